@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+
+class QIODevice;
+
+// How one GET ended.
+struct THttpResult
+{
+    enum class Kind {
+        Ok,         // final status below 400 (or none) and the connection closed
+        HttpStatus, // the HTTP-status exception: Code and Message (reason phrase or client text)
+        Failure,    // any other failure (bad URL, malformed reply, write error): Message
+    };
+    Kind kind = Kind::Ok;
+    quint16 Code = 0;
+    QByteArray Message;
+};
+
+// A small HTTP/1.0 client on QTcpSocket: one connection per request, Basic
+// credentials, redirects by "Location". Signal-driven; it never waits in a loop
+// of its own.
+class HttpClient : public QObject
+{
+    Q_OBJECT
+public:
+    explicit HttpClient(QObject *parent = nullptr);
+    ~HttpClient() override;
+
+    QByteArray Agent = "Quarvin/1.0";
+    QByteArray Accept = "image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*";
+    bool NoCache = true;
+    QByteArray Username;
+    QByteArray Password;
+    int InactivityTimeoutMs = 60000; // no byte for this long ends the transfer
+    int MaxRedirects = 20;
+
+    // Starts a GET of `url`; body blocks are written to `receiveStream` (may be null),
+    // then DocData is emitted. Finished is emitted exactly once per Get, never from
+    // inside Get itself. Only one request at a time.
+    void Get(const QByteArray &url, QIODevice *receiveStream);
+
+    // Ends the request under way at once; Finished (404, "Connection aborted on request")
+    // is emitted before Abort returns. Does nothing when idle.
+    void Abort();
+
+    bool Busy() const;
+    // -1 at the start of each request; set from each "Content-Length" header received.
+    qint64 ContentLength() const;
+    // The request bytes of the last request sent (for diagnostics and tests).
+    QByteArray LastRequest() const;
+
+Q_SIGNALS:
+    void DocData(qint64 length);
+    void Finished(const THttpResult &result);
+
+private:
+    struct Private;
+    Private *d;
+};

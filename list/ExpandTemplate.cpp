@@ -1,0 +1,6 @@
+#include "list/ExpandTemplate.h"
+
+QByteArray ExpandTemplate(const QByteArray &tmpl, QDate)
+{
+    return tmpl; // placeholder
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "list/UrlRec.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+// What one row of the download list shows.
+struct TListRow
+{
+    QByteArray Caption;   // "取得済み", "取得する" or "取得しない" (Shift-JIS)
+    bool Checked = false; // fetch this row
+    QByteArray Title;     // sub-item 0
+    QByteArray Expansion; // sub-item 1: the template expanded for the provision date
+    QByteArray Result;    // sub-item 2: result of the last fetch
+
+    friend bool operator==(const TListRow &, const TListRow &) = default;
+};
+
+namespace RowCaption {
+QByteArray Fetched();    // "取得済み"
+QByteArray ToFetch();    // "取得する"
+QByteArray NotDue();     // "取得しない"
+} // namespace RowCaption
+
+// 1 for a Sunday ... 7 for a Saturday.
+int WeekdayOf(QDate date);
+
+// The part of an expansion after its last '/'; all of it without '/'.
+QByteArray FileNameOf(const QByteArray &expansion);
+
+// The local path of SaveDir + file name (both Shift-JIS bytes).
+QString LocalPath(const QByteArray &saveDir, const QByteArray &fileName);
+
+// The rows for the provision date: expansion for `date`, due test on `selectedWeekday`
+// (1..7), existence test of a regular file in `saveDir`.
+QList<TListRow> ComputeRows(const TUrlList &items, QDate date, int selectedWeekday,
+                            const QByteArray &saveDir);

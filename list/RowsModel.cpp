@@ -1,0 +1,115 @@
+#include "list/RowsModel.h"
+
+#include "util/SjisCodec.h"
+
+RowsModel::RowsModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+int RowsModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : Count();
+}
+
+int RowsModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : 4;
+}
+
+QVariant RowsModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= Count())
+        return {};
+    const TListRow &row = m_rows.at(index.row());
+    if (role == Qt::CheckStateRole && index.column() == 0)
+        return row.Checked ? Qt::Checked : Qt::Unchecked;
+    if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
+        return {};
+    switch (index.column()) {
+    case 0:
+        return SjisCodec::ToUnicode(row.Caption);
+    case 1:
+        return SjisCodec::ToUnicode(row.Title);
+    case 2:
+        return SjisCodec::ToUnicode(row.Expansion);
+    case 3:
+        return SjisCodec::ToUnicode(row.Result);
+    }
+    return {};
+}
+
+bool RowsModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!index.isValid() || index.column() != 0 || role != Qt::CheckStateRole ||
+        index.row() >= Count())
+        return false;
+    SetChecked(index.row(), value.toInt() == Qt::Checked);
+    return true;
+}
+
+QVariant RowsModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    switch (section) {
+    case 0:
+        return QStringLiteral("状態");
+    case 1:
+        return QStringLiteral("データ名");
+    case 2:
+        return QStringLiteral("URL");
+    case 3:
+        return QStringLiteral("結果");
+    }
+    return {};
+}
+
+Qt::ItemFlags RowsModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    if (index.column() == 0)
+        f |= Qt::ItemIsUserCheckable;
+    return f;
+}
+
+void RowsModel::SetRows(QList<TListRow> rows)
+{
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+}
+
+void RowsModel::SetCaption(int i, const QByteArray &caption)
+{
+    if (i < 0 || i >= Count() || m_rows[i].Caption == caption)
+        return;
+    m_rows[i].Caption = caption;
+    EmitRowChanged(i);
+}
+
+void RowsModel::SetChecked(int i, bool checked)
+{
+    if (i < 0 || i >= Count() || m_rows[i].Checked == checked)
+        return;
+    m_rows[i].Checked = checked;
+    EmitRowChanged(i);
+}
+
+void RowsModel::SetResult(int i, const QByteArray &result)
+{
+    if (i < 0 || i >= Count() || m_rows[i].Result == result)
+        return;
+    m_rows[i].Result = result;
+    EmitRowChanged(i);
+}
+
+void RowsModel::ClearResults()
+{
+    for (int i = 0; i < Count(); ++i)
+        SetResult(i, {});
+}
+
+void RowsModel::EmitRowChanged(int i)
+{
+    Q_EMIT dataChanged(index(i, 0), index(i, 3));
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "list/ListRows.h"
+
+#include <QAbstractTableModel>
+
+// The download rows as a table model: column 0 the status with the check box,
+// 1 the data name, 2 the expansion, 3 the result. Row i always shows UrlList[i].
+class RowsModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    explicit RowsModel(QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+    // Replaces every row in one reset, so views repaint once.
+    void SetRows(QList<TListRow> rows);
+
+    int Count() const { return static_cast<int>(m_rows.size()); }
+    const TListRow &Row(int i) const { return m_rows.at(i); }
+
+    void SetCaption(int i, const QByteArray &caption);
+    void SetChecked(int i, bool checked);
+    void SetResult(int i, const QByteArray &result);
+    void ClearResults();
+
+private:
+    void EmitRowChanged(int i);
+    QList<TListRow> m_rows;
+};

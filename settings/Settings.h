@@ -1,0 +1,36 @@
+#pragma once
+
+#include "list/UrlRec.h"
+
+#include <QByteArray>
+#include <QString>
+#include <array>
+
+class PasswordStore;
+
+// The values the settings file keeps besides the item list. Texts are Shift-JIS
+// bytes as stored; Password is plain and lives only in memory.
+struct TSettings
+{
+    QByteArray HomeUrl;
+    QByteArray SaveDir;
+    QByteArray UserName;
+    QByteArray Password;
+    std::array<int, 4> ColWidths{80, 80, 80, 80};
+};
+
+// The site root used when the file names none.
+QByteArray DefaultHomeUrl();
+
+// Everything up to and including the last '\', ':' or '/' that is not the second
+// byte of a double-byte character; empty when there is none.
+QByteArray ReduceToFolder(const QByteArray &path);
+
+// Reads the file; never fails. `urlList` must be empty.
+void LoadSettings(const QString &settingsFile, const QByteArray &defaultSaveDir,
+                  const PasswordStore &passwords, TSettings &settings, TUrlList &urlList);
+
+// Writes the file all or nothing. On failure returns false and sets `error` to
+// "<full path> に書き込めません"; the file is then as it was.
+bool SaveSettings(const QString &settingsFile, const TSettings &settings, const TUrlList &urlList,
+                  const PasswordStore &passwords, QString &error);

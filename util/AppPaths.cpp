@@ -1,0 +1,77 @@
+#include "util/AppPaths.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+QString WithSlash(QString dir)
+{
+    if (!dir.endsWith(QLatin1Char('/')))
+        dir += QLatin1Char('/');
+    return dir;
+}
+
+// The original replaced the extension after the last '.' of the file name.
+QString ReplaceExtension(const QString &path, const QString &ext)
+{
+    const int slash = path.lastIndexOf(QLatin1Char('/'));
+    const int dot = path.lastIndexOf(QLatin1Char('.'));
+    if (dot > slash)
+        return path.left(dot) + ext;
+    return path + ext;
+}
+
+} // namespace
+
+TAppPaths TAppPaths::Resolve(const QString &exePath, const QProcessEnvironment &env)
+{
+    TAppPaths p;
+    const QFileInfo exe(exePath);
+    p.ExePath = exe.absoluteFilePath();
+    p.AppDir = WithSlash(exe.absolutePath());
+    p.BaseName = exe.completeBaseName().isEmpty() ? exe.fileName() : exe.completeBaseName();
+
+    const QString home = env.value(QStringLiteral("HOME"), QDir::homePath());
+    QString configHome = env.value(QStringLiteral("XDG_CONFIG_HOME"));
+    if (configHome.isEmpty() || QDir::isRelativePath(configHome))
+        configHome = home + QStringLiteral("/.config");
+    p.ConfigDir = WithSlash(configHome) + p.BaseName + QLatin1Char('/');
+    p.KeyFile = p.ConfigDir + p.BaseName + QStringLiteral(".key");
+
+    const QString portableIni = ReplaceExtension(p.ExePath, QStringLiteral(".INI"));
+    p.Portable = QFileInfo(portableIni).isFile();
+    p.SettingsFile = p.Portable ? portableIni : p.ConfigDir + p.BaseName + QStringLiteral(".INI");
+
+    QString tmp = env.value(QStringLiteral("TMPDIR"));
+    if (tmp.isEmpty())
+        tmp = QStringLiteral("/tmp");
+    p.TempDir = QFileInfo(tmp).isDir() ? WithSlash(QFileInfo(tmp).absoluteFilePath()) : p.AppDir;
+
+    p.HelpFile = ReplaceExtension(p.ExePath, QStringLiteral(".html"));
+
+    if (p.Portable) {
+        p.DefaultSaveDir = p.AppDir;
+    } else {
+        // xdg-user-dirs keeps the download folder in user-dirs.dirs; fall back to ~/Downloads.
+        QString downloads = home + QStringLiteral("/Downloads");
+        QFile dirs(WithSlash(configHome) + QStringLiteral("user-dirs.dirs"));
+        if (dirs.open(QIODevice::ReadOnly | QIODevice::Text)) {
+            while (!dirs.atEnd()) {
+                const QString line = QString::fromUtf8(dirs.readLine()).trimmed();
+                const QString key = QStringLiteral("XDG_DOWNLOAD_DIR=");
+                if (!line.startsWith(key))
+                    continue;
+                QString value = line.mid(key.size());
+                if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) &&
+                    value.endsWith(QLatin1Char('"')))
+                    value = value.mid(1, value.size() - 2);
+                value.replace(QStringLiteral("$HOME"), home);
+                if (!value.isEmpty() && !QDir::isRelativePath(value))
+                    downloads = value;
+            }
+        }
+        p.DefaultSaveDir = WithSlash(downloads) + p.BaseName + QLatin1Char('/');
+    }
+    return p;
+}

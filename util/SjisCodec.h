@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+// Texts stay Shift-JIS (CP932) bytes in the model and the settings file; this is
+// the one place where they meet Qt strings, for display, typing and file paths.
+namespace SjisCodec {
+
+// True for a byte that starts a double-byte character (0x81-0x9F, 0xE0-0xFC).
+bool IsLeadByte(unsigned char c);
+
+// Bytes to text. Bytes that CP932 does not map come out as U+FFFD; never fails.
+QString ToUnicode(const QByteArray &sjis);
+
+// Text to bytes; nothing when a character has no CP932 form.
+std::optional<QByteArray> FromUnicode(const QString &text);
+
+// The message shown where a user types a character that CP932 cannot hold.
+QString UnmappableMessage(const QString &text);
+
+} // namespace SjisCodec
