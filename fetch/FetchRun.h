@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <memory>
+
+class HttpClient;
+class QTemporaryFile;
+class RowsModel;
+struct TAppPaths;
+struct TSettings;
+struct THttpResult;
+
+// The batch fetch over the ticked rows: one transfer at a time into a private work
+// file, then a move into SaveDir. Driven by the client's signals; never waits.
+class FetchRun : public QObject
+{
+    Q_OBJECT
+public:
+    FetchRun(RowsModel &rows, HttpClient &client, const TSettings &settings,
+             const TAppPaths &paths, QObject *parent = nullptr);
+    ~FetchRun() override;
+
+    // The work of the get-files command; does nothing unless ExecGetEnabled().
+    void Start();
+    // The work of the cancel command; does nothing unless CancelEnabled().
+    void Cancel();
+
+    bool ExecGetEnabled() const { return m_execGetEnabled; }
+    bool CancelEnabled() const { return m_cancelEnabled; }
+    // True from Start until the run has ended; the rows must not change meanwhile.
+    bool Running() const { return m_running; }
+
+    qint64 ReceivedBytes() const { return m_receivedBytes; }
+    qint64 ContentLength() const;
+    // Texts of status panels 1 and 2 as the run set them (panel 0 is the hint panel).
+    QString PanelText(int panel) const;
+
+Q_SIGNALS:
+    void CommandsChanged();                              // enabled states or Running changed
+    void PanelTextChanged(int panel, const QString &text); // panel 2 change means repaint
+    void Failed(const QString &message);                 // a failure that ends the run
+    void Ended();
+
+private:
+    void NextRow();
+    void OnDocData(qint64 length);
+    void OnFinished(const THttpResult &result);
+    void FinishRow(const THttpResult &result);
+    void EndRun();
+    void SetCommands(bool execGet, bool cancel);
+    void SetPanel(int panel, const QString &text);
+    void ClearPanels();
+
+    RowsModel &m_rows;
+    HttpClient &m_client;
+    const TSettings &m_settings;
+    const TAppPaths &m_paths;
+
+    bool m_execGetEnabled = true;
+    bool m_cancelEnabled = false;
+    bool m_running = false;
+    bool m_cancelRequested = false;
+    qint64 m_receivedBytes = 0;
+    int m_row = -1;
+    QByteArray m_fileName;
+    std::unique_ptr<QTemporaryFile> m_workFile;
+    QString m_panel[3];
+};
