@@ -34,21 +34,26 @@ public:
 
     qint64 ReceivedBytes() const { return m_receivedBytes; }
     qint64 ContentLength() const;
-    // Texts of status panels 1 and 2 as the run set them (panel 0 is the hint panel).
+    // Texts of the status panels as the run last set them.
     QString PanelText(int panel) const;
+    // The work file of the transfer under way; empty between transfers.
+    QString WorkFilePath() const;
 
 Q_SIGNALS:
-    void CommandsChanged();                              // enabled states or Running changed
-    void PanelTextChanged(int panel, const QString &text); // panel 2 change means repaint
-    void Failed(const QString &message);                 // a failure that ends the run
+    void CommandsChanged();                                // enabled states or Running changed
+    void PanelTextChanged(int panel, const QString &text); // a panel 2 change means repaint
+    void Failed(const QString &message);                   // a failure that ended the run
     void Ended();
 
 private:
     void NextRow();
+    bool FetchOne(const QByteArray &requestUrl);
     void OnDocData(qint64 length);
     void OnFinished(const THttpResult &result);
-    void FinishRow(const THttpResult &result);
+    bool MoveIntoSaveDir(const QByteArray &fileName, QString &error);
+    void Fail(const QString &message);
     void EndRun();
+    void DropWorkFile();
     void SetCommands(bool execGet, bool cancel);
     void SetPanel(int panel, const QString &text);
     void ClearPanels();
@@ -63,6 +68,7 @@ private:
     bool m_running = false;
     bool m_cancelRequested = false;
     qint64 m_receivedBytes = 0;
+    int m_rowCount = 0;
     int m_row = -1;
     QByteArray m_fileName;
     std::unique_ptr<QTemporaryFile> m_workFile;
