@@ -1,0 +1,77 @@
+// Fetches a list of files through the real fetch run (client, work file, move into the
+// save folder) and prints wall time, CPU time and peak memory, for comparison with curl.
+//
+// usage: quorvin_bench_fetch <home-url> <save-dir> <user> <password> <list-file>
+//   <list-file> holds one relative path per line.
+
+#include "fetch/FetchRun.h"
+#include "fetch/HttpClient.h"
+#include "list/RowsModel.h"
+#include "settings/Settings.h"
+#include "util/AppPaths.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTextStream>
+
+#include <cstdio>
+#include <sys/resource.h>
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 6) {
+        std::fprintf(stderr, "usage: %s <home-url> <save-dir> <user> <password> <list-file>\n",
+                     argv[0]);
+        return 2;
+    }
+    TSettings settings;
+    settings.HomeUrl = args[1].toLocal8Bit();
+    settings.SaveDir = args[2].toLocal8Bit();
+    settings.UserName = args[3].toLocal8Bit();
+    settings.Password = args[4].toLocal8Bit();
+
+    QFile list(args[5]);
+    if (!list.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "cannot read %s\n", argv[5]);
+        return 2;
+    }
+    QList<TListRow> rows;
+    while (!list.atEnd()) {
+        const QByteArray line = list.readLine().trimmed();
+        if (!line.isEmpty())
+            rows.append(TListRow{RowCaption::ToFetch(), true, line, line, {}});
+    }
+
+    TAppPaths paths = TAppPaths::Resolve(app.applicationFilePath(),
+                                         QProcessEnvironment::systemEnvironment());
+    RowsModel model;
+    model.SetRows(rows);
+    HttpClient client;
+    FetchRun run(model, client, settings, paths);
+    int failures = 0;
+    QObject::connect(&run, &FetchRun::Failed, [&](const QString &message) {
+        std::fprintf(stderr, "failed: %s\n", qPrintable(message));
+        ++failures;
+    });
+    QObject::connect(&run, &FetchRun::Ended, &app, &QCoreApplication::quit);
+
+    QElapsedTimer timer;
+    timer.start();
+    run.Start();
+    app.exec();
+    const double seconds = timer.nsecsElapsed() / 1e9;
+
+    int ok = 0;
+    for (int i = 0; i < model.Count(); ++i)
+        ok += model.Row(i).Result == "OK";
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const double cpu = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 +
+                       usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
+    std::printf("files=%d ok=%d wall_s=%.3f cpu_s=%.3f peak_rss_kb=%ld\n", model.Count(), ok,
+                seconds, cpu, usage.ru_maxrss);
+    return ok == model.Count() && failures == 0 ? 0 : 1;
+}
