@@ -6,6 +6,7 @@
 
 // Texts stay Shift-JIS (CP932) bytes in the model and the settings file; this is
 // the one place where they meet Qt strings, for display, typing and file paths.
+// Safe to call from any thread.
 namespace SjisCodec {
 
 // True for a byte that starts a double-byte character (0x81-0x9F, 0xE0-0xFC).
@@ -17,7 +18,8 @@ QString ToUnicode(const QByteArray &sjis);
 // Text to bytes; nothing when a character has no CP932 form.
 std::optional<QByteArray> FromUnicode(const QString &text);
 
-// The message shown where a user types a character that CP932 cannot hold.
+// The message shown where a user types a character that CP932 cannot hold, naming
+// each such character once; empty when every character has a CP932 form.
 QString UnmappableMessage(const QString &text);
 
 } // namespace SjisCodec
