@@ -3,11 +3,40 @@
 #include "list/ExpandTemplate.h"
 #include "util/SjisCodec.h"
 
+#include <QFile>
+
+#include <sys/stat.h>
+
 namespace RowCaption {
-QByteArray Fetched() { return QByteArray("\x8e\xe6\x93\xbe\x8d\xcf\x82\xdd"); }
-QByteArray ToFetch() { return QByteArray("\x8e\xe6\x93\xbe\x82\xb7\x82\xe9"); }
-QByteArray NotDue() { return QByteArray("\x8e\xe6\x93\xbe\x82\xb5\x82\xc8\x82\xa2"); }
+QByteArray Fetched()
+{
+    return QByteArrayLiteral("\x8e\xe6\x93\xbe\x8d\xcf\x82\xdd");
+}
+QByteArray ToFetch()
+{
+    return QByteArrayLiteral("\x8e\xe6\x93\xbe\x82\xb7\x82\xe9");
+}
+QByteArray NotDue()
+{
+    return QByteArrayLiteral("\x8e\xe6\x93\xbe\x82\xb5\x82\xc8\x82\xa2");
+}
 } // namespace RowCaption
+
+namespace {
+
+// One stat() per due item: a rebuild of a long list is dominated by these calls, and
+// QFileInfo would add its own path handling and caching around the same system call.
+bool IsRegularFile(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    // A NUL would make stat() test a shorter path than the one named.
+    if (native.isEmpty() || native.contains('\0'))
+        return false;
+    struct stat st;
+    return ::stat(native.constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+} // namespace
 
 int WeekdayOf(QDate date)
 {
@@ -24,10 +53,33 @@ QString LocalPath(const QByteArray &saveDir, const QByteArray &fileName)
     return SjisCodec::ToUnicode(saveDir + fileName);
 }
 
-QList<TListRow> ComputeRows(const TUrlList &items, QDate date, int, const QByteArray &)
+bool FileExistsIn(const QByteArray &saveDir, const QByteArray &fileName)
 {
-    QList<TListRow> rows; // placeholder
-    for (const TUrlRec &item : items)
-        rows.append(TListRow{RowCaption::NotDue(), false, item.Title, ExpandTemplate(item.Url, date), {}});
+    // An empty name would test SaveDir itself, which is a folder.
+    return !fileName.isEmpty() && IsRegularFile(LocalPath(saveDir, fileName));
+}
+
+QList<TListRow> ComputeRows(const TUrlList &items, QDate date, int selectedWeekday,
+                            const QByteArray &saveDir)
+{
+    const bool weekdayValid = selectedWeekday >= 1 && selectedWeekday <= 7;
+    QList<TListRow> rows;
+    rows.reserve(items.size());
+    for (const TUrlRec &item : items) {
+        TListRow row;
+        row.Title = item.Title;
+        row.Expansion = ExpandTemplate(item.Url, date);
+        if (weekdayValid && item.DayFlags[static_cast<std::size_t>(selectedWeekday - 1)]) {
+            if (FileExistsIn(saveDir, FileNameOf(row.Expansion))) {
+                row.Caption = RowCaption::Fetched();
+            } else {
+                row.Caption = RowCaption::ToFetch();
+                row.Checked = true;
+            }
+        } else {
+            row.Caption = RowCaption::NotDue();
+        }
+        rows.append(std::move(row));
+    }
     return rows;
 }

@@ -19,21 +19,28 @@ struct TListRow
 };
 
 namespace RowCaption {
-QByteArray Fetched();    // "取得済み"
-QByteArray ToFetch();    // "取得する"
-QByteArray NotDue();     // "取得しない"
+QByteArray Fetched(); // "取得済み"
+QByteArray ToFetch(); // "取得する"
+QByteArray NotDue();  // "取得しない"
 } // namespace RowCaption
 
-// 1 for a Sunday ... 7 for a Saturday.
+// 1 for a Sunday ... 7 for a Saturday; only the calendar date counts.
 int WeekdayOf(QDate date);
 
-// The part of an expansion after its last '/'; all of it without '/'.
+// The part of an expansion after its last '/'; all of it without '/'; empty when it
+// ends with '/'.
 QByteArray FileNameOf(const QByteArray &expansion);
 
-// The local path of SaveDir + file name (both Shift-JIS bytes).
+// The local path of SaveDir + file name (both Shift-JIS bytes), joined as bytes: SaveDir
+// ends with its separator, and an empty SaveDir means bare file names.
 QString LocalPath(const QByteArray &saveDir, const QByteArray &fileName);
 
+// True when a regular file (a folder does not count) of that name is in `saveDir`.
+// An empty file name is never there.
+bool FileExistsIn(const QByteArray &saveDir, const QByteArray &fileName);
+
 // The rows for the provision date: expansion for `date`, due test on `selectedWeekday`
-// (1..7), existence test of a regular file in `saveDir`.
+// (1..7; anything else makes no item due), one existence test per due item. Results
+// are empty.
 QList<TListRow> ComputeRows(const TUrlList &items, QDate date, int selectedWeekday,
                             const QByteArray &saveDir);

@@ -20,7 +20,7 @@ QVariant RowsModel::data(const QModelIndex &index, int role) const
         return {};
     const TListRow &row = m_rows.at(index.row());
     if (role == Qt::CheckStateRole && index.column() == 0)
-        return row.Checked ? Qt::Checked : Qt::Unchecked;
+        return static_cast<int>(row.Checked ? Qt::Checked : Qt::Unchecked);
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
         return {};
     switch (index.column()) {
@@ -84,7 +84,7 @@ void RowsModel::SetCaption(int i, const QByteArray &caption)
     if (i < 0 || i >= Count() || m_rows[i].Caption == caption)
         return;
     m_rows[i].Caption = caption;
-    EmitRowChanged(i);
+    EmitChanged(i, 0, {Qt::DisplayRole, Qt::ToolTipRole});
 }
 
 void RowsModel::SetChecked(int i, bool checked)
@@ -92,7 +92,7 @@ void RowsModel::SetChecked(int i, bool checked)
     if (i < 0 || i >= Count() || m_rows[i].Checked == checked)
         return;
     m_rows[i].Checked = checked;
-    EmitRowChanged(i);
+    EmitChanged(i, 0, {Qt::CheckStateRole});
 }
 
 void RowsModel::SetResult(int i, const QByteArray &result)
@@ -100,16 +100,28 @@ void RowsModel::SetResult(int i, const QByteArray &result)
     if (i < 0 || i >= Count() || m_rows[i].Result == result)
         return;
     m_rows[i].Result = result;
-    EmitRowChanged(i);
+    EmitChanged(i, 3, {Qt::DisplayRole, Qt::ToolTipRole});
 }
 
 void RowsModel::ClearResults()
 {
-    for (int i = 0; i < Count(); ++i)
-        SetResult(i, {});
+    // One signal for the whole span of rows that change, not one per row.
+    int first = -1;
+    int last = -1;
+    for (int i = 0; i < Count(); ++i) {
+        if (m_rows[i].Result.isEmpty())
+            continue;
+        m_rows[i].Result.clear();
+        if (first < 0)
+            first = i;
+        last = i;
+    }
+    if (first >= 0)
+        Q_EMIT dataChanged(index(first, 3), index(last, 3), {Qt::DisplayRole, Qt::ToolTipRole});
 }
 
-void RowsModel::EmitRowChanged(int i)
+void RowsModel::EmitChanged(int row, int column, const QList<int> &roles)
 {
-    Q_EMIT dataChanged(index(i, 0), index(i, 3));
+    const QModelIndex cell = index(row, column);
+    Q_EMIT dataChanged(cell, cell, roles);
 }

@@ -24,13 +24,16 @@ public:
 
     int Count() const { return static_cast<int>(m_rows.size()); }
     const TListRow &Row(int i) const { return m_rows.at(i); }
+    const QList<TListRow> &Rows() const { return m_rows; }
 
+    // In-place updates of one row; an index out of range or an unchanged value does
+    // nothing and emits nothing.
     void SetCaption(int i, const QByteArray &caption);
     void SetChecked(int i, bool checked);
     void SetResult(int i, const QByteArray &result);
     void ClearResults();
 
 private:
-    void EmitRowChanged(int i);
+    void EmitChanged(int row, int column, const QList<int> &roles);
     QList<TListRow> m_rows;
 };
