@@ -9,6 +9,10 @@
 // functions: case-insensitive section and key names, values cut at 2,047 bytes,
 // a section exists only with a key in it. Everything the program does not write
 // (comments, blank lines, unknown keys and sections) survives byte for byte.
+//
+// Names match with ASCII letters folded, never the second byte of a Shift-JIS
+// character. Key names and values are read without the spaces and tabs around them.
+// Where a name occurs twice, the first section and the first key of that name count.
 class IniFile
 {
 public:
@@ -23,17 +27,46 @@ public:
     QByteArray ToBytes() const;
     // All or nothing: written beside the file, flushed and renamed over it.
     // On failure returns "<path> に書き込めません" style text via `error`.
+    // Creates the missing folders; a new file is readable by its owner only.
     bool Save(const QString &path, QString *error) const;
 
     bool SectionExists(const QByteArray &section) const;
+    // The names of the sections in file order, as they are written there.
+    QList<QByteArray> SectionNames() const;
     std::optional<QByteArray> Value(const QByteArray &section, const QByteArray &key) const;
     QByteArray Read(const QByteArray &section, const QByteArray &key,
                     const QByteArray &fallback) const;
+    // Line breaks and NUL bytes in `value` become spaces: a value is one line.
     void Write(const QByteArray &section, const QByteArray &key, const QByteArray &value);
+    // Removes every section of that name with all its lines.
     void EraseSection(const QByteArray &section);
 
 private:
-    QList<QByteArray> m_lines; // without line endings
-    QByteArray m_eol = "\r\n";
-    bool m_finalEol = true;
+    struct Line
+    {
+        enum Kind
+        {
+            Other,
+            Header,
+            Key
+        };
+        QByteArray raw; // with its own line ending, if it has one
+        Kind kind = Other;
+        QByteArray folded; // section or key name, folded for matching
+        QByteArray name;   // section or key name as written
+    };
+    struct Section
+    {
+        QByteArray folded; // empty for the lines before the first header
+        QList<Line> lines; // the header first, if there is one
+        bool hasHeader = false;
+    };
+
+    static Line ParseLine(const QByteArray &raw);
+    const Section *FindSection(const QByteArray &folded) const;
+    Section *FindSection(const QByteArray &folded);
+    void EndLastLine();
+
+    QList<Section> m_sections{Section{}};
+    QByteArray m_eol = "\r\n"; // for the lines this object adds
 };

@@ -1,0 +1,18 @@
+#include "settings/PrivateFolder.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+bool EnsurePrivateFolder(const QString &dir)
+{
+    const QFileInfo info(dir);
+    if (info.isDir())
+        return true;
+    const QString absolute = info.absoluteFilePath();
+    const QString parent = QFileInfo(absolute).absolutePath();
+    if (parent != absolute && !EnsurePrivateFolder(parent))
+        return false;
+    const auto ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    // Another process may create it at the same moment; what counts is that it is there.
+    return QDir().mkdir(absolute, ownerOnly) || QFileInfo(absolute).isDir();
+}

@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QString>
+
+// Creates `dir` and any missing parents, each readable by its owner only (0700);
+// folders that exist already keep their permissions. True when `dir` is a folder
+// at the end.
+bool EnsurePrivateFolder(const QString &dir);
