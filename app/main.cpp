@@ -1,20 +1,27 @@
-#include "list/UrlRec.h"
-#include "settings/PasswordStore.h"
-#include "settings/Settings.h"
+#include "app/AppIdentity.h"
+#include "app/GuardedCall.h"
+#include "app/TFormMain.h"
 #include "util/AppPaths.h"
-#include "util/SjisCodec.h"
 
 #include <QApplication>
+#include <QDate>
 
 int main(int argc, char *argv[])
 {
+    // The single-instance guard plugs in here, before the application object.
     QApplication app(argc, argv);
-    const TAppPaths paths = TAppPaths::Resolve(QCoreApplication::applicationFilePath(),
-                                               QProcessEnvironment::systemEnvironment());
-    PasswordStore passwords(paths.KeyFile);
-    TSettings settings;
-    TUrlList urlList;
-    LoadSettings(paths.SettingsFile, SjisCodec::FromUnicode(paths.DefaultSaveDir).value_or(QByteArray()),
-                 passwords, settings, urlList);
-    return 0;
+    QApplication::setApplicationDisplayName(AppIdentity::Title());
+
+    // An error that escapes start-up is shown and ends the process with exit code 1.
+    int exitCode = 1;
+    GuardedCall(nullptr, [&] {
+        const TAppPaths paths = TAppPaths::Resolve(QCoreApplication::applicationFilePath(),
+                                                   QProcessEnvironment::systemEnvironment());
+        TFormMain formMain(paths, QDate::currentDate());
+        // The about, access settings and item property dialogs are created here, hidden
+        // until their commands show them.
+        formMain.show();
+        exitCode = app.exec();
+    });
+    return exitCode;
 }

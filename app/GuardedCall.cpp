@@ -1,0 +1,9 @@
+#include "app/GuardedCall.h"
+
+#include <QGuiApplication>
+#include <QMessageBox>
+
+void ShowErrorBox(QWidget *parent, const QString &message)
+{
+    QMessageBox::critical(parent, QGuiApplication::applicationDisplayName(), message);
+}

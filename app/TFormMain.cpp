@@ -1,0 +1,373 @@
+#include "app/TFormMain.h"
+
+#include "app/AppIdentity.h"
+#include "app/GuardedCall.h"
+#include "app/ProgressPanel.h"
+#include "app/TImageList.h"
+#include "list/ListRows.h"
+#include "list/RowsModel.h"
+#include "util/SjisCodec.h"
+
+#include "ui_TFormMain.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QSignalBlocker>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int StatusPanel0Width = 200;
+constexpr int StatusPanel1Width = 150;
+
+QString WithSlash(QString dir)
+{
+    if (!dir.endsWith(QLatin1Char('/')))
+        dir += QLatin1Char('/');
+    return dir;
+}
+
+} // namespace
+
+TFormMain::TFormMain(const TAppPaths &paths, QDate today, QWidget *parent)
+    : QMainWindow(parent), m_ui(std::make_unique<Ui::TFormMain>()), m_paths(paths), m_today(today),
+      m_passwords(paths.KeyFile)
+{
+    m_ui->setupUi(this);
+    setWindowTitle(AppIdentity::Caption());
+    SetUpWidgets();
+    SetUpActions();
+    Guarded([this] { FormCreate(); });
+}
+
+TFormMain::~TFormMain()
+{
+    // Tearing down the widgets moves the focus; nothing of ours may react any more.
+    qApp->disconnect(this);
+    m_ui->ListView1->selectionModel()->disconnect(this);
+    m_rows->disconnect(this);
+}
+
+QFont TFormMain::DesignFont()
+{
+    QFont font;
+    font.setFamilies({QStringLiteral("IPAPGothic"), QStringLiteral("IPA Pゴシック"),
+                      QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"),
+                      QStringLiteral("VL PGothic"), QStringLiteral("Noto Sans CJK JP"),
+                      QStringLiteral("IPAGothic")});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(12);
+    return font;
+}
+
+template <class F> void TFormMain::Guarded(F &&handler)
+{
+    GuardedCall(this, std::forward<F>(handler));
+}
+
+void TFormMain::SetUpWidgets()
+{
+    // Menus are windows of their own: let them take the window font too.
+    const QList<QMenu *> menus = findChildren<QMenu *>();
+    for (QMenu *menu : menus)
+        menu->setAttribute(Qt::WA_WindowPropagation);
+    setFont(DesignFont());
+    QFont pickerFont = DesignFont();
+    pickerFont.setPixelSize(13);
+    m_ui->DateTimePicker1->setFont(pickerFont);
+
+    ImageList1 = new TImageList(this);
+    ImageList1->setObjectName(QStringLiteral("ImageList1"));
+
+    m_rows = new RowsModel(this);
+    m_ui->ListView1->setModel(m_rows);
+
+    // The date band is no tool bar the user could switch off.
+    m_ui->Panel1->toggleViewAction()->setVisible(false);
+
+    m_statusPanel0 = new QLabel(m_ui->StatusBar1);
+    m_statusPanel0->setObjectName(QStringLiteral("StatusPanel0"));
+    m_statusPanel0->setFixedWidth(StatusPanel0Width);
+    m_statusPanel1 = new QLabel(m_ui->StatusBar1);
+    m_statusPanel1->setObjectName(QStringLiteral("StatusPanel1"));
+    m_statusPanel1->setFixedWidth(StatusPanel1Width);
+    m_statusPanel2 = new ProgressPanel(m_ui->StatusBar1);
+    m_statusPanel2->setObjectName(QStringLiteral("StatusPanel2"));
+    m_statusPanel2->OnDrawPanel = [this](QPainter &painter, const QRect &rect) {
+        StatusBar1DrawPanel(painter, rect);
+    };
+    m_ui->StatusBar1->addWidget(m_statusPanel0);
+    m_ui->StatusBar1->addWidget(m_statusPanel1);
+    m_ui->StatusBar1->addWidget(m_statusPanel2, 1);
+}
+
+void TFormMain::SetUpActions()
+{
+    struct Binding
+    {
+        QAction *action;
+        Handler handler;
+    };
+    const Binding bindings[] = {
+        {m_ui->ActionContent, &TFormMain::ActionContentExecute},
+        {m_ui->ActionAbout, &TFormMain::ActionAboutExecute},
+        {m_ui->ActionExit, &TFormMain::ActionExitExecute},
+        {m_ui->ActionExecGet, &TFormMain::ActionExecGetExecute},
+        {m_ui->ActionCancel, &TFormMain::ActionCancelExecute},
+        {m_ui->ActionCfg, &TFormMain::ActionCfgExecute},
+        {m_ui->ActionDate, &TFormMain::ActionDateExecute},
+        {m_ui->ActionItemAdd, &TFormMain::ActionItemAddExecute},
+        {m_ui->ActionItemDel, &TFormMain::ActionItemDelExecute},
+        {m_ui->ActionItemUp, &TFormMain::ActionItemUpExecute},
+        {m_ui->ActionItemDown, &TFormMain::ActionItemDownExecute},
+        {m_ui->ActionItemProperty, &TFormMain::ActionItemPropertyExecute},
+    };
+    for (const Binding &b : bindings) {
+        b.action->setIcon(ImageList1->Icon(b.action->property("imageIndex").toInt()));
+        BindAction(b.action, b.handler);
+    }
+
+    connect(m_ui->MToolBar, &QAction::triggered, this,
+            [this] { Guarded([this] { MToolBarClick(); }); });
+    connect(m_ui->MOption, &QMenu::aboutToShow, this,
+            [this] { Guarded([this] { MOptionClick(); }); });
+    connect(m_ui->MItem, &QMenu::aboutToShow, this,
+            [this] { Guarded([this] { ActionList1Update(); }); });
+    connect(m_ui->PopupMenu1, &QMenu::aboutToShow, this,
+            [this] { Guarded([this] { ActionList1Update(); }); });
+
+    connect(m_ui->DateTimePicker1, &QDateEdit::dateChanged, this,
+            [this] { Guarded([this] { DateTimePicker1Change(); }); });
+    connect(m_ui->ListView1, &QAbstractItemView::doubleClicked, this,
+            [this] { Guarded([this] { ListView1DblClick(); }); });
+    connect(m_ui->ListView1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { Guarded([&] { ListView1ContextMenu(pos); }); });
+
+    // The enable rule runs whenever what it reads may have changed.
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget *, QWidget *now) { Guarded([&] { OnFocusChanged(now); }); });
+    const auto update = [this] { Guarded([this] { ActionList1Update(); }); };
+    QItemSelectionModel *selection = m_ui->ListView1->selectionModel();
+    connect(selection, &QItemSelectionModel::selectionChanged, this, update);
+    connect(selection, &QItemSelectionModel::currentChanged, this, update);
+    connect(m_rows, &QAbstractItemModel::modelReset, this, update);
+    connect(m_rows, &QAbstractItemModel::rowsInserted, this, update);
+    connect(m_rows, &QAbstractItemModel::rowsRemoved, this, update);
+}
+
+// A command's handler runs only while the command is enabled, judged by the enable
+// rule at the moment it is asked for.
+void TFormMain::BindAction(QAction *action, Handler handler)
+{
+    connect(action, &QAction::triggered, this, [this, action, handler] {
+        Guarded([&] {
+            ActionList1Update();
+            if (action->isEnabled())
+                (this->*handler)();
+        });
+    });
+}
+
+void TFormMain::FormCreate()
+{
+    RestorePlacements();
+    m_helpFile = m_paths.HelpFile;
+    m_hintAssigned = true;
+    AppDir = m_paths.AppDir;
+    TempDir = m_paths.TempDir.isEmpty() ? AppDir : WithSlash(m_paths.TempDir);
+
+    UrlList = std::make_unique<TUrlList>();
+    const QByteArray appDir = SjisCodec::FromUnicode(AppDir).value_or(QByteArray());
+    const QByteArray defaultSaveDir =
+        SjisCodec::FromUnicode(m_paths.DefaultSaveDir).value_or(appDir);
+    LoadSettings(m_paths.SettingsFile, defaultSaveDir, m_passwords, m_settings, *UrlList);
+    m_settingsLoaded = true;
+    QHeaderView *header = m_ui->ListView1->header();
+    for (int i = 0; i < 4; ++i)
+        header->resizeSection(i, std::max(0, m_settings.ColWidths[i]));
+
+    {
+        // Setting the date is no user change; the rows are built just below.
+        const QSignalBlocker blocker(m_ui->DateTimePicker1);
+        m_ui->DateTimePicker1->setDate(m_today);
+    }
+    DateTimePicker1Change();
+}
+
+bool TFormMain::event(QEvent *event)
+{
+    // Hints go to the first status panel, not to Qt's temporary message area, which
+    // would cover the other panels.
+    if (event->type() == QEvent::StatusTip) {
+        if (m_hintAssigned)
+            Guarded([&] { DisplayHint(static_cast<QStatusTipEvent *>(event)->tip()); });
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+void TFormMain::closeEvent(QCloseEvent *event)
+{
+    if (!GuardedCall(this, [&] { FormClose(event); }))
+        event->ignore();
+}
+
+void TFormMain::FormClose(QCloseEvent *event)
+{
+    if (!m_ui->ActionExecGet->isEnabled()) {
+        event->ignore();
+        return;
+    }
+    SavePlacements();
+    if (m_settingsLoaded) {
+        TSettings current = m_settings;
+        const QHeaderView *header = m_ui->ListView1->header();
+        for (int i = 0; i < 4; ++i)
+            current.ColWidths[i] = header->sectionSize(i);
+        QString error;
+        if (!SaveSettings(m_paths.SettingsFile, current, *UrlList, m_passwords, error)) {
+            event->ignore();
+            ShowErrorBox(this, error);
+            return;
+        }
+    }
+    // Written once: a further close request must not write a released list.
+    m_settingsLoaded = false;
+    UrlList.reset();
+    // The fetch run's work file is private to it and removed by it.
+    event->accept();
+}
+
+void TFormMain::DisplayHint(const QString &hint)
+{
+    m_statusPanel0->setText(hint);
+}
+
+bool TFormMain::ListView1Focused() const
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (focus == m_ui->ListView1)
+        return true;
+    const bool inMenu = !focus || qobject_cast<QMenu *>(focus) || qobject_cast<QMenuBar *>(focus);
+    return inMenu && m_lastFocus == m_ui->ListView1;
+}
+
+void TFormMain::OnFocusChanged(QWidget *now)
+{
+    if (now && !qobject_cast<QMenu *>(now) && !qobject_cast<QMenuBar *>(now))
+        m_lastFocus = now;
+    ActionList1Update();
+}
+
+void TFormMain::ActionList1Update()
+{
+    bool add = false, del = false, up = false, down = false, property = false;
+    const QModelIndexList selected = m_ui->ListView1->selectionModel()->selectedRows();
+    if (ListView1Focused() && !selected.isEmpty()) {
+        const int row = selected.first().row();
+        add = del = property = true;
+        up = row > 0;
+        down = row < m_rows->Count() - 1;
+    } else {
+        add = UrlList && UrlList->isEmpty();
+    }
+    m_ui->ActionItemAdd->setEnabled(add);
+    m_ui->ActionItemDel->setEnabled(del);
+    m_ui->ActionItemUp->setEnabled(up);
+    m_ui->ActionItemDown->setEnabled(down);
+    m_ui->ActionItemProperty->setEnabled(property);
+}
+
+void TFormMain::MOptionClick()
+{
+    if (m_ui->ToolBar1->isHidden())
+        m_ui->MToolBar->setChecked(false);
+}
+
+void TFormMain::MToolBarClick()
+{
+    // The check mark has already been inverted by the checkable action.
+    m_ui->ToolBar1->setVisible(m_ui->MToolBar->isChecked());
+}
+
+void TFormMain::ListView1DblClick()
+{
+    ActionList1Update();
+    if (m_ui->ActionItemProperty->isEnabled())
+        m_ui->ActionItemProperty->trigger();
+}
+
+void TFormMain::ListView1ContextMenu(const QPoint &pos)
+{
+    m_ui->PopupMenu1->popup(m_ui->ListView1->viewport()->mapToGlobal(pos));
+}
+
+void TFormMain::DateTimePicker1Change()
+{
+    SelectedWeekday = WeekdayOf(m_ui->DateTimePicker1->date());
+    RebuildList();
+}
+
+void TFormMain::RebuildList()
+{
+    if (!UrlList) {
+        m_rows->SetRows({});
+        return;
+    }
+    m_rows->SetRows(
+        ComputeRows(*UrlList, m_ui->DateTimePicker1->date(), SelectedWeekday, m_settings.SaveDir));
+}
+
+void TFormMain::StatusBar1DrawPanel(QPainter &painter, const QRect &rect)
+{
+    ProgressPanel::Paint(painter, rect, m_ui->StatusBar1->palette().color(QPalette::Window),
+                         m_statusPanel2->Text(), 0, 0);
+}
+
+void TFormMain::ActionContentExecute()
+{
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(m_helpFile)))
+        ShowErrorBox(this, QStringLiteral("ヘルプ %1 を開けません").arg(m_helpFile));
+}
+
+void TFormMain::ActionAboutExecute()
+{
+    // The about box plugs in here.
+}
+
+void TFormMain::ActionExitExecute()
+{
+    close();
+}
+
+void TFormMain::ActionExecGetExecute() {}
+
+void TFormMain::ActionCancelExecute() {}
+
+void TFormMain::ActionCfgExecute()
+{
+    // The access settings dialog plugs in here.
+}
+
+void TFormMain::ActionDateExecute() {}
+
+// The item commands' work plugs in here; each then rebuilds the list itself.
+void TFormMain::ActionItemAddExecute() {}
+void TFormMain::ActionItemDelExecute() {}
+void TFormMain::ActionItemUpExecute() {}
+void TFormMain::ActionItemDownExecute() {}
+void TFormMain::ActionItemPropertyExecute() {}
+
+void TFormMain::RestorePlacements() {}
+
+void TFormMain::SavePlacements() {}

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "list/UrlRec.h"
+#include "settings/PasswordStore.h"
+#include "settings/Settings.h"
+#include "util/AppPaths.h"
+
+#include <QDate>
+#include <QMainWindow>
+#include <QPointer>
+
+#include <memory>
+
+namespace Ui {
+class TFormMain;
+}
+class QAction;
+class QLabel;
+class QPainter;
+class ProgressPanel;
+class RowsModel;
+class TImageList;
+
+// The main window: the download list for the provision date, the commands that steer
+// it, and the start-up and close sequences around the settings file.
+class TFormMain : public QMainWindow
+{
+    Q_OBJECT
+public:
+    // `today` becomes the provision date at start-up.
+    TFormMain(const TAppPaths &paths, QDate today, QWidget *parent = nullptr);
+    ~TFormMain() override;
+
+    // The window font: a Japanese proportional gothic at 12 pixels.
+    static QFont DesignFont();
+
+protected:
+    bool event(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    using Handler = void (TFormMain::*)();
+
+    void SetUpWidgets();
+    void SetUpActions();
+    void BindAction(QAction *action, Handler handler);
+
+    void FormCreate();
+    void FormClose(QCloseEvent *event);
+    void DisplayHint(const QString &hint);
+    void ActionList1Update();
+    bool ListView1Focused() const;
+    void OnFocusChanged(QWidget *now);
+    void MOptionClick();
+    void MToolBarClick();
+    void ListView1DblClick();
+    void ListView1ContextMenu(const QPoint &pos);
+    void DateTimePicker1Change();
+    void RebuildList();
+    void StatusBar1DrawPanel(QPainter &painter, const QRect &rect);
+
+    void ActionContentExecute();
+    void ActionAboutExecute();
+    void ActionExitExecute();
+    void ActionExecGetExecute();
+    void ActionCancelExecute();
+    void ActionCfgExecute();
+    void ActionDateExecute();
+    void ActionItemAddExecute();
+    void ActionItemDelExecute();
+    void ActionItemUpExecute();
+    void ActionItemDownExecute();
+    void ActionItemPropertyExecute();
+
+    // Window placement and bar positions are kept by a later part of the program;
+    // these are where it plugs in.
+    void RestorePlacements();
+    void SavePlacements();
+
+    template <class F> void Guarded(F &&handler);
+
+    std::unique_ptr<Ui::TFormMain> m_ui;
+    const TAppPaths m_paths;
+    const QDate m_today;
+
+    QString AppDir;
+    QString TempDir;
+    QString m_helpFile;
+    bool m_hintAssigned = false;
+    // Set once the settings have been loaded; a close writes the settings only then,
+    // so a creation that ended early never overwrites the file with defaults.
+    bool m_settingsLoaded = false;
+
+    PasswordStore m_passwords;
+    TSettings m_settings;
+    std::unique_ptr<TUrlList> UrlList;
+    int SelectedWeekday = 1;
+
+    TImageList *ImageList1 = nullptr;
+    RowsModel *m_rows = nullptr;
+    QLabel *m_statusPanel0 = nullptr;
+    QLabel *m_statusPanel1 = nullptr;
+    ProgressPanel *m_statusPanel2 = nullptr;
+    // The last widget of ours that held the focus, menus and the menu bar aside:
+    // opening a menu from the list must not count as leaving the list.
+    QPointer<QWidget> m_lastFocus;
+};

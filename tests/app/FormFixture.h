@@ -1,0 +1,77 @@
+#pragma once
+
+#include "app/TFormMain.h"
+#include "util/AppPaths.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QList>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// One item as the settings file stores it.
+struct TStoredItem
+{
+    QByteArray Title;
+    QByteArray Url;
+    QByteArray Stat;
+};
+
+// A private world for one main window: an executable path, HOME, the config and
+// temporary folders and a save folder, all inside one temporary folder.
+class FormFixture
+{
+public:
+    FormFixture()
+    {
+        for (const char *sub : {"bin", "home", "config", "tmp", "save"})
+            QDir(m_dir.path()).mkpath(QString::fromLatin1(sub));
+        Paths = TAppPaths::Resolve(m_dir.path() + QStringLiteral("/bin/quarvin"), Environment());
+    }
+
+    QProcessEnvironment Environment() const
+    {
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("HOME"), m_dir.path() + QStringLiteral("/home"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.path() + QStringLiteral("/config"));
+        env.insert(QStringLiteral("TMPDIR"), m_dir.path() + QStringLiteral("/tmp"));
+        return env;
+    }
+
+    QString Root() const { return m_dir.path(); }
+    QString SaveDir() const { return m_dir.path() + QStringLiteral("/save/"); }
+
+    // Writes a settings file with the save folder above and these items.
+    void WriteSettings(const QList<TStoredItem> &items) const
+    {
+        QByteArray ini =
+            "[HP]\nURL=http://127.0.0.1/\nSaveDir=" + QFile::encodeName(SaveDir()) + "\n";
+        for (int i = 0; i < items.size(); ++i) {
+            ini += "[URL" + QByteArray::number(i) + "]\nTITLE=" + items[i].Title +
+                   "\nURL=" + items[i].Url + "\nSTAT=" + items[i].Stat + "\n";
+        }
+        QDir().mkpath(QFileInfo(Paths.SettingsFile).absolutePath());
+        QFile file(Paths.SettingsFile);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(ini);
+    }
+
+    QByteArray ReadSettings() const
+    {
+        QFile file(Paths.SettingsFile);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    std::unique_ptr<TFormMain> Open(QDate today) const
+    {
+        return std::make_unique<TFormMain>(Paths, today);
+    }
+
+    TAppPaths Paths;
+
+private:
+    QTemporaryDir m_dir;
+};

@@ -1,0 +1,559 @@
+#include "FormFixture.h"
+#include "MessageBoxAnswerer.h"
+
+#include "app/AppIdentity.h"
+#include "app/TFormMain.h"
+#include "list/ListRows.h"
+#include "list/RowsModel.h"
+
+#include <QAction>
+#include <QDateEdit>
+#include <QDesktopServices>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolBar>
+#include <QTreeView>
+
+namespace {
+
+const QDate Sunday(2000, 5, 14);
+const QDate Saturday(2000, 5, 20);
+
+template <class T> T *Child(QObject *form, const char *name)
+{
+    return form->findChild<T *>(QString::fromLatin1(name));
+}
+
+QAction *Action(QObject *form, const char *name)
+{
+    return Child<QAction>(form, name);
+}
+
+RowsModel *Rows(QObject *form)
+{
+    return qobject_cast<RowsModel *>(Child<QTreeView>(form, "ListView1")->model());
+}
+
+// Which of the five item commands are enabled, as "add del up down prop" flags.
+QString ItemCommands(QObject *form)
+{
+    QString s;
+    for (const char *name :
+         {"ActionItemAdd", "ActionItemDel", "ActionItemUp", "ActionItemDown", "ActionItemProperty"})
+        s += Action(form, name)->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
+    return s;
+}
+
+// Entries of a menu or tool bar by object name, "-" for a separator.
+QStringList Entries(const QWidget *widget)
+{
+    QStringList names;
+    const QList<QAction *> actions = widget->actions();
+    for (const QAction *a : actions) {
+        if (a->isSeparator())
+            names << QStringLiteral("-");
+        else if (a->menu())
+            names << a->menu()->objectName();
+        else
+            names << a->objectName();
+    }
+    return names;
+}
+
+QList<TStoredItem> ThreeItems()
+{
+    return {{"Daily", "d/A%0D.txt", "1111111"},
+            {"Weekly", "w/B%0D.txt", "1000000"},
+            {"Other", "o/C%0D.txt", "0000001"}};
+}
+
+QStringList Names(std::initializer_list<const char *> names)
+{
+    QStringList list;
+    for (const char *name : names)
+        list << QString::fromUtf8(name);
+    return list;
+}
+
+bool Activate(QWidget *form)
+{
+    form->show();
+    form->activateWindow();
+    return QTest::qWaitForWindowActive(form);
+}
+
+} // namespace
+
+class TestFormMain : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+
+    void firstStartWithoutSettingsFile();
+    void rowsForTheProvisionDate_data();
+    void rowsForTheProvisionDate();
+    void dateChangeRebuildsTheRows();
+    void enableRule_data();
+    void enableRule();
+    void commandsFollowTheLayout_data();
+    void commandsFollowTheLayout();
+    void dateCommandIsShownNowhere();
+    void toolBarToggle();
+    void hintsGoToTheFirstPanel();
+    void doubleClickRunsTheProperties();
+    void helpOpensThePageNamedAfterTheExecutable();
+    void closeIsRefusedWhileGetFilesIsDisabled();
+    void closeWritesTheSettings_data();
+    void closeWritesTheSettings();
+    void failedSaveKeepsTheWindowOpen();
+
+    // QDesktopServices hands file URLs here instead of to a browser.
+    void OpenUrl(const QUrl &url) { m_openedUrls.append(url); }
+
+private:
+    QTemporaryDir m_home;
+    QList<QUrl> m_openedUrls;
+};
+
+void TestFormMain::initTestCase()
+{
+    // Nothing may reach the real user's files, whatever reads the environment.
+    QVERIFY(m_home.isValid());
+    for (const char *var : {"HOME", "XDG_CONFIG_HOME", "TMPDIR"}) {
+        const QString dir = m_home.path() + QLatin1Char('/') + QString::fromLatin1(var);
+        QDir().mkpath(dir);
+        qputenv(var, QFile::encodeName(dir));
+    }
+    QApplication::setApplicationDisplayName(AppIdentity::Title());
+}
+
+void TestFormMain::firstStartWithoutSettingsFile()
+{
+    FormFixture fx;
+    auto form = fx.Open(Sunday);
+    QVERIFY(Activate(form.get()));
+
+    QCOMPARE(form->objectName(), QStringLiteral("FormMain"));
+    QCOMPARE(form->windowTitle(), AppIdentity::Caption());
+    QVERIFY(AppIdentity::Caption().size() > AppIdentity::Title().size());
+    QCOMPARE(Child<QDateEdit>(form.get(), "DateTimePicker1")->date(), Sunday);
+    QCOMPARE(Rows(form.get())->Count(), 0);
+    const QHeaderView *header = Child<QTreeView>(form.get(), "ListView1")->header();
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(header->sectionSize(i), 80);
+
+    // With the list empty, add is offered wherever the focus is.
+    Child<QTreeView>(form.get(), "ListView1")->setFocus();
+    QCOMPARE(ItemCommands(form.get()), QStringLiteral("10000"));
+    Child<QDateEdit>(form.get(), "DateTimePicker1")->setFocus();
+    QCOMPARE(ItemCommands(form.get()), QStringLiteral("10000"));
+    QVERIFY(Action(form.get(), "ActionExecGet")->isEnabled());
+    QVERIFY(!Action(form.get(), "ActionCancel")->isEnabled());
+    QVERIFY(!QFile::exists(fx.Paths.SettingsFile)); // reading creates nothing
+}
+
+void TestFormMain::rowsForTheProvisionDate_data()
+{
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<QByteArray>("stat");
+    QTest::addColumn<QString>("inSaveDir"); // "", "file" or "folder" named like the file
+    QTest::addColumn<QByteArray>("caption");
+    QTest::addColumn<bool>("checked");
+
+    const QByteArray toFetch = RowCaption::ToFetch();
+    const QByteArray fetched = RowCaption::Fetched();
+    const QByteArray notDue = RowCaption::NotDue();
+    QTest::newRow("a Sunday item is due on a Sunday and its missing file is ticked")
+        << Sunday << QByteArray("1000000") << QString() << toFetch << true;
+    QTest::newRow("a Sunday item is not due on a Saturday")
+        << Saturday << QByteArray("1000000") << QString() << notDue << false;
+    QTest::newRow("a Saturday item is due on a Saturday")
+        << Saturday << QByteArray("0000001") << QString() << toFetch << true;
+    QTest::newRow("a Saturday item is not due on a Sunday")
+        << Sunday << QByteArray("0000001") << QString() << notDue << false;
+    QTest::newRow("a due item whose file is already saved is fetched and not ticked")
+        << Sunday << QByteArray("1000000") << QStringLiteral("file") << fetched << false;
+    QTest::newRow("a folder bearing the file's name does not count as the file")
+        << Sunday << QByteArray("1000000") << QStringLiteral("folder") << toFetch << true;
+    QTest::newRow("an item that is not due stays so even when its file exists")
+        << Saturday << QByteArray("1000000") << QStringLiteral("file") << notDue << false;
+}
+
+void TestFormMain::rowsForTheProvisionDate()
+{
+    QFETCH(QDate, date);
+    QFETCH(QByteArray, stat);
+    QFETCH(QString, inSaveDir);
+    QFETCH(QByteArray, caption);
+    QFETCH(bool, checked);
+
+    FormFixture fx;
+    fx.WriteSettings({{"Item", "data/A%0D.txt", stat}});
+    const QString saved =
+        fx.SaveDir() + QStringLiteral("A") + date.toString(u"yyyyMMdd") + QStringLiteral(".txt");
+    if (inSaveDir == QLatin1String("file")) {
+        QFile f(saved);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    } else if (inSaveDir == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(saved));
+    }
+
+    auto form = fx.Open(date);
+    RowsModel *rows = Rows(form.get());
+    QCOMPARE(rows->Count(), 1);
+    QCOMPARE(rows->Row(0).Caption, caption);
+    QCOMPARE(rows->Row(0).Checked, checked);
+    QCOMPARE(rows->Row(0).Title, QByteArray("Item"));
+    QCOMPARE(rows->Row(0).Expansion, "data/A" + date.toString(u"yyyyMMdd").toLatin1() + ".txt");
+}
+
+void TestFormMain::dateChangeRebuildsTheRows()
+{
+    FormFixture fx;
+    fx.WriteSettings({{"Item", "data/A%0D.txt", "1000000"}});
+    auto form = fx.Open(Sunday);
+    RowsModel *rows = Rows(form.get());
+    auto *picker = Child<QDateEdit>(form.get(), "DateTimePicker1");
+    QCOMPARE(rows->Count(), 1);
+
+    // A hand-cleared tick and a result text do not survive a rebuild.
+    rows->SetChecked(0, false);
+    rows->SetResult(0, "OK");
+    picker->setDate(Sunday.addDays(7));
+    QCOMPARE(rows->Row(0).Expansion, QByteArray("data/A20000521.txt"));
+    QCOMPARE(rows->Row(0).Caption, RowCaption::ToFetch());
+    QVERIFY(rows->Row(0).Checked);
+    QVERIFY(rows->Row(0).Result.isEmpty());
+
+    picker->setDate(Saturday);
+    QCOMPARE(rows->Row(0).Expansion, QByteArray("data/A20000520.txt"));
+    QCOMPARE(rows->Row(0).Caption, RowCaption::NotDue());
+    QVERIFY(!rows->Row(0).Checked);
+}
+
+void TestFormMain::enableRule_data()
+{
+    QTest::addColumn<int>("items");
+    QTest::addColumn<QString>("focus");   // object name of the focused widget
+    QTest::addColumn<int>("selectedRow"); // -1: none
+    QTest::addColumn<QString>("enabled"); // add, delete, up, down, properties
+
+    const QString list = QStringLiteral("ListView1");
+    const QString picker = QStringLiteral("DateTimePicker1");
+    QTest::newRow("an empty list offers add with the list focused") << 0 << list << -1 << "10000";
+    QTest::newRow("an empty list offers add with the focus elsewhere")
+        << 0 << picker << -1 << "10000";
+    QTest::newRow("the first of three rows cannot move up") << 3 << list << 0 << "11011";
+    QTest::newRow("the middle row can move both ways") << 3 << list << 1 << "11111";
+    QTest::newRow("the last row cannot move down") << 3 << list << 2 << "11101";
+    QTest::newRow("a single item can move neither way") << 1 << list << 0 << "11001";
+    QTest::newRow("a focused list without a selected row offers nothing")
+        << 3 << list << -1 << "00000";
+    QTest::newRow("with the focus elsewhere nothing is offered, add included")
+        << 3 << picker << 1 << "00000";
+}
+
+void TestFormMain::enableRule()
+{
+    QFETCH(int, items);
+    QFETCH(QString, focus);
+    QFETCH(int, selectedRow);
+    QFETCH(QString, enabled);
+
+    FormFixture fx;
+    fx.WriteSettings(ThreeItems().mid(0, items));
+    auto form = fx.Open(Sunday);
+    QVERIFY(Activate(form.get()));
+    auto *list = Child<QTreeView>(form.get(), "ListView1");
+    QCOMPARE(Rows(form.get())->Count(), items);
+
+    list->setFocus();
+    if (selectedRow >= 0)
+        list->setCurrentIndex(list->model()->index(selectedRow, 0));
+    else
+        list->selectionModel()->clearSelection();
+    form->findChild<QWidget *>(focus)->setFocus();
+    QCOMPARE(ItemCommands(form.get()), enabled);
+
+    // Opening a menu from the list does not count as leaving it.
+    if (focus == QLatin1String("ListView1")) {
+        auto *menu = Child<QMenu>(form.get(), "MItem");
+        menu->popup(form->mapToGlobal(QPoint(10, 10)));
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        QCOMPARE(ItemCommands(form.get()), enabled);
+        menu->close();
+    }
+}
+
+void TestFormMain::commandsFollowTheLayout_data()
+{
+    QTest::addColumn<QString>("container");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QStringList>("entries");
+
+    QTest::newRow("the menu bar shows the five menus")
+        << "MenuBar1"
+        << "" << Names({"MFile", "MExec", "MItem", "MOption", "MHelp"});
+    QTest::newRow("the file menu") << "MFile"
+                                   << "ファイル(&F)" << Names({"ActionExit"});
+    QTest::newRow("the run menu") << "MExec"
+                                  << "実行(&X)" << Names({"ActionExecGet", "ActionCancel"});
+    QTest::newRow("the item menu") << "MItem"
+                                   << "アイテム(&I)"
+                                   << Names({"ActionItemAdd", "ActionItemDel", "-", "ActionItemUp",
+                                             "ActionItemDown", "-", "ActionItemProperty"});
+    QTest::newRow("the option menu")
+        << "MOption"
+        << "オプション(&O)" << Names({"ActionCfg", "-", "MToolBar", "ActionDate"});
+    QTest::newRow("the help menu") << "MHelp"
+                                   << "ヘルプ(&H)" << Names({"ActionContent", "ActionAbout"});
+    QTest::newRow("the list's pop-up menu")
+        << "PopupMenu1"
+        << ""
+        << Names({"ActionItemAdd", "ActionItemDel", "-", "ActionItemUp", "ActionItemDown", "-",
+                  "ActionItemProperty"});
+    QTest::newRow("the tool bar") << "ToolBar1"
+                                  << "ツールバー"
+                                  << Names({"ActionExecGet", "ActionCancel", "-", "ActionItemAdd",
+                                            "ActionItemDel", "ActionItemUp", "ActionItemDown",
+                                            "ActionItemProperty", "-", "ActionAbout",
+                                            "ActionExit"});
+}
+
+void TestFormMain::commandsFollowTheLayout()
+{
+    QFETCH(QString, container);
+    QFETCH(QString, title);
+    QFETCH(QStringList, entries);
+
+    FormFixture fx;
+    auto form = fx.Open(Sunday);
+    auto *widget = form->findChild<QWidget *>(container);
+    QVERIFY(widget);
+    QCOMPARE(Entries(widget), entries);
+    if (auto *menu = qobject_cast<QMenu *>(widget))
+        QCOMPARE(menu->title(), title);
+    if (auto *bar = qobject_cast<QToolBar *>(widget)) {
+        QCOMPARE(bar->windowTitle(), title);
+        QCOMPARE(bar->toolButtonStyle(), Qt::ToolButtonIconOnly);
+        QVERIFY(bar->isMovable() && bar->isFloatable());
+        // Every button shows its picture.
+        for (QAction *a : bar->actions())
+            QVERIFY(a->isSeparator() || !a->icon().isNull());
+    }
+}
+
+void TestFormMain::dateCommandIsShownNowhere()
+{
+    FormFixture fx;
+    auto form = fx.Open(Sunday);
+    QVERIFY(Activate(form.get()));
+    QAction *date = Action(form.get(), "ActionDate");
+    QVERIFY(!date->isVisible());
+    QVERIFY(!Child<QToolBar>(form.get(), "ToolBar1")->actions().contains(date));
+    QVERIFY(!Child<QMenu>(form.get(), "PopupMenu1")->actions().contains(date));
+
+    auto *option = Child<QMenu>(form.get(), "MOption");
+    option->popup(form->mapToGlobal(QPoint(10, 10)));
+    QVERIFY(QTest::qWaitForWindowExposed(option));
+    QVERIFY(option->actionGeometry(date).isEmpty());
+    QVERIFY(!option->actionGeometry(Action(form.get(), "MToolBar")).isEmpty());
+    option->close();
+}
+
+void TestFormMain::toolBarToggle()
+{
+    FormFixture fx;
+    auto form = fx.Open(Sunday);
+    QVERIFY(Activate(form.get()));
+    auto *bar = Child<QToolBar>(form.get(), "ToolBar1");
+    QAction *toggle = Action(form.get(), "MToolBar");
+    auto *option = Child<QMenu>(form.get(), "MOption");
+    QVERIFY(toggle->isChecked());
+    QVERIFY(bar->isVisible());
+
+    // Hidden by other means (restored placement, closed floating bar): the mark stays
+    // until the menu is opened.
+    bar->hide();
+    QVERIFY(toggle->isChecked());
+    option->popup(form->mapToGlobal(QPoint(10, 10)));
+    QVERIFY(QTest::qWaitForWindowExposed(option));
+    QVERIFY(!toggle->isChecked());
+    option->close();
+
+    toggle->trigger();
+    QVERIFY(toggle->isChecked());
+    QVERIFY(bar->isVisible());
+
+    toggle->trigger();
+    QVERIFY(!toggle->isChecked());
+    QVERIFY(bar->isHidden());
+
+    // Opening the menu while the bar is shown leaves the mark alone.
+    toggle->trigger();
+    option->popup(form->mapToGlobal(QPoint(10, 10)));
+    QVERIFY(QTest::qWaitForWindowExposed(option));
+    QVERIFY(toggle->isChecked());
+    option->close();
+}
+
+void TestFormMain::hintsGoToTheFirstPanel()
+{
+    FormFixture fx;
+    auto form = fx.Open(Sunday);
+    QVERIFY(Activate(form.get()));
+    auto *panel0 = Child<QLabel>(form.get(), "StatusPanel0");
+    auto *bar = Child<QToolBar>(form.get(), "ToolBar1");
+    QCOMPARE(panel0->width(), 200);
+    QCOMPARE(Child<QLabel>(form.get(), "StatusPanel1")->width(), 150);
+
+    // Pointing at a tool button shows its command's hint; leaving it clears the panel.
+    QWidget *button = bar->widgetForAction(Action(form.get(), "ActionExecGet"));
+    QTest::mouseMove(button);
+    QTRY_COMPARE(panel0->text(), QStringLiteral("ファイルを取得します"));
+    QTest::mouseMove(Child<QTreeView>(form.get(), "ListView1")->viewport());
+    QTRY_COMPARE(panel0->text(), QString());
+
+    // A highlighted menu command reports its hint the same way.
+    Action(form.get(), "MToolBar")->showStatusText(Child<QMenuBar>(form.get(), "MenuBar1"));
+    QCOMPARE(panel0->text(), QStringLiteral("ﾂｰﾙﾊﾞｰの表示･非表示を切り換えます"));
+    QVERIFY(form->statusBar()->currentMessage().isEmpty());
+}
+
+void TestFormMain::doubleClickRunsTheProperties()
+{
+    FormFixture fx;
+    fx.WriteSettings(ThreeItems());
+    auto form = fx.Open(Sunday);
+    QVERIFY(Activate(form.get()));
+    auto *list = Child<QTreeView>(form.get(), "ListView1");
+    int runs = 0;
+    QObject::connect(Action(form.get(), "ActionItemProperty"), &QAction::triggered,
+                     [&runs] { ++runs; });
+
+    // Below the last row, with nothing selected: nothing happens.
+    const QPoint empty(10, list->viewport()->height() - 5);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, empty);
+    QCOMPARE(runs, 0);
+
+    const QRect row1 = list->visualRect(list->model()->index(1, 1));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row1.center());
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row1.center());
+    QCOMPARE(runs, 1);
+    QCOMPARE(list->currentIndex().row(), 1);
+}
+
+void TestFormMain::helpOpensThePageNamedAfterTheExecutable()
+{
+    // The build puts the page beside the executables.
+    QVERIFY(
+        QFile::exists(QCoreApplication::applicationDirPath() + QStringLiteral("/quarvin.html")));
+
+    FormFixture fx;
+    auto form = fx.Open(Sunday);
+    m_openedUrls.clear();
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "OpenUrl");
+    Action(form.get(), "ActionContent")->trigger();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    QCOMPARE(m_openedUrls,
+             QList<QUrl>{QUrl::fromLocalFile(fx.Root() + QStringLiteral("/bin/quarvin.html"))});
+}
+
+void TestFormMain::closeIsRefusedWhileGetFilesIsDisabled()
+{
+    FormFixture fx;
+    auto form = fx.Open(Sunday);
+    form->show();
+    MessageBoxAnswerer boxes;
+    Action(form.get(), "ActionExecGet")->setEnabled(false);
+    QVERIFY(!form->close());
+    Action(form.get(), "ActionExit")->trigger();
+    QVERIFY(form->isVisible());
+    QCoreApplication::processEvents();
+    QVERIFY(boxes.Texts.isEmpty());
+    QVERIFY(!QFile::exists(fx.Paths.SettingsFile));
+
+    Action(form.get(), "ActionExecGet")->setEnabled(true);
+    QVERIFY(form->close());
+    QVERIFY(QFile::exists(fx.Paths.SettingsFile));
+}
+
+void TestFormMain::closeWritesTheSettings_data()
+{
+    QTest::addColumn<bool>("byExitCommand");
+    QTest::newRow("closing the window writes the settings") << false;
+    QTest::newRow("the exit command writes the settings") << true;
+}
+
+void TestFormMain::closeWritesTheSettings()
+{
+    QFETCH(bool, byExitCommand);
+
+    FormFixture fx;
+    fx.WriteSettings(ThreeItems());
+    auto form = fx.Open(Sunday);
+    form->show();
+    auto *header = Child<QTreeView>(form.get(), "ListView1")->header();
+    header->resizeSection(1, 123);
+    header->resizeSection(3, 45);
+
+    if (byExitCommand)
+        Action(form.get(), "ActionExit")->trigger();
+    else
+        QVERIFY(form->close());
+    QVERIFY(!form->isVisible());
+
+    const QByteArray ini = fx.ReadSettings();
+    QVERIFY(ini.contains("Col1=123"));
+    QVERIFY(ini.contains("Col3=45"));
+    QVERIFY(ini.contains("Col0=80"));
+    for (const TStoredItem &item : ThreeItems()) {
+        QVERIFY(ini.contains("TITLE=" + item.Title));
+        QVERIFY(ini.contains("URL=" + item.Url));
+    }
+
+    // What was written opens again as it was.
+    auto again = fx.Open(Sunday);
+    QCOMPARE(Rows(again.get())->Count(), 3);
+    QCOMPARE(Child<QTreeView>(again.get(), "ListView1")->header()->sectionSize(1), 123);
+}
+
+void TestFormMain::failedSaveKeepsTheWindowOpen()
+{
+    FormFixture fx;
+    // The settings file's folder is a regular file: no write can succeed, even as root.
+    const QString blocker = fx.Root() + QStringLiteral("/blocker");
+    {
+        QFile f(blocker);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    fx.Paths.SettingsFile = blocker + QStringLiteral("/quarvin.INI");
+    auto form = fx.Open(Sunday);
+    form->show();
+
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        MessageBoxAnswerer boxes;
+        QVERIFY(!form->close());
+        QVERIFY(form->isVisible());
+        QCOMPARE(boxes.Titles, QStringList{AppIdentity::Title()});
+        QVERIFY2(boxes.Texts.value(0).contains(fx.Paths.SettingsFile),
+                 qPrintable(boxes.Texts.value(0)));
+    }
+
+    // Once the folder can be made, the same close goes through.
+    QVERIFY(QFile::remove(blocker));
+    QVERIFY(QDir().mkpath(blocker));
+    MessageBoxAnswerer boxes;
+    QVERIFY(form->close());
+    QVERIFY(boxes.Texts.isEmpty());
+    QVERIFY(QFile::exists(fx.Paths.SettingsFile));
+}
+
+QTEST_MAIN(TestFormMain)
+#include "tst_FormMain.moc"
