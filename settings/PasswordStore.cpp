@@ -1,6 +1,217 @@
 #include "settings/PasswordStore.h"
 
-// placeholder implementation
+#include "settings/PrivateFolder.h"
+#include "settings/jconvert.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <sodium.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// Tells sealed text from the older form, whose decoded bytes are Base64 characters
+// and so can never start with these (the Base64 of "QVS1" begins with 'A', 'T', 0xB5).
+constexpr char Magic[] = "QVS1";
+constexpr qsizetype MagicSize = sizeof(Magic) - 1;
+constexpr qsizetype HeaderSize = MagicSize + crypto_secretbox_NONCEBYTES;
+
+bool SodiumReady()
+{
+    static const bool ready = sodium_init() >= 0;
+    return ready;
+}
+
+struct Key
+{
+    std::array<unsigned char, crypto_secretbox_KEYBYTES> bytes{};
+    Key() = default;
+    Key(const Key &) = delete;
+    Key &operator=(const Key &) = delete;
+    ~Key() { sodium_memzero(bytes.data(), bytes.size()); }
+};
+
+void Wipe(QByteArray &bytes)
+{
+    if (!bytes.isEmpty())
+        sodium_memzero(bytes.data(), size_t(bytes.size()));
+}
+
+bool WriteAllTo(int fd, const unsigned char *data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+enum class KeyState
+{
+    Read,
+    Missing,
+    Unusable
+};
+
+KeyState ReadKey(const QString &path, Key &key)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT ? KeyState::Missing : KeyState::Unusable;
+    // One byte more than a key, to tell a longer file from a key.
+    std::array<unsigned char, crypto_secretbox_KEYBYTES + 1> buffer{};
+    size_t got = 0;
+    while (got < buffer.size()) {
+        const ssize_t n = ::read(fd, buffer.data() + got, buffer.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += size_t(n);
+    }
+    ::close(fd);
+    const bool whole = got == key.bytes.size();
+    if (whole)
+        std::copy_n(buffer.begin(), key.bytes.size(), key.bytes.begin());
+    sodium_memzero(buffer.data(), buffer.size());
+    return whole ? KeyState::Read : KeyState::Unusable;
+}
+
+void SyncFolder(const QString &dir)
+{
+    const int fd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// Writes a new key to a private temporary file and links it in under its name, so that
+// no one ever sees a partial key and a key made at the same moment by another process
+// is never replaced: whoever links first wins, and the other one reads that key.
+KeyState CreateKey(const QString &path, Key &key)
+{
+    const QString dir = QFileInfo(path).absolutePath();
+    if (!EnsurePrivateFolder(dir))
+        return KeyState::Unusable;
+    randombytes_buf(key.bytes.data(), key.bytes.size());
+
+    QByteArray temp = QFile::encodeName(path) + ".XXXXXX";
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC); // mode 0600
+    if (fd < 0)
+        return KeyState::Unusable;
+    const bool written = WriteAllTo(fd, key.bytes.data(), key.bytes.size()) && ::fsync(fd) == 0;
+    ::close(fd);
+    if (!written) {
+        ::unlink(temp.constData());
+        return KeyState::Unusable;
+    }
+
+    const QByteArray target = QFile::encodeName(path);
+    bool linked = ::link(temp.constData(), target.constData()) == 0;
+    int err = linked ? 0 : errno;
+    bool renamed = false;
+    if (!linked && err != EEXIST) {
+        // A file system without hard links: a rename that refuses to replace does as well.
+        renamed = ::renameat2(AT_FDCWD, temp.constData(), AT_FDCWD, target.constData(),
+                              RENAME_NOREPLACE) == 0;
+        linked = renamed;
+        err = renamed ? 0 : errno;
+    }
+    if (!renamed)
+        ::unlink(temp.constData());
+    if (linked) {
+        SyncFolder(dir);
+        return KeyState::Read;
+    }
+    return err == EEXIST ? ReadKey(path, key) : KeyState::Unusable;
+}
+
+// `t1` is the stored text decoded once.
+QByteArray OlderForm(const QByteArray &stored, QByteArray t1)
+{
+    if (stored.size() % 4 != 0) {
+        Wipe(t1);
+        return {};
+    }
+    QByteArray t2 = jconvert::DecodeBase64(t1);
+    QByteArray t3 = t2.isEmpty() ? QByteArray() : t2.left(t2.size() - 1);
+    QByteArray password = jconvert::DecodeBase64(t3);
+    Wipe(t1);
+    Wipe(t2);
+    Wipe(t3);
+    return password;
+}
+
+QByteArray Unseal(const QByteArray &sealed, const QString &keyFile)
+{
+    if (sealed.size() < HeaderSize + qsizetype(crypto_secretbox_MACBYTES) || !SodiumReady())
+        return {};
+    Key key;
+    if (ReadKey(keyFile, key) != KeyState::Read)
+        return {};
+    const auto *nonce = reinterpret_cast<const unsigned char *>(sealed.constData()) + MagicSize;
+    const auto *box = nonce + crypto_secretbox_NONCEBYTES;
+    const qsizetype boxSize = sealed.size() - HeaderSize;
+    QByteArray password(boxSize - qsizetype(crypto_secretbox_MACBYTES), Qt::Uninitialized);
+    if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char *>(password.data()), box,
+                                   quint64(boxSize), nonce, key.bytes.data()) != 0) {
+        Wipe(password);
+        return {};
+    }
+    return password;
+}
+
+} // namespace
+
 PasswordStore::PasswordStore(QString keyFile) : m_keyFile(std::move(keyFile)) {}
-bool PasswordStore::EncodePassword(const QByteArray &, QByteArray &stored, QString &) const { stored.clear(); return true; }
-QByteArray PasswordStore::DecodePassword(const QByteArray &) const { return {}; }
+
+bool PasswordStore::EncodePassword(const QByteArray &password, QByteArray &stored,
+                                   QString &error) const
+{
+    stored.clear();
+    if (password.isEmpty())
+        return true;
+    Key key;
+    KeyState state = SodiumReady() ? ReadKey(m_keyFile, key) : KeyState::Unusable;
+    if (state == KeyState::Missing)
+        state = CreateKey(m_keyFile, key);
+    if (state != KeyState::Read) {
+        error = QStringLiteral("パスワードを保存する鍵ファイル %1 を読み書きできません")
+                    .arg(QFileInfo(m_keyFile).absoluteFilePath());
+        return false;
+    }
+
+    QByteArray sealed(HeaderSize + password.size() + qsizetype(crypto_secretbox_MACBYTES),
+                      Qt::Uninitialized);
+    auto *out = reinterpret_cast<unsigned char *>(sealed.data());
+    std::copy_n(Magic, MagicSize, out);
+    unsigned char *nonce = out + MagicSize;
+    randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
+    crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES,
+                          reinterpret_cast<const unsigned char *>(password.constData()),
+                          quint64(password.size()), nonce, key.bytes.data());
+    stored = jconvert::EncodeBase64(sealed);
+    return true;
+}
+
+QByteArray PasswordStore::DecodePassword(const QByteArray &stored) const
+{
+    if (stored.isEmpty())
+        return {};
+    QByteArray bytes = jconvert::DecodeBase64(stored);
+    if (bytes.startsWith(QByteArrayView(Magic, MagicSize)))
+        return Unseal(bytes, m_keyFile);
+    return OlderForm(stored, std::move(bytes));
+}
