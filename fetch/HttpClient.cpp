@@ -1,27 +1,475 @@
 #include "fetch/HttpClient.h"
 
-#include <QIODevice>
+#include "fetch/HttpRequest.h"
+#include "fetch/HttpResponseParser.h"
+#include "util/SjisCodec.h"
+
+#include <QElapsedTimer>
+#include <QFileDevice>
+#include <QNetworkProxy>
+#include <QTcpSocket>
 #include <QTimer>
 
-// placeholder implementation
-struct HttpClient::Private
-{
-    bool busy = false;
-};
+#include <cerrno>
+#include <memory>
+#include <sys/socket.h>
 
-HttpClient::HttpClient(QObject *parent) : QObject(parent), d(new Private) {}
-HttpClient::~HttpClient() { delete d; }
+namespace {
 
-void HttpClient::Get(const QByteArray &, QIODevice *)
+const QByteArray AbortedText = "Connection aborted on request";
+const QByteArray NotResolvedText = "can't resolve hostname to IP address";
+
+THttpResult Status404(const QByteArray &message)
 {
-    d->busy = true;
-    QTimer::singleShot(0, this, [this] {
-        d->busy = false;
-        Q_EMIT Finished(THttpResult{THttpResult::Kind::HttpStatus, 404, "can't resolve hostname to IP address"});
-    });
+    return {THttpResult::Kind::HttpStatus, 404, message};
 }
 
-void HttpClient::Abort() {}
-bool HttpClient::Busy() const { return d->busy; }
-qint64 HttpClient::ContentLength() const { return -1; }
-QByteArray HttpClient::LastRequest() const { return {}; }
+THttpResult Failure(const QByteArray &message)
+{
+    return {THttpResult::Kind::Failure, 0, message};
+}
+
+// Fixed English texts of the Linux errno values we report, independent of the locale.
+QByteArray ErrnoText(int err)
+{
+    switch (err) {
+    case ECONNREFUSED:
+        return "Connection refused";
+    case ECONNRESET:
+        return "Connection reset by peer";
+    case ETIMEDOUT:
+        return "Connection timed out";
+    case EHOSTUNREACH:
+        return "No route to host";
+    case ENETUNREACH:
+        return "Network is unreachable";
+    case EACCES:
+        return "Permission denied";
+    case EMFILE:
+        return "Too many open files";
+    case EAFNOSUPPORT:
+        return "Address family not supported by protocol";
+    case EADDRINUSE:
+        return "Address already in use";
+    case EADDRNOTAVAIL:
+        return "Cannot assign requested address";
+    case EPIPE:
+        return "Broken pipe";
+    default:
+        return "Input/output error";
+    }
+}
+
+QByteArray SocketErrorText(int err)
+{
+    return ErrnoText(err) + " (Error #" + QByteArray::number(err) + ')';
+}
+
+// Qt reports socket errors by kind only; these are the errno values behind them. Some
+// kinds mean the system would not even start the connection ("can't connect").
+struct TErrnoMapping
+{
+    int Errno;
+    bool StartFailed;
+};
+
+TErrnoMapping MapSocketError(QAbstractSocket::SocketError error, const QString &qtText)
+{
+    switch (error) {
+    case QAbstractSocket::ConnectionRefusedError:
+        return {ECONNREFUSED, false};
+    case QAbstractSocket::RemoteHostClosedError:
+        return {ECONNRESET, false};
+    case QAbstractSocket::SocketTimeoutError:
+        return {ETIMEDOUT, false};
+    case QAbstractSocket::NetworkError:
+        // One kind for several errno values; Qt's untranslated texts tell them apart.
+        if (qtText == QLatin1String("Host unreachable"))
+            return {EHOSTUNREACH, false};
+        if (qtText == QLatin1String("Connection timed out"))
+            return {ETIMEDOUT, false};
+        if (qtText == QLatin1String("Network unreachable"))
+            return {ENETUNREACH, false};
+        return {EIO, false};
+    case QAbstractSocket::SocketAccessError:
+        return {EACCES, true};
+    case QAbstractSocket::SocketResourceError:
+        return {EMFILE, true};
+    case QAbstractSocket::UnsupportedSocketOperationError:
+        return {EAFNOSUPPORT, true};
+    case QAbstractSocket::AddressInUseError:
+        return {EADDRINUSE, true};
+    case QAbstractSocket::SocketAddressNotAvailableError:
+        return {EADDRNOTAVAIL, true};
+    default:
+        return {EIO, false};
+    }
+}
+
+QByteArray SecondsText(int ms)
+{
+    if (ms % 1000 == 0)
+        return QByteArray::number(ms / 1000);
+    return QByteArray::number(ms / 1000.0, 'g', 6);
+}
+
+} // namespace
+
+struct HttpClient::Private
+{
+    enum class Phase
+    {
+        Idle,
+        Connecting,
+        Header,
+        Body,
+        Finishing
+    };
+
+    explicit Private(HttpClient *owner) : q(owner) {}
+
+    void Start(const THttpTarget &target);
+    void OnConnected();
+    void OnReadyRead(bool drain);
+    void OnError(QAbstractSocket::SocketError error);
+    void OnTimer();
+    bool Consume(const char *data, qint64 size);
+    bool Redirect();
+    bool WriteBody(const char *data, qint64 size);
+    void EndOfStream();
+    bool PeerReset() const;
+    void Touch();
+    void DropSocket();
+    void Finish(const THttpResult &result);
+
+    HttpClient *q;
+    Phase phase = Phase::Idle;
+    quint64 serial = 0; // changes at every start and finish; stale callbacks compare it
+    int deferDepth = 0; // inside Get: Finished must wait for the event loop
+    QIODevice *stream = nullptr;
+    QTcpSocket *socket = nullptr;
+    HttpResponseParser parser;
+    THttpTarget origin;
+    THttpTarget target;
+    bool sendAuthorization = false;
+    int redirects = 0;
+    qint64 contentLength = -1;
+    qint64 bodyBytes = 0;
+    QByteArray request;
+    QTimer timer;
+    QElapsedTimer lastActivity;
+    std::unique_ptr<char[]> buffer{new char[BlockSize]};
+};
+
+HttpClient::HttpClient(QObject *parent) : QObject(parent), d(new Private(this))
+{
+    qRegisterMetaType<THttpResult>();
+    d->timer.setSingleShot(true);
+    connect(&d->timer, &QTimer::timeout, this, [this] { d->OnTimer(); });
+}
+
+HttpClient::~HttpClient()
+{
+    d->DropSocket();
+    delete d;
+}
+
+bool HttpClient::Get(const QByteArray &url, QIODevice *receiveStream)
+{
+    if (Busy())
+        return false;
+    ++d->serial;
+    d->stream = receiveStream;
+    d->contentLength = -1;
+    d->redirects = 0;
+    d->request.clear();
+
+    const THttpTargetResult parsed = HttpRequest::ParseUrl(url);
+    ++d->deferDepth;
+    d->phase = Private::Phase::Connecting;
+    if (!parsed.Ok) {
+        d->Finish(Failure(parsed.Error));
+    } else {
+        d->origin = parsed.Target;
+        d->sendAuthorization = !Username.isEmpty();
+        d->Start(parsed.Target);
+    }
+    --d->deferDepth;
+    return true;
+}
+
+void HttpClient::Abort()
+{
+    if (!Busy())
+        return;
+    const int depth = d->deferDepth;
+    d->deferDepth = 0;
+    d->Finish(Status404(AbortedText));
+    d->deferDepth = depth;
+}
+
+bool HttpClient::Busy() const
+{
+    return d->phase != Private::Phase::Idle;
+}
+
+qint64 HttpClient::ContentLength() const
+{
+    return d->contentLength;
+}
+
+QByteArray HttpClient::LastRequest() const
+{
+    return d->request;
+}
+
+int HttpClient::Redirects() const
+{
+    return d->redirects;
+}
+
+void HttpClient::Private::Start(const THttpTarget &to)
+{
+    target = to;
+    // Credentials go only where the first request went; once withheld they stay withheld.
+    if (sendAuthorization && !HttpRequest::SameOrigin(to, origin))
+        sendAuthorization = false;
+    request = HttpRequest::Build(to, q->Accept, q->Agent, q->NoCache,
+                                 sendAuthorization ? q->Username : QByteArray(), q->Password);
+    parser.Reset();
+    bodyBytes = 0;
+    phase = Phase::Connecting;
+
+    socket = new QTcpSocket(q);
+    socket->setProxy(QNetworkProxy::NoProxy);
+    QObject::connect(socket, &QTcpSocket::connected, q, [this] { OnConnected(); });
+    QObject::connect(socket, &QTcpSocket::readyRead, q, [this] { OnReadyRead(false); });
+    QObject::connect(socket, &QTcpSocket::errorOccurred, q,
+                     [this](QAbstractSocket::SocketError error) { OnError(error); });
+
+    Touch();
+    if (q->InactivityTimeoutMs > 0)
+        timer.start(q->InactivityTimeoutMs);
+
+    // Unbuffered: reads go straight from the kernel into our block buffer.
+    ++deferDepth;
+    socket->connectToHost(QString::fromLatin1(HttpRequest::ConnectHost(to)), to.Port,
+                          QIODevice::ReadWrite | QIODevice::Unbuffered);
+    --deferDepth;
+}
+
+void HttpClient::Private::OnConnected()
+{
+    phase = Phase::Header;
+    Touch();
+    if (socket->write(request) != request.size()) {
+        Finish(Status404(SocketErrorText(MapSocketError(socket->error(), {}).Errno)));
+        return;
+    }
+}
+
+void HttpClient::Private::OnReadyRead(bool drain)
+{
+    if (phase != Phase::Header && phase != Phase::Body)
+        return;
+    const quint64 mine = serial;
+    // A few blocks per wake-up keep a fast sender flowing without starving the GUI.
+    for (int round = 0; drain || round < 16; ++round) {
+        if (PeerReset()) {
+            Finish(Status404(SocketErrorText(ECONNRESET)));
+            return;
+        }
+        const qint64 n = socket->read(buffer.get(), BlockSize);
+        if (n < 0) {
+            EndOfStream();
+            return;
+        }
+        if (n == 0)
+            return;
+        Touch();
+        if (!Consume(buffer.get(), n) || serial != mine)
+            return;
+        if (n < BlockSize && !drain)
+            return;
+    }
+}
+
+void HttpClient::Private::OnError(QAbstractSocket::SocketError error)
+{
+    if (phase == Phase::Header || phase == Phase::Body) {
+        // The peer went away while we wrote: what it sent before still counts.
+        if (error == QAbstractSocket::RemoteHostClosedError) {
+            OnReadyRead(true);
+            return;
+        }
+        Finish(Status404(SocketErrorText(MapSocketError(error, socket->errorString()).Errno)));
+        return;
+    }
+    if (phase != Phase::Connecting)
+        return;
+    if (error == QAbstractSocket::HostNotFoundError) {
+        Finish(Status404(NotResolvedText));
+        return;
+    }
+    const TErrnoMapping mapped = MapSocketError(error, socket->errorString());
+    const QByteArray text = SocketErrorText(mapped.Errno);
+    Finish(Status404(mapped.StartFailed ? "can't connect: " + text : text));
+}
+
+void HttpClient::Private::OnTimer()
+{
+    if (phase != Phase::Connecting && phase != Phase::Header && phase != Phase::Body)
+        return;
+    const int limit = q->InactivityTimeoutMs;
+    const qint64 idle = lastActivity.elapsed();
+    if (limit > 0 && idle < limit) {
+        timer.start(int(limit - idle));
+        return;
+    }
+    Finish(Status404("Connection timed out (no data for " + SecondsText(limit) + " seconds)"));
+}
+
+// False when the request has finished or moved on to a redirect.
+bool HttpClient::Private::Consume(const char *data, qint64 size)
+{
+    qint64 used = 0;
+    if (phase == Phase::Header) {
+        used = parser.Feed(QByteArrayView(data, size));
+        if (parser.ContentLength() >= 0)
+            contentLength = parser.ContentLength();
+        switch (parser.state()) {
+        case HttpResponseParser::State::Header:
+            return true;
+        case HttpResponseParser::State::Malformed:
+            Finish(Failure(parser.Error()));
+            return false;
+        case HttpResponseParser::State::Rejected:
+            Finish({THttpResult::Kind::HttpStatus, quint16(parser.Status()), parser.Reason()});
+            return false;
+        case HttpResponseParser::State::Complete:
+            if (parser.HasLocation())
+                return Redirect();
+            phase = Phase::Body;
+            break;
+        }
+    }
+    if (used < size)
+        return WriteBody(data + used, size - used);
+    return true;
+}
+
+bool HttpClient::Private::Redirect()
+{
+    if (redirects >= q->MaxRedirects) {
+        Finish(Status404("Too many redirects (more than " + QByteArray::number(q->MaxRedirects) +
+                         ')'));
+        return false;
+    }
+    const QByteArray location = parser.Location();
+    if (HttpRequest::HasControlBytes(location)) {
+        Finish(Status404("Redirect location holds control characters"));
+        return false;
+    }
+    const THttpTargetResult next = HttpRequest::ResolveLocation(target, location);
+    if (!next.Ok) {
+        Finish(Failure(next.Error));
+        return false;
+    }
+    ++redirects;
+    DropSocket();
+    Start(next.Target);
+    return false;
+}
+
+bool HttpClient::Private::WriteBody(const char *data, qint64 size)
+{
+    if (stream && stream->write(data, size) != size) {
+        const QString why = stream->errorString();
+        Finish(Failure("Writing the received data failed: " +
+                       SjisCodec::FromUnicode(why).value_or(why.toLatin1())));
+        return false;
+    }
+    bodyBytes += size;
+    const quint64 mine = serial;
+    Q_EMIT q->DocData(size);
+    // The slot may have aborted this request and even started the next one.
+    return serial == mine;
+}
+
+void HttpClient::Private::EndOfStream()
+{
+    const QAbstractSocket::SocketError error = socket->error();
+    if (error != QAbstractSocket::RemoteHostClosedError &&
+        error != QAbstractSocket::UnknownSocketError) {
+        Finish(Status404(SocketErrorText(MapSocketError(error, socket->errorString()).Errno)));
+        return;
+    }
+    if (phase == Phase::Header) {
+        Finish(Status404("Connection closed before the end of the response header"));
+        return;
+    }
+    const qint64 announced = parser.ContentLength();
+    if (announced >= 0 && bodyBytes < announced) {
+        Finish(Status404("Connection closed after " + QByteArray::number(bodyBytes) + " of " +
+                         QByteArray::number(announced) + " bytes"));
+        return;
+    }
+    // A buffered file may only now find out that the disk is full.
+    if (auto *file = qobject_cast<QFileDevice *>(stream); file && !file->flush()) {
+        const QString why = file->errorString();
+        Finish(Failure("Writing the received data failed: " +
+                       SjisCodec::FromUnicode(why).value_or(why.toLatin1())));
+        return;
+    }
+    Finish({THttpResult::Kind::Ok, quint16(parser.Status()), {}});
+}
+
+// Qt reads a reset as an orderly close; a peek right before each read tells them apart.
+bool HttpClient::Private::PeerReset() const
+{
+    const qintptr fd = socket->socketDescriptor();
+    if (fd < 0)
+        return false;
+    char probe;
+    const ssize_t r = ::recv(int(fd), &probe, 1, MSG_PEEK | MSG_DONTWAIT);
+    return r < 0 && errno == ECONNRESET;
+}
+
+void HttpClient::Private::Touch()
+{
+    lastActivity.start();
+}
+
+void HttpClient::Private::DropSocket()
+{
+    if (!socket)
+        return;
+    QObject::disconnect(socket, nullptr, q, nullptr);
+    socket->abort();
+    socket->deleteLater();
+    socket = nullptr;
+}
+
+void HttpClient::Private::Finish(const THttpResult &result)
+{
+    DropSocket();
+    timer.stop();
+    stream = nullptr;
+    const quint64 mine = ++serial;
+    if (deferDepth > 0) {
+        // Still inside Get: Busy() stays true until the event loop delivers the result.
+        phase = Phase::Finishing;
+        QMetaObject::invokeMethod(
+            q,
+            [this, mine, result] {
+                if (serial != mine)
+                    return;
+                phase = Phase::Idle;
+                Q_EMIT q->Finished(result);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    phase = Phase::Idle;
+    Q_EMIT q->Finished(result);
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QMetaType>
 #include <QObject>
 
 class QIODevice;
@@ -8,23 +9,40 @@ class QIODevice;
 // How one GET ended.
 struct THttpResult
 {
-    enum class Kind {
+    enum class Kind
+    {
         Ok,         // final status below 400 (or none) and the connection closed
         HttpStatus, // the HTTP-status exception: Code and Message (reason phrase or client text)
         Failure,    // any other failure (bad URL, malformed reply, write error): Message
     };
     Kind kind = Kind::Ok;
-    quint16 Code = 0;
+    quint16 Code = 0; // Ok: the final status (0 when the reply had no status line)
     QByteArray Message;
 };
+Q_DECLARE_METATYPE(THttpResult)
 
 // A small HTTP/1.0 client on QTcpSocket: one connection per request, Basic
 // credentials, redirects by "Location". Signal-driven; it never waits in a loop
 // of its own.
+//
+// Own messages, all with code 404 (kind HttpStatus):
+//   "Connection aborted on request"
+//   "can't resolve hostname to IP address"
+//   "can't connect: <socket error text> (Error #<n>)"   the system refused to start it
+//   "<socket error text> (Error #<n>)"                  refused, reset, unreachable ...
+//   "Connection timed out (no data for <s> seconds)"    InactivityTimeoutMs passed
+//   "Connection closed before the end of the response header"
+//   "Connection closed after <got> of <announced> bytes"
+//   "Too many redirects (more than <MaxRedirects>)"
+//   "Redirect location holds control characters"
+// Socket error texts and numbers are those of Linux errno (e.g. "Connection refused", 111;
+// "Connection reset by peer", 104).
 class HttpClient : public QObject
 {
     Q_OBJECT
 public:
+    static constexpr qint64 BlockSize = 256 * 1024; // largest block read from the socket
+
     explicit HttpClient(QObject *parent = nullptr);
     ~HttpClient() override;
 
@@ -33,16 +51,17 @@ public:
     bool NoCache = true;
     QByteArray Username;
     QByteArray Password;
-    int InactivityTimeoutMs = 60000; // no byte for this long ends the transfer
+    int InactivityTimeoutMs = 60000; // no byte for this long ends the transfer; 0: no limit
     int MaxRedirects = 20;
 
     // Starts a GET of `url`; body blocks are written to `receiveStream` (may be null),
     // then DocData is emitted. Finished is emitted exactly once per Get, never from
-    // inside Get itself. Only one request at a time.
-    void Get(const QByteArray &url, QIODevice *receiveStream);
+    // inside Get itself. Only one request at a time: returns false, and does nothing,
+    // while one is under way.
+    bool Get(const QByteArray &url, QIODevice *receiveStream);
 
     // Ends the request under way at once; Finished (404, "Connection aborted on request")
-    // is emitted before Abort returns. Does nothing when idle.
+    // is emitted before Abort returns. Does nothing when idle. Safe from a DocData slot.
     void Abort();
 
     bool Busy() const;
@@ -50,6 +69,8 @@ public:
     qint64 ContentLength() const;
     // The request bytes of the last request sent (for diagnostics and tests).
     QByteArray LastRequest() const;
+    // Redirects followed by the current or last request.
+    int Redirects() const;
 
 Q_SIGNALS:
     void DocData(qint64 length);

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QByteArray>
+
+// Where one request goes: the parts of a URL that the client uses.
+struct THttpTarget
+{
+    QByteArray Scheme; // the text before "://" as written; empty when the URL has none
+    QByteArray Host;   // as written, brackets kept around an IPv6 literal
+    quint16 Port = 80;
+    QByteArray Path; // from the first "/" after the host to the end, query included; "/" if none
+};
+
+// A URL or redirect location read into a target, or why it could not be.
+struct THttpTargetResult
+{
+    bool Ok = false;
+    THttpTarget Target;
+    QByteArray Error;
+};
+
+// The pure side of a request: URL parsing and the exact bytes sent.
+class HttpRequest
+{
+public:
+    // "scheme://host:port/path?query". The scheme is not examined; a URL without "://"
+    // starts with the host. User information before "@" is dropped: credentials only
+    // ever come from the client's own Username and Password.
+    static THttpTargetResult ParseUrl(const QByteArray &url);
+
+    // A "Location" value seen from `current`: "/..." is a new path on the same host and
+    // port; anything else is a URL whose host and path (and port, where it names one)
+    // replace the current ones.
+    static THttpTargetResult ResolveLocation(const THttpTarget &current,
+                                             const QByteArray &location);
+
+    // True when `bytes` holds a byte below 0x20 or 0x7F.
+    static bool HasControlBytes(const QByteArray &bytes);
+
+    // The path with the bytes that would break the request line (controls, space, DEL)
+    // as %XX; every other byte, "%" and bytes of 0x80 and above included, stays.
+    static QByteArray EscapePath(const QByteArray &path);
+
+    // Same scheme (ignoring case), host (ignoring case) and port.
+    static bool SameOrigin(const THttpTarget &a, const THttpTarget &b);
+
+    // The host to connect to: Host without the brackets of an IPv6 literal.
+    static QByteArray ConnectHost(const THttpTarget &target);
+
+    // The GET request for `target`, CRLF line ends. An Authorization line is added only
+    // when `username` is not empty.
+    static QByteArray Build(const THttpTarget &target, const QByteArray &accept,
+                            const QByteArray &agent, bool noCache, const QByteArray &username,
+                            const QByteArray &password);
+};

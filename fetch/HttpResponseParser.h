@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+// Reads the header of one HTTP/1.x response from the bytes as they arrive; the
+// caller owns the socket and the body. Memory stays bounded by the two limits.
+class HttpResponseParser
+{
+public:
+    static constexpr qsizetype MaxLineBytes = 100 * 1024;   // one line, without its CR LF
+    static constexpr qsizetype MaxHeaderBytes = 300 * 1024; // the whole header with line ends
+
+    enum class State
+    {
+        Header,    // more header bytes wanted
+        Rejected,  // a status of 400 or more was read; nothing after it has been looked at
+        Complete,  // the empty line that ends the header was read; the body follows
+        Malformed, // Error() says why
+    };
+
+    void Reset();
+
+    // Takes bytes while the state is Header and returns how many of `data` it used.
+    // When the header completes, the bytes after it are the start of the body.
+    qsizetype Feed(QByteArrayView data);
+
+    State state() const { return m_state; }
+    // Characters 10 to 12 of a first line that begins "HTTP/1.0" or "HTTP/1.1"; else 0.
+    int Status() const { return m_status; }
+    QByteArray Reason() const { return m_reason; }
+    // The last "Content-Length" value of this response; -1 when none arrived.
+    qint64 ContentLength() const { return m_contentLength; }
+    bool HasLocation() const { return m_hasLocation; }
+    QByteArray Location() const { return m_location; }
+    QByteArray Error() const { return m_error; }
+
+private:
+    void Line(QByteArrayView line);
+    void Fail(const QByteArray &error);
+
+    State m_state = State::Header;
+    bool m_firstLine = true;
+    qsizetype m_headerBytes = 0;
+    QByteArray m_partial; // a line whose end has not arrived yet
+    int m_status = 0;
+    QByteArray m_reason;
+    qint64 m_contentLength = -1;
+    bool m_hasLocation = false;
+    QByteArray m_location;
+    QByteArray m_error;
+};

@@ -1,0 +1,541 @@
+#include "fetch/HttpClient.h"
+#include "ScriptedServer.h"
+
+#include <QBuffer>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTest>
+
+Q_DECLARE_METATYPE(ServerScript)
+Q_DECLARE_METATYPE(THttpResult::Kind)
+
+namespace {
+
+using Kind = THttpResult::Kind;
+
+const QByteArray Ok200 = "HTTP/1.1 200 OK\r\n";
+
+// One GET run to its end, with what the signals reported on the way.
+struct TFetch
+{
+    THttpResult result;
+    int finishedCount = 0;
+    QByteArray body;
+    QList<qint64> blocks;
+    bool blocksWrittenFirst = true; // every block was in the stream before its DocData
+};
+
+// Starts a GET and waits until Finished. Fails the current test when it never comes.
+TFetch Fetch(HttpClient &client, const QByteArray &url, int timeoutMs = 10000)
+{
+    TFetch f;
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    qint64 counted = 0;
+    const auto docData = QObject::connect(&client, &HttpClient::DocData, [&](qint64 n) {
+        counted += n;
+        f.blocks.append(n);
+        f.blocksWrittenFirst = f.blocksWrittenFirst && out.size() == counted;
+    });
+    const auto finished =
+        QObject::connect(&client, &HttpClient::Finished, [&](const THttpResult &r) {
+            f.result = r;
+            ++f.finishedCount;
+        });
+    client.Get(url, &out);
+    if (!QTest::qWaitFor([&] { return f.finishedCount > 0; }, timeoutMs))
+        qWarning("the request did not finish");
+    QObject::disconnect(docData);
+    QObject::disconnect(finished);
+    f.body = out.data();
+    return f;
+}
+
+QByteArray AuthLine(const QByteArray &userColonPassword)
+{
+    return "Authorization: Basic " + userColonPassword.toBase64() + "\r\n";
+}
+
+} // namespace
+
+class HttpClientTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void sendsExactRequestBytes_data();
+    void sendsExactRequestBytes();
+    void endsAsTheReplySays_data();
+    void endsAsTheReplySays();
+    void closesAtOnceOnAnErrorStatus();
+    void followsRelativeRedirectsWithoutReadingTheBody();
+    void withholdsCredentialsFromAnotherHostForTheRestOfTheChain();
+    void stopsAfterTooManyRedirects_data();
+    void stopsAfterTooManyRedirects();
+    void reportsConnectionFailures_data();
+    void reportsConnectionFailures();
+    void reportsABadUrlFromTheEventLoop();
+    void countsBlocksAndContentLength();
+    void abortsFromInsideDocData();
+    void abortsWhileWaitingForTheHeader();
+    void startsTheNextGetFromTheFinishedSlot();
+    void failsWhenTheStreamRefusesData();
+};
+
+void HttpClientTest::sendsExactRequestBytes_data()
+{
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<QByteArray>("username");
+    QTest::addColumn<QByteArray>("password");
+    QTest::addColumn<QByteArray>("expected");
+
+    const QByteArray common = "Accept: image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*\r\n"
+                              "User-Agent: Quarvin/1.0\r\n"
+                              "Host: 127.0.0.1\r\n"
+                              "Pragma: no-cache\r\n";
+    QTest::newRow("a home URL with /data/ and the expansion a/A20000516.lzh")
+        << QByteArray("/data/a/A20000516.lzh") << QByteArray("12345") << QByteArray("pw")
+        << "GET /data/a/A20000516.lzh HTTP/1.0\r\n" + common + AuthLine("12345:pw") + "\r\n";
+    QTest::newRow("no user name, no Authorization line")
+        << QByteArray("/a.lzh") << QByteArray() << QByteArray("pw")
+        << "GET /a.lzh HTTP/1.0\r\n" + common + "\r\n";
+    QTest::newRow("a user with an empty password")
+        << QByteArray("/a.lzh") << QByteArray("user") << QByteArray()
+        << "GET /a.lzh HTTP/1.0\r\n" + common + "Authorization: Basic dXNlcjo=\r\n\r\n";
+    QTest::newRow("control bytes in the path are percent-encoded")
+        << QByteArray("/a\r\nX: y\x01.lzh") << QByteArray() << QByteArray()
+        << "GET /a%0D%0AX:%20y%01.lzh HTTP/1.0\r\n" + common + "\r\n";
+    QTest::newRow("a query goes along unchanged")
+        << QByteArray("/cgi?d=20000516&k=%41") << QByteArray() << QByteArray()
+        << "GET /cgi?d=20000516&k=%41 HTTP/1.0\r\n" + common + "\r\n";
+}
+
+void HttpClientTest::sendsExactRequestBytes()
+{
+    QFETCH(QByteArray, path);
+    QFETCH(QByteArray, username);
+    QFETCH(QByteArray, password);
+    QFETCH(QByteArray, expected);
+
+    ScriptedServer server;
+    QVERIFY(server.Listen());
+    server.AddReply(ServerScript().Send(Ok200 + "\r\n"));
+    HttpClient client;
+    client.Username = username;
+    client.Password = password;
+    const TFetch f = Fetch(client, server.Url(path));
+    QCOMPARE(f.result.kind, Kind::Ok);
+    QCOMPARE(server.Requests().size(), 1);
+    QCOMPARE(server.Requests().at(0), expected);
+    QCOMPARE(client.LastRequest(), expected);
+}
+
+void HttpClientTest::endsAsTheReplySays_data()
+{
+    QTest::addColumn<ServerScript>("script");
+    QTest::addColumn<int>("inactivityMs");
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QByteArray>("message");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<qint64>("contentLength");
+
+    const int noLimit = 60000;
+    QTest::newRow("a 200 with its announced length")
+        << ServerScript().Send(Ok200 + "Content-Length: 5\r\n\r\nhello") << noLimit << Kind::Ok
+        << 200 << QByteArray() << QByteArray("hello") << qint64(5);
+    QTest::newRow("without Content-Length the body ends when the server closes")
+        << ServerScript().Send(Ok200 + "\r\nab").Pause(50).Send("cd") << noLimit << Kind::Ok << 200
+        << QByteArray() << QByteArray("abcd") << qint64(-1);
+    QTest::newRow("a body sent in small pieces arrives whole")
+        << ServerScript()
+               .Send(Ok200 + "Content-Length: 26\r\n\r\n")
+               .SendChunks("abcdefghijklmnopqrstuvwxyz", 5, 10)
+        << noLimit << Kind::Ok << 200 << QByteArray() << QByteArray("abcdefghijklmnopqrstuvwxyz")
+        << qint64(26);
+    QTest::newRow("a header split across pauses")
+        << ServerScript().SendChunks(Ok200 + "Content-Length: 2\r\n\r\nok", 3, 5) << noLimit
+        << Kind::Ok << 200 << QByteArray() << QByteArray("ok") << qint64(2);
+    QTest::newRow("more bytes than announced are all kept")
+        << ServerScript().Send(Ok200 + "Content-Length: 2\r\n\r\nabcdef") << noLimit << Kind::Ok
+        << 200 << QByteArray() << QByteArray("abcdef") << qint64(2);
+    QTest::newRow("a 3xx without Location is a success with its body")
+        << ServerScript().Send("HTTP/1.1 302 Found\r\nContent-Length: 3\r\n\r\nxyz") << noLimit
+        << Kind::Ok << 302 << QByteArray() << QByteArray("xyz") << qint64(3);
+    QTest::newRow("a 3xx without Location and without a body")
+        << ServerScript().Send("HTTP/1.0 304 Not Modified\r\n\r\n") << noLimit << Kind::Ok << 304
+        << QByteArray() << QByteArray() << qint64(-1);
+    QTest::newRow("a reply without a status line has status 0 and still succeeds")
+        << ServerScript().Send("Content-Length: 3\r\n\r\nraw") << noLimit << Kind::Ok << 0
+        << QByteArray() << QByteArray("raw") << qint64(3);
+    QTest::newRow("a refused login gives 401 and the reason phrase")
+        << ServerScript().Send("HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic\r\n\r\nno")
+        << noLimit << Kind::HttpStatus << 401 << QByteArray("Unauthorized") << QByteArray()
+        << qint64(-1);
+    QTest::newRow("a missing file gives 404 Not Found")
+        << ServerScript().Send("HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\n\r\nnot found")
+        << noLimit << Kind::HttpStatus << 404 << QByteArray("Not Found") << QByteArray()
+        << qint64(-1);
+    QTest::newRow("a body cut short of its announced length is a failure")
+        << ServerScript().Send(Ok200 + "Content-Length: 10\r\n\r\nabc") << noLimit
+        << Kind::HttpStatus << 404 << QByteArray("Connection closed after 3 of 10 bytes")
+        << QByteArray("abc") << qint64(10);
+    QTest::newRow("counts beyond 32 bits in the short-body message")
+        << ServerScript().Send(Ok200 + "Content-Length: 5000000000\r\n\r\nabcd") << noLimit
+        << Kind::HttpStatus << 404 << QByteArray("Connection closed after 4 of 5000000000 bytes")
+        << QByteArray("abcd") << qint64(5000000000);
+    QTest::newRow("a reset in the middle of the body")
+        << ServerScript().Send(Ok200 + "Content-Length: 100\r\n\r\npart").Pause(100).Reset()
+        << noLimit << Kind::HttpStatus << 404 << QByteArray("Connection reset by peer (Error #104)")
+        << QByteArray("part") << qint64(100);
+    QTest::newRow("a reset before any reply")
+        << ServerScript().Reset() << noLimit << Kind::HttpStatus << 404
+        << QByteArray("Connection reset by peer (Error #104)") << QByteArray() << qint64(-1);
+    QTest::newRow("a close before the header has ended")
+        << ServerScript().Send(Ok200 + "Content-Le") << noLimit << Kind::HttpStatus << 404
+        << QByteArray("Connection closed before the end of the response header") << QByteArray()
+        << qint64(-1);
+    QTest::newRow("a close without a single byte")
+        << ServerScript().Close() << noLimit << Kind::HttpStatus << 404
+        << QByteArray("Connection closed before the end of the response header") << QByteArray()
+        << qint64(-1);
+    QTest::newRow("a server that stalls in the body")
+        << ServerScript().Send(Ok200 + "Content-Length: 10\r\n\r\nab").Stall() << 300
+        << Kind::HttpStatus << 404 << QByteArray("Connection timed out (no data for 0.3 seconds)")
+        << QByteArray("ab") << qint64(10);
+    QTest::newRow("a server that never answers")
+        << ServerScript().Stall() << 2000 << Kind::HttpStatus << 404
+        << QByteArray("Connection timed out (no data for 2 seconds)") << QByteArray() << qint64(-1);
+    QTest::newRow("a status that is not a number")
+        << ServerScript().Send("HTTP/1.1 2x0 OK\r\n\r\nbody") << noLimit << Kind::Failure << 0
+        << QByteArray("The server sent a status that is not a number") << QByteArray()
+        << qint64(-1);
+    QTest::newRow("a Content-Length that is not a number")
+        << ServerScript().Send(Ok200 + "Content-Length: ten\r\n\r\nbody") << noLimit
+        << Kind::Failure << 0 << QByteArray("The server sent a Content-Length that is not a number")
+        << QByteArray() << qint64(-1);
+    QTest::newRow("a header line beyond 100 KiB")
+        << ServerScript().Send(Ok200 + "X: " + QByteArray(200 * 1024, 'x')).Stall() << noLimit
+        << Kind::Failure << 0 << QByteArray("Response header line longer than 102400 bytes")
+        << QByteArray() << qint64(-1);
+    QByteArray manyLines;
+    for (int i = 0; i < 400; ++i)
+        manyLines += "X-Filler: " + QByteArray(1000, 'f') + "\r\n";
+    QTest::newRow("a header beyond 300 KiB")
+        << ServerScript().Send(Ok200 + manyLines).Stall() << noLimit << Kind::Failure << 0
+        << QByteArray("Response header longer than 307200 bytes") << QByteArray() << qint64(-1);
+    QTest::newRow("a Location with control bytes is refused")
+        << ServerScript().Send("HTTP/1.1 302 Found\r\nLocation: /a\x01"
+                               "b\r\n\r\n")
+        << noLimit << Kind::HttpStatus << 404
+        << QByteArray("Redirect location holds control characters") << QByteArray() << qint64(-1);
+    QTest::newRow("a Location without a host cannot be followed")
+        << ServerScript().Send("HTTP/1.1 301 Moved\r\nLocation: http://:80/x\r\n\r\n") << noLimit
+        << Kind::Failure << 0 << QByteArray("Invalid redirect location (no host name)")
+        << QByteArray() << qint64(-1);
+}
+
+void HttpClientTest::endsAsTheReplySays()
+{
+    QFETCH(ServerScript, script);
+    QFETCH(int, inactivityMs);
+    QFETCH(Kind, kind);
+    QFETCH(int, code);
+    QFETCH(QByteArray, message);
+    QFETCH(QByteArray, body);
+    QFETCH(qint64, contentLength);
+
+    ScriptedServer server;
+    QVERIFY(server.Listen());
+    server.AddReply(script);
+    HttpClient client;
+    client.InactivityTimeoutMs = inactivityMs;
+    const TFetch f = Fetch(client, server.Url("/file.lzh"));
+    QCOMPARE(f.finishedCount, 1);
+    QCOMPARE(f.result.Message, message);
+    QCOMPARE(f.result.kind, kind);
+    QCOMPARE(int(f.result.Code), code);
+    QCOMPARE(f.body, body);
+    QCOMPARE(client.ContentLength(), contentLength);
+    QVERIFY(f.blocksWrittenFirst);
+    QVERIFY(!client.Busy());
+
+    // Whatever happened, the client takes the next request.
+    server.AddReply(ServerScript().Send(Ok200 + "\r\nnext"));
+    const TFetch again = Fetch(client, server.Url("/next"));
+    QCOMPARE(again.result.kind, Kind::Ok);
+    QCOMPARE(again.body, QByteArray("next"));
+}
+
+void HttpClientTest::closesAtOnceOnAnErrorStatus()
+{
+    // The rest of the header never comes; the status line alone ends the transfer.
+    ScriptedServer server;
+    QVERIFY(server.Listen());
+    server.AddReply(ServerScript().Send("HTTP/1.0 403 Forbidden\r\n").Stall());
+    HttpClient client;
+    const TFetch f = Fetch(client, server.Url("/x"), 5000);
+    QCOMPARE(f.result.kind, Kind::HttpStatus);
+    QCOMPARE(f.result.Code, quint16(403));
+    QCOMPARE(f.result.Message, QByteArray("Forbidden"));
+    QTRY_COMPARE(server.ClosedByPeer(), 1);
+}
+
+void HttpClientTest::followsRelativeRedirectsWithoutReadingTheBody()
+{
+    ScriptedServer server;
+    QVERIFY(server.Listen());
+    // The redirect's body never ends: the client must not wait for it.
+    server.AddReply(ServerScript()
+                        .Send("HTTP/1.1 302 Found\r\nContent-Length: 999\r\nLocation: /new/b.lzh"
+                              "\r\n\r\nhalf a bo")
+                        .Stall());
+    server.AddReply(ServerScript().Send(Ok200 + "\r\nfinal"));
+    HttpClient client;
+    client.Username = "member";
+    client.Password = "pw";
+    const TFetch f = Fetch(client, server.Url("/old/a.lzh"), 5000);
+    QCOMPARE(f.result.kind, Kind::Ok);
+    QCOMPARE(f.body, QByteArray("final"));
+    QCOMPARE(client.Redirects(), 1);
+    // The next response named no length, so the redirect's value stays.
+    QCOMPARE(client.ContentLength(), qint64(999));
+    QCOMPARE(server.Requests().size(), 2);
+    QVERIFY(server.Requests().at(1).startsWith("GET /new/b.lzh HTTP/1.0\r\n"));
+    QVERIFY(server.Requests().at(1).contains(AuthLine("member:pw")));
+}
+
+void HttpClientTest::withholdsCredentialsFromAnotherHostForTheRestOfTheChain()
+{
+    ScriptedServer home;
+    ScriptedServer other;
+    QVERIFY(home.Listen());
+    QVERIFY(other.Listen());
+    home.AddReply(
+        ServerScript().Send("HTTP/1.1 301 Moved\r\nLocation: " + other.Url("/there") + "\r\n\r\n"));
+    other.AddReply(
+        ServerScript().Send("HTTP/1.1 302 Found\r\nLocation: " + home.Url("/back") + "\r\n\r\n"));
+    home.AddReply(ServerScript().Send("HTTP/1.1 302 Found\r\nLocation: /again\r\n\r\n"));
+    home.AddReply(ServerScript().Send(Ok200 + "\r\ndone"));
+
+    HttpClient client;
+    client.Username = "member";
+    client.Password = "pw";
+    const TFetch f = Fetch(client, home.Url("/start"));
+    QCOMPARE(f.result.kind, Kind::Ok);
+    QCOMPARE(f.body, QByteArray("done"));
+    QCOMPARE(home.Requests().size(), 3);
+    QCOMPARE(other.Requests().size(), 1);
+    QVERIFY(home.Requests().at(0).contains("Authorization: "));
+    QVERIFY(!other.Requests().at(0).contains("Authorization: "));
+    QVERIFY(home.Requests().at(1).startsWith("GET /back "));
+    QVERIFY(!home.Requests().at(1).contains("Authorization: "));
+    QVERIFY(!home.Requests().at(2).contains("Authorization: "));
+
+    // A new Get starts a new chain with credentials again.
+    home.AddReply(ServerScript().Send(Ok200 + "\r\n"));
+    Fetch(client, home.Url("/fresh"));
+    QVERIFY(home.Requests().last().contains(AuthLine("member:pw")));
+}
+
+void HttpClientTest::stopsAfterTooManyRedirects_data()
+{
+    QTest::addColumn<int>("maxRedirects");
+    QTest::newRow("the default limit of 20") << 20;
+    QTest::newRow("a limit of 0 follows none") << 0;
+}
+
+void HttpClientTest::stopsAfterTooManyRedirects()
+{
+    QFETCH(int, maxRedirects);
+    ScriptedServer server;
+    QVERIFY(server.Listen());
+    server.AddReply(ServerScript().Send("HTTP/1.1 302 Found\r\nLocation: /loop\r\n\r\n"));
+    HttpClient client;
+    QCOMPARE(client.MaxRedirects, 20);
+    client.MaxRedirects = maxRedirects;
+    const TFetch f = Fetch(client, server.Url("/loop"));
+    QCOMPARE(f.result.kind, Kind::HttpStatus);
+    QCOMPARE(f.result.Code, quint16(404));
+    QCOMPARE(f.result.Message,
+             "Too many redirects (more than " + QByteArray::number(maxRedirects) + ")");
+    QCOMPARE(server.Requests().size(), maxRedirects + 1);
+}
+
+void HttpClientTest::reportsConnectionFailures_data()
+{
+    QTest::addColumn<QByteArray>("url");
+    QTest::addColumn<QByteArray>("message");
+
+    // A port that was free a moment ago: nothing listens there.
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const QByteArray closedPort = QByteArray::number(probe.serverPort());
+    probe.close();
+    QTest::newRow("a refused connection") << "http://127.0.0.1:" + closedPort + "/a.lzh"
+                                          << QByteArray("Connection refused (Error #111)");
+    // Empty labels make the name invalid before any resolver is asked.
+    QTest::newRow("a host name that cannot be resolved")
+        << QByteArray("http://no..such..host/a.lzh")
+        << QByteArray("can't resolve hostname to IP address");
+}
+
+void HttpClientTest::reportsConnectionFailures()
+{
+    QFETCH(QByteArray, url);
+    QFETCH(QByteArray, message);
+    HttpClient client;
+    const TFetch f = Fetch(client, url);
+    QCOMPARE(f.finishedCount, 1);
+    QCOMPARE(f.result.kind, Kind::HttpStatus);
+    QCOMPARE(f.result.Code, quint16(404));
+    QCOMPARE(f.result.Message, message);
+    QVERIFY(!client.Busy());
+}
+
+void HttpClientTest::reportsABadUrlFromTheEventLoop()
+{
+    HttpClient client;
+    QSignalSpy finished(&client, &HttpClient::Finished);
+    QVERIFY(client.Get("/no/host/here", nullptr));
+    QCOMPARE(finished.size(), 0);
+    QVERIFY(client.Busy());
+    QVERIFY(!client.Get("http://127.0.0.1/", nullptr)); // one request at a time
+    QVERIFY(finished.wait(5000));
+    QCOMPARE(finished.size(), 1);
+    const auto r = finished.at(0).at(0).value<THttpResult>();
+    QCOMPARE(r.kind, Kind::Failure);
+    QCOMPARE(r.Message, QByteArray("Invalid URL (no host name)"));
+    QVERIFY(!client.Busy());
+    QCOMPARE(client.ContentLength(), qint64(-1));
+}
+
+void HttpClientTest::countsBlocksAndContentLength()
+{
+    ScriptedServer server;
+    QVERIFY(server.Listen());
+    const QByteArray body(3 * 1024 * 1024 + 17, 'z');
+    server.AddReply(
+        ServerScript()
+            .Send(Ok200 + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n")
+            .Pause(20)
+            .SendChunks(body, 700 * 1024, 5));
+    HttpClient client;
+    qint64 lengthSeenInDocData = 0;
+    connect(&client, &HttpClient::DocData, this,
+            [&](qint64) { lengthSeenInDocData = client.ContentLength(); });
+    const TFetch f = Fetch(client, server.Url("/big"));
+    QCOMPARE(f.result.kind, Kind::Ok);
+    QCOMPARE(f.body.size(), body.size());
+    QVERIFY(f.body == body);
+    qint64 sum = 0;
+    for (const qint64 n : f.blocks) {
+        QVERIFY(n > 0 && n <= HttpClient::BlockSize);
+        sum += n;
+    }
+    QCOMPARE(sum, qint64(body.size()));
+    QVERIFY(f.blocksWrittenFirst);
+    QCOMPARE(lengthSeenInDocData, qint64(body.size()));
+    QVERIFY(f.blocks.size() >= body.size() / HttpClient::BlockSize);
+}
+
+void HttpClientTest::abortsFromInsideDocData()
+{
+    ScriptedServer server;
+    QVERIFY(server.Listen());
+    server.AddReply(ServerScript().Send(Ok200 + "Content-Length: 100\r\n\r\nfirst").Stall());
+    HttpClient client;
+    bool finishedInsideAbort = false;
+    bool inAbort = false;
+    connect(&client, &HttpClient::DocData, this, [&](qint64) {
+        inAbort = true;
+        client.Abort();
+        inAbort = false;
+        QVERIFY(!client.Busy());
+    });
+    connect(&client, &HttpClient::Finished, this,
+            [&](const THttpResult &) { finishedInsideAbort = inAbort; });
+    const TFetch f = Fetch(client, server.Url("/a"));
+    QCOMPARE(f.finishedCount, 1);
+    QVERIFY(finishedInsideAbort);
+    QCOMPARE(f.result.kind, Kind::HttpStatus);
+    QCOMPARE(f.result.Code, quint16(404));
+    QCOMPARE(f.result.Message, QByteArray("Connection aborted on request"));
+    QCOMPARE(f.body, QByteArray("first"));
+    QCOMPARE(f.blocks.size(), 1);
+    QTRY_COMPARE(server.ClosedByPeer(), 1);
+    client.Abort(); // idle: nothing happens
+}
+
+void HttpClientTest::abortsWhileWaitingForTheHeader()
+{
+    ScriptedServer server;
+    QVERIFY(server.Listen());
+    server.AddReply(ServerScript().Stall());
+    HttpClient client;
+    QSignalSpy finished(&client, &HttpClient::Finished);
+    QByteArray sink;
+    QBuffer out(&sink);
+    out.open(QIODevice::WriteOnly);
+    client.Get(server.Url("/a"), &out);
+    QTRY_COMPARE(server.Requests().size(), 1);
+    client.Abort();
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(finished.at(0).at(0).value<THttpResult>().Message,
+             QByteArray("Connection aborted on request"));
+    QTest::qWait(50);
+    QCOMPARE(finished.size(), 1); // nothing late from the dropped socket
+}
+
+void HttpClientTest::startsTheNextGetFromTheFinishedSlot()
+{
+    ScriptedServer server;
+    QVERIFY(server.Listen());
+    server.AddReply(ServerScript().Send(Ok200 + "\r\none"));
+    server.AddReply(ServerScript().Send("HTTP/1.1 404 Not Found\r\n\r\n"));
+    server.AddReply(ServerScript().Send(Ok200 + "\r\nthree"));
+
+    HttpClient client;
+    QList<QByteArray> bodies;
+    QList<QByteArray> messages;
+    QBuffer out;
+    const QList<QByteArray> paths = {"/1", "/2", "/3"};
+    qsizetype next = 0;
+    auto startNext = [&] {
+        out.close();
+        out.setData(QByteArray());
+        out.open(QIODevice::WriteOnly);
+        QVERIFY(client.Get(server.Url(paths.at(next++)), &out));
+    };
+    connect(&client, &HttpClient::Finished, this, [&](const THttpResult &r) {
+        bodies.append(out.data());
+        messages.append(r.Message);
+        QVERIFY(!client.Busy());
+        if (next < paths.size())
+            startNext();
+    });
+    startNext();
+    QTRY_COMPARE(bodies.size(), 3);
+    QCOMPARE(bodies, (QList<QByteArray>{"one", "", "three"}));
+    QCOMPARE(messages, (QList<QByteArray>{"", "Not Found", ""}));
+    QVERIFY(server.Requests().at(2).startsWith("GET /3 "));
+}
+
+void HttpClientTest::failsWhenTheStreamRefusesData()
+{
+    ScriptedServer server;
+    QVERIFY(server.Listen());
+    server.AddReply(ServerScript().Send(Ok200 + "\r\nbody"));
+    HttpClient client;
+    QSignalSpy finished(&client, &HttpClient::Finished);
+    QBuffer readOnly;
+    readOnly.open(QIODevice::ReadOnly);
+    client.Get(server.Url("/a"), &readOnly);
+    QVERIFY(finished.wait(5000));
+    const auto r = finished.at(0).at(0).value<THttpResult>();
+    QCOMPARE(r.kind, Kind::Failure);
+    QVERIFY2(r.Message.startsWith("Writing the received data failed: "), r.Message.constData());
+    QVERIFY(!client.Busy());
+}
+
+QTEST_GUILESS_MAIN(HttpClientTest)
+#include "HttpClientTest.moc"

@@ -1,0 +1,249 @@
+#include "fetch/HttpRequest.h"
+
+#include <QTest>
+
+class HttpRequestTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void parsesUrls_data();
+    void parsesUrls();
+    void rejectsUrls_data();
+    void rejectsUrls();
+    void resolvesLocations_data();
+    void resolvesLocations();
+    void escapesOnlyBytesThatBreakTheRequestLine_data();
+    void escapesOnlyBytesThatBreakTheRequestLine();
+    void buildsExactRequestBytes_data();
+    void buildsExactRequestBytes();
+    void comparesOrigins_data();
+    void comparesOrigins();
+};
+
+void HttpRequestTest::parsesUrls_data()
+{
+    QTest::addColumn<QByteArray>("url");
+    QTest::addColumn<QByteArray>("scheme");
+    QTest::addColumn<QByteArray>("host");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QByteArray>("path");
+
+    QTest::newRow("a home URL with a folder and an expansion")
+        << QByteArray("http://www.example.jp/data/a/A20000516.lzh") << QByteArray("http")
+        << QByteArray("www.example.jp") << 80 << QByteArray("/data/a/A20000516.lzh");
+    QTest::newRow("a URL without a path asks for the root")
+        << QByteArray("http://example.jp") << QByteArray("http") << QByteArray("example.jp") << 80
+        << QByteArray("/");
+    QTest::newRow("a named port is used but kept out of the host")
+        << QByteArray("http://127.0.0.1:8080/x?y=1") << QByteArray("http")
+        << QByteArray("127.0.0.1") << 8080 << QByteArray("/x?y=1");
+    QTest::newRow("the scheme is not examined")
+        << QByteArray("gopher://h/p") << QByteArray("gopher") << QByteArray("h") << 80
+        << QByteArray("/p");
+    QTest::newRow("a URL without a scheme starts with the host")
+        << QByteArray("example.jp/a") << QByteArray() << QByteArray("example.jp") << 80
+        << QByteArray("/a");
+    QTest::newRow("a URL in a query does not make a scheme")
+        << QByteArray("example.jp/go?to=http://x/") << QByteArray() << QByteArray("example.jp")
+        << 80 << QByteArray("/go?to=http://x/");
+    QTest::newRow("a query right after the host gets a slash")
+        << QByteArray("http://h?q=1") << QByteArray("http") << QByteArray("h") << 80
+        << QByteArray("/?q=1");
+    QTest::newRow("user information in the URL is dropped")
+        << QByteArray("http://u:p@h:81/") << QByteArray("http") << QByteArray("h") << 81
+        << QByteArray("/");
+    QTest::newRow("an IPv6 literal keeps its brackets in the host")
+        << QByteArray("http://[::1]:8000/f") << QByteArray("http") << QByteArray("[::1]") << 8000
+        << QByteArray("/f");
+    QTest::newRow("Shift-JIS bytes in the path stay as they are")
+        << QByteArray("http://h/\x83\x66\x81[\x83^/%41") << QByteArray("http") << QByteArray("h")
+        << 80 << QByteArray("/\x83\x66\x81[\x83^/%41");
+    QTest::newRow("an empty port means the default one")
+        << QByteArray("http://h:/") << QByteArray("http") << QByteArray("h") << 80
+        << QByteArray("/");
+}
+
+void HttpRequestTest::parsesUrls()
+{
+    QFETCH(QByteArray, url);
+    QFETCH(QByteArray, scheme);
+    QFETCH(QByteArray, host);
+    QFETCH(int, port);
+    QFETCH(QByteArray, path);
+    const THttpTargetResult r = HttpRequest::ParseUrl(url);
+    QVERIFY2(r.Ok, r.Error.constData());
+    QCOMPARE(r.Target.Scheme, scheme);
+    QCOMPARE(r.Target.Host, host);
+    QCOMPARE(int(r.Target.Port), port);
+    QCOMPARE(r.Target.Path, path);
+}
+
+void HttpRequestTest::rejectsUrls_data()
+{
+    QTest::addColumn<QByteArray>("url");
+    QTest::addColumn<QByteArray>("error");
+
+    QTest::newRow("an empty URL") << QByteArray() << QByteArray("Invalid URL (no host name)");
+    QTest::newRow("a URL that is only a path")
+        << QByteArray("/data/a.lzh") << QByteArray("Invalid URL (no host name)");
+    QTest::newRow("a scheme without a host")
+        << QByteArray("http:///a") << QByteArray("Invalid URL (no host name)");
+    QTest::newRow("a port that is not a number")
+        << QByteArray("http://h:8x/") << QByteArray("Invalid URL (bad port number)");
+    QTest::newRow("port zero") << QByteArray("http://h:0/")
+                               << QByteArray("Invalid URL (bad port number)");
+    QTest::newRow("a port above 65535")
+        << QByteArray("http://h:65536/") << QByteArray("Invalid URL (bad port number)");
+    QTest::newRow("a host with a line break would inject a header")
+        << QByteArray("http://h\r\nX-Evil: 1/")
+        << QByteArray("Invalid URL (control characters or spaces in the host name)");
+    QTest::newRow("a host with a space")
+        << QByteArray("http://a b/")
+        << QByteArray("Invalid URL (control characters or spaces in the host name)");
+    QTest::newRow("an unterminated IPv6 literal")
+        << QByteArray("http://[::1/") << QByteArray("Invalid URL (unterminated IPv6 address)");
+    QTest::newRow("empty brackets")
+        << QByteArray("http://[]/") << QByteArray("Invalid URL (no host name)");
+}
+
+void HttpRequestTest::rejectsUrls()
+{
+    QFETCH(QByteArray, url);
+    QFETCH(QByteArray, error);
+    const THttpTargetResult r = HttpRequest::ParseUrl(url);
+    QVERIFY(!r.Ok);
+    QCOMPARE(r.Error, error);
+}
+
+void HttpRequestTest::resolvesLocations_data()
+{
+    QTest::addColumn<QByteArray>("location");
+    QTest::addColumn<QByteArray>("scheme");
+    QTest::addColumn<QByteArray>("host");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QByteArray>("path");
+
+    // Seen from http://site.jp:8080/data/a.lzh
+    QTest::newRow("a path keeps scheme, host and port")
+        << QByteArray("/moved/a.lzh?x") << QByteArray("http") << QByteArray("site.jp") << 8080
+        << QByteArray("/moved/a.lzh?x");
+    QTest::newRow("a URL naming a port replaces host, port and path")
+        << QByteArray("http://other.jp:81/b") << QByteArray("http") << QByteArray("other.jp") << 81
+        << QByteArray("/b");
+    QTest::newRow("a URL naming no port keeps the current port")
+        << QByteArray("https://other.jp/b") << QByteArray("https") << QByteArray("other.jp") << 8080
+        << QByteArray("/b");
+    QTest::newRow("a name without a slash in front is read as a host")
+        << QByteArray("b.lzh") << QByteArray("http") << QByteArray("b.lzh") << 8080
+        << QByteArray("/");
+}
+
+void HttpRequestTest::resolvesLocations()
+{
+    QFETCH(QByteArray, location);
+    QFETCH(QByteArray, scheme);
+    QFETCH(QByteArray, host);
+    QFETCH(int, port);
+    QFETCH(QByteArray, path);
+    const THttpTarget current{"http", "site.jp", 8080, "/data/a.lzh"};
+    const THttpTargetResult r = HttpRequest::ResolveLocation(current, location);
+    QVERIFY2(r.Ok, r.Error.constData());
+    QCOMPARE(r.Target.Scheme, scheme);
+    QCOMPARE(r.Target.Host, host);
+    QCOMPARE(int(r.Target.Port), port);
+    QCOMPARE(r.Target.Path, path);
+
+    const THttpTargetResult bad = HttpRequest::ResolveLocation(current, "http://:1/");
+    QCOMPARE(bad.Error, QByteArray("Invalid redirect location (no host name)"));
+}
+
+void HttpRequestTest::escapesOnlyBytesThatBreakTheRequestLine_data()
+{
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<QByteArray>("sent");
+
+    QTest::newRow("a plain path is sent unchanged")
+        << QByteArray("/data/a/A20000516.lzh?d=1#x") << QByteArray("/data/a/A20000516.lzh?d=1#x");
+    QTest::newRow("CR and LF cannot end the request line early")
+        << QByteArray("/a\r\nHost: evil/b") << QByteArray("/a%0D%0AHost:%20evil/b");
+    QTest::newRow("NUL, TAB, other controls and DEL are escaped in upper-case hex")
+        << QByteArray("/\x00\x09\x1f\x7f", 5) << QByteArray("/%00%09%1F%7F");
+    QTest::newRow("a space would split the request line")
+        << QByteArray("/my file") << QByteArray("/my%20file");
+    QTest::newRow("percent signs and Shift-JIS bytes go as they are")
+        << QByteArray("/%20\x83\x66\x81\x5c\xfc") << QByteArray("/%20\x83\x66\x81\x5c\xfc");
+}
+
+void HttpRequestTest::escapesOnlyBytesThatBreakTheRequestLine()
+{
+    QFETCH(QByteArray, path);
+    QFETCH(QByteArray, sent);
+    QCOMPARE(HttpRequest::EscapePath(path), sent);
+}
+
+void HttpRequestTest::buildsExactRequestBytes_data()
+{
+    QTest::addColumn<QByteArray>("username");
+    QTest::addColumn<QByteArray>("password");
+    QTest::addColumn<bool>("noCache");
+    QTest::addColumn<QByteArray>("expected");
+
+    const QByteArray head = "GET /data/a/A20000516.lzh HTTP/1.0\r\n"
+                            "Accept: image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*\r\n"
+                            "User-Agent: Quarvin/1.0\r\n"
+                            "Host: www.example.jp\r\n";
+    QTest::newRow("with a member number and password")
+        << QByteArray("12345") << QByteArray("pass") << true
+        << head + "Pragma: no-cache\r\nAuthorization: Basic MTIzNDU6cGFzcw==\r\n\r\n";
+    QTest::newRow("an empty user name sends no Authorization whatever the password")
+        << QByteArray() << QByteArray("pass") << true << head + "Pragma: no-cache\r\n\r\n";
+    QTest::newRow("an empty password encodes the user name and a colon")
+        << QByteArray("user") << QByteArray() << true
+        << head + "Pragma: no-cache\r\nAuthorization: Basic dXNlcjo=\r\n\r\n";
+    QTest::newRow("Shift-JIS credentials are encoded as bytes")
+        << QByteArray("\x83\x65") << QByteArray("\x82\xa0") << true
+        << head + "Pragma: no-cache\r\nAuthorization: Basic g2U6gqA=\r\n\r\n";
+    QTest::newRow("without NoCache there is no Pragma line")
+        << QByteArray() << QByteArray() << false << head + "\r\n";
+}
+
+void HttpRequestTest::buildsExactRequestBytes()
+{
+    QFETCH(QByteArray, username);
+    QFETCH(QByteArray, password);
+    QFETCH(bool, noCache);
+    QFETCH(QByteArray, expected);
+    const THttpTargetResult r =
+        HttpRequest::ParseUrl("http://www.example.jp:8080/data/a/A20000516.lzh");
+    QVERIFY(r.Ok);
+    QCOMPARE(HttpRequest::Build(r.Target,
+                                "image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*",
+                                "Quarvin/1.0", noCache, username, password),
+             expected);
+}
+
+void HttpRequestTest::comparesOrigins_data()
+{
+    QTest::addColumn<QByteArray>("other");
+    QTest::addColumn<bool>("same");
+
+    QTest::newRow("letter case of scheme and host does not matter")
+        << QByteArray("HTTP://Site.JP:8080/x") << true;
+    QTest::newRow("another port is another origin") << QByteArray("http://site.jp:8081/") << false;
+    QTest::newRow("another scheme is another origin")
+        << QByteArray("https://site.jp:8080/") << false;
+    QTest::newRow("another host is another origin")
+        << QByteArray("http://www.site.jp:8080/") << false;
+}
+
+void HttpRequestTest::comparesOrigins()
+{
+    QFETCH(QByteArray, other);
+    QFETCH(bool, same);
+    const THttpTarget a = HttpRequest::ParseUrl("http://site.jp:8080/a").Target;
+    const THttpTarget b = HttpRequest::ParseUrl(other).Target;
+    QCOMPARE(HttpRequest::SameOrigin(a, b), same);
+}
+
+QTEST_GUILESS_MAIN(HttpRequestTest)
+#include "HttpRequestTest.moc"

@@ -1,0 +1,209 @@
+#include "fetch/HttpResponseParser.h"
+
+#include <QTest>
+
+using State = HttpResponseParser::State;
+Q_DECLARE_METATYPE(HttpResponseParser::State)
+
+namespace {
+
+// Feeds `bytes` in pieces of `piece` bytes until the parser leaves the Header state and
+// returns how many bytes it took in all.
+qsizetype FeedInPieces(HttpResponseParser &p, const QByteArray &bytes, qsizetype piece)
+{
+    qsizetype used = 0;
+    for (qsizetype at = 0; at < bytes.size() && p.state() == State::Header; at += piece) {
+        const QByteArrayView part =
+            QByteArrayView(bytes).sliced(at, qMin(piece, bytes.size() - at));
+        const qsizetype took = p.Feed(part);
+        used += took;
+        if (took < part.size())
+            break;
+    }
+    return used;
+}
+
+} // namespace
+
+class HttpResponseParserTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void readsHeaders_data();
+    void readsHeaders();
+    void rejectsMalformedValues_data();
+    void rejectsMalformedValues();
+    void boundsLineAndHeaderSize_data();
+    void boundsLineAndHeaderSize();
+    void startsOverAfterReset();
+};
+
+void HttpResponseParserTest::readsHeaders_data()
+{
+    QTest::addColumn<QByteArray>("response");
+    QTest::addColumn<State>("state");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("reason");
+    QTest::addColumn<qint64>("contentLength");
+    QTest::addColumn<QByteArray>("location"); // "-" when none
+    QTest::addColumn<QByteArray>("rest");     // what is left for the body
+
+    QTest::newRow("an ordinary reply with a body")
+        << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 4\r\nServer: x\r\n\r\nbody")
+        << State::Complete << 200 << QByteArray("OK") << qint64(4) << QByteArray("-")
+        << QByteArray("body");
+    QTest::newRow("a refused login stops right after the status line")
+        << QByteArray("HTTP/1.0 401 Unauthorized\r\nContent-Length: zz\r\n\r\n") << State::Rejected
+        << 401 << QByteArray("Unauthorized") << qint64(-1) << QByteArray("-")
+        << QByteArray("Content-Length: zz\r\n\r\n");
+    QTest::newRow("a reason phrase keeps its inner spaces and Shift-JIS bytes")
+        << QByteArray("HTTP/1.1 404 Not  Found \x82\xa0\r\n\r\n") << State::Rejected << 404
+        << QByteArray("Not  Found \x82\xa0") << qint64(-1) << QByteArray("-") << QByteArray("\r\n");
+    QTest::newRow("without a status line the status stays 0 and headers still count")
+        << QByteArray("Content-Length: 3\r\nLocation: /x\r\n\r\nabc") << State::Complete << 0
+        << QByteArray() << qint64(3) << QByteArray("/x") << QByteArray("abc");
+    QTest::newRow("only HTTP/1.0 and HTTP/1.1 make a status line")
+        << QByteArray("HTTP/2 500 Oops\r\n\r\n") << State::Complete << 0 << QByteArray()
+        << qint64(-1) << QByteArray("-") << QByteArray();
+    QTest::newRow("header names ignore letter case and values skip leading spaces")
+        << QByteArray("HTTP/1.1 302 Found\r\ncontent-LENGTH:    0\r\nlOcAtIoN:   /new\r\n\r\n")
+        << State::Complete << 302 << QByteArray("Found") << qint64(0) << QByteArray("/new")
+        << QByteArray();
+    QTest::newRow("a 64-bit Content-Length")
+        << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 5000000000\r\n\r\n") << State::Complete
+        << 200 << QByteArray("OK") << qint64(5000000000) << QByteArray("-") << QByteArray();
+    QTest::newRow("the last Content-Length wins")
+        << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\n")
+        << State::Complete << 200 << QByteArray("OK") << qint64(2) << QByteArray("-")
+        << QByteArray();
+    QTest::newRow("bare LF line ends")
+        << QByteArray("HTTP/1.0 200 OK\nContent-Length: 2\n\nhi") << State::Complete << 200
+        << QByteArray("OK") << qint64(2) << QByteArray("-") << QByteArray("hi");
+    QTest::newRow("a status line without a reason")
+        << QByteArray("HTTP/1.1 204\r\n\r\n") << State::Complete << 204 << QByteArray()
+        << qint64(-1) << QByteArray("-") << QByteArray();
+    QTest::newRow("lines without a colon and cookies are ignored")
+        << QByteArray("HTTP/1.1 200 OK\r\ngarbage\r\nSet-Cookie: a=b\r\n\r\n") << State::Complete
+        << 200 << QByteArray("OK") << qint64(-1) << QByteArray("-") << QByteArray();
+    QTest::newRow("a header that has not ended yet")
+        << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 9\r\n") << State::Header << 200
+        << QByteArray("OK") << qint64(9) << QByteArray("-") << QByteArray();
+}
+
+void HttpResponseParserTest::readsHeaders()
+{
+    QFETCH(QByteArray, response);
+    QFETCH(State, state);
+    QFETCH(int, status);
+    QFETCH(QByteArray, reason);
+    QFETCH(qint64, contentLength);
+    QFETCH(QByteArray, location);
+    QFETCH(QByteArray, rest);
+
+    // Every way of splitting the bytes gives the same result.
+    for (qsizetype piece = 1; piece <= response.size(); ++piece) {
+        HttpResponseParser p;
+        const qsizetype used = FeedInPieces(p, response, piece);
+        const QByteArray context = "in pieces of " + QByteArray::number(piece);
+        QVERIFY2(p.state() == state, context.constData());
+        QCOMPARE(p.Status(), status);
+        QCOMPARE(p.Reason(), reason);
+        QCOMPARE(p.ContentLength(), contentLength);
+        QCOMPARE(p.HasLocation(), location != "-");
+        if (location != "-")
+            QCOMPARE(p.Location(), location);
+        if (state != State::Header)
+            QCOMPARE(response.mid(used), rest);
+    }
+}
+
+void HttpResponseParserTest::rejectsMalformedValues_data()
+{
+    QTest::addColumn<QByteArray>("response");
+    QTest::addColumn<QByteArray>("error");
+
+    const QByteArray badStatus = "The server sent a status that is not a number";
+    const QByteArray badLength = "The server sent a Content-Length that is not a number";
+    QTest::newRow("letters where the status goes")
+        << QByteArray("HTTP/1.1 abc Bad\r\n\r\n") << badStatus;
+    QTest::newRow("a status line that ends before its status")
+        << QByteArray("HTTP/1.1\r\n\r\n") << badStatus;
+    QTest::newRow("a status with a space inside its three characters")
+        << QByteArray("HTTP/1.1 20 OK\r\n\r\n") << badStatus;
+    QTest::newRow("a negative Content-Length")
+        << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: -1\r\n\r\n") << badLength;
+    QTest::newRow("an empty Content-Length")
+        << QByteArray("HTTP/1.1 200 OK\r\nContent-Length:\r\n\r\n") << badLength;
+    QTest::newRow("a Content-Length beyond 64 bits")
+        << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 99999999999999999999\r\n\r\n")
+        << badLength;
+    QTest::newRow("a Content-Length with a unit")
+        << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 12kB\r\n\r\n") << badLength;
+}
+
+void HttpResponseParserTest::rejectsMalformedValues()
+{
+    QFETCH(QByteArray, response);
+    QFETCH(QByteArray, error);
+    HttpResponseParser p;
+    p.Feed(response);
+    QCOMPARE(p.state(), State::Malformed);
+    QCOMPARE(p.Error(), error);
+}
+
+void HttpResponseParserTest::boundsLineAndHeaderSize_data()
+{
+    QTest::addColumn<QByteArray>("response");
+    QTest::addColumn<State>("state");
+    QTest::addColumn<QByteArray>("error");
+
+    const qsizetype line = HttpResponseParser::MaxLineBytes;
+    const QByteArray longLine = "HTTP/1.1 200 OK\r\nX: ";
+    const QByteArray lineError = "Response header line longer than 102400 bytes";
+    const QByteArray headerError = "Response header longer than 307200 bytes";
+
+    QTest::newRow("a line of exactly the limit is accepted")
+        << longLine + QByteArray(line - 3, 'a') + "\r\n\r\n"
+        << State::Complete << QByteArray();
+    QTest::newRow("one byte more is refused") << longLine + QByteArray(line - 2, 'a') + "\r\n\r\n"
+                                              << State::Malformed << lineError;
+    QTest::newRow("a line that never ends is refused once past the limit")
+        << longLine + QByteArray(4 * line, 'a') << State::Malformed << lineError;
+    QByteArray many = "HTTP/1.1 200 OK\r\n";
+    while (many.size() <= HttpResponseParser::MaxHeaderBytes)
+        many += "X-Filler: " + QByteArray(1000, 'f') + "\r\n";
+    QTest::newRow("many short lines past the header limit are refused")
+        << many + "\r\n"
+        << State::Malformed << headerError;
+}
+
+void HttpResponseParserTest::boundsLineAndHeaderSize()
+{
+    QFETCH(QByteArray, response);
+    QFETCH(State, state);
+    QFETCH(QByteArray, error);
+    for (const qsizetype piece : {qsizetype(1000), qsizetype(65536), response.size()}) {
+        HttpResponseParser p;
+        const qsizetype used = FeedInPieces(p, response, piece);
+        QCOMPARE(p.state(), state);
+        QCOMPARE(p.Error(), error);
+        // It stops reading once it has refused, whatever more is offered.
+        QVERIFY(used <= HttpResponseParser::MaxHeaderBytes + piece);
+    }
+}
+
+void HttpResponseParserTest::startsOverAfterReset()
+{
+    HttpResponseParser p;
+    p.Feed("HTTP/1.1 302 Found\r\nLocation: /a\r\nContent-Length: 7\r\n\r\n");
+    QCOMPARE(p.state(), State::Complete);
+    p.Reset();
+    QCOMPARE(p.state(), State::Header);
+    p.Feed("HTTP/1.1 200 OK\r\n\r\n");
+    QCOMPARE(p.Status(), 200);
+    QVERIFY(!p.HasLocation());
+    QCOMPARE(p.ContentLength(), qint64(-1));
+}
+
+QTEST_GUILESS_MAIN(HttpResponseParserTest)
+#include "HttpResponseParserTest.moc"

@@ -1,0 +1,251 @@
+#include "NginxServer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+
+QByteArray Quoted(const QString &path)
+{
+    return '"' + QFile::encodeName(path) + '"';
+}
+
+quint16 FreePort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    return probe.serverPort();
+}
+
+} // namespace
+
+QString NginxServer::Program()
+{
+    return QStringLiteral("/usr/sbin/nginx");
+}
+
+bool NginxServer::Available()
+{
+    return QFileInfo(Program()).isExecutable();
+}
+
+NginxServer::NginxServer(const QByteArray &user, const QByteArray &password)
+    : m_user(user), m_password(password)
+{
+}
+
+NginxServer::~NginxServer()
+{
+    if (m_process) {
+        m_process->terminate();
+        if (!m_process->waitForFinished(5000)) {
+            m_process->kill();
+            m_process->waitForFinished(5000);
+        }
+        delete m_process;
+    }
+}
+
+QByteArray NginxServer::Url(const QByteArray &path) const
+{
+    return "http://127.0.0.1:" + QByteArray::number(m_port) + path;
+}
+
+QString NginxServer::DocRoot() const
+{
+    return m_dir.filePath(QStringLiteral("www"));
+}
+
+bool NginxServer::Start()
+{
+    if (!Available()) {
+        m_error = QStringLiteral("nginx is not installed at ") + Program();
+        return false;
+    }
+    if (!m_dir.isValid()) {
+        m_error = QStringLiteral("cannot create a temporary directory: ") + m_dir.errorString();
+        return false;
+    }
+    const QDir dir(m_dir.path());
+    for (const char *sub : {"www", "tmp", "logs"}) {
+        if (!dir.mkpath(QString::fromLatin1(sub))) {
+            m_error = QStringLiteral("cannot create ") + dir.filePath(QString::fromLatin1(sub));
+            return false;
+        }
+    }
+    if (!WritePasswordFile())
+        return false;
+
+    // The free port may be taken between the probe and nginx's bind; try a few.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        m_port = FreePort();
+        if (m_port == 0 || !WriteConfig())
+            continue;
+        m_process = new QProcess;
+        m_process->setProcessChannelMode(QProcess::MergedChannels);
+        m_process->start(Program(),
+                         {QStringLiteral("-p"), m_dir.path() + QLatin1Char('/'),
+                          QStringLiteral("-e"), dir.filePath(QStringLiteral("logs/error.log")),
+                          QStringLiteral("-c"), dir.filePath(QStringLiteral("nginx.conf"))});
+        if (!m_process->waitForStarted(5000)) {
+            m_error = QStringLiteral("cannot start nginx: ") + m_process->errorString();
+            delete m_process;
+            m_process = nullptr;
+            return false;
+        }
+        if (WaitUntilListening())
+            return true;
+        m_process->kill();
+        m_process->waitForFinished(5000);
+        QFile log(dir.filePath(QStringLiteral("logs/error.log")));
+        m_error =
+            QStringLiteral("nginx did not start listening: ") +
+            QString::fromLocal8Bit(m_process->readAll()) +
+            (log.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(log.readAll()) : QString());
+        delete m_process;
+        m_process = nullptr;
+    }
+    return false;
+}
+
+bool NginxServer::WriteConfig()
+{
+    const QDir dir(m_dir.path());
+    const QByteArray tmp = Quoted(dir.filePath(QStringLiteral("tmp")));
+    QByteArray conf;
+    // Without this nginx would switch to "nobody", who cannot read the private temp dir.
+    if (::geteuid() == 0)
+        conf += "user root root;\n";
+    conf += "daemon off;\n"
+            "master_process off;\n"
+            "worker_processes 1;\n"
+            "pid " +
+            Quoted(dir.filePath(QStringLiteral("logs/nginx.pid"))) +
+            ";\n"
+            "error_log " +
+            Quoted(dir.filePath(QStringLiteral("logs/error.log"))) +
+            ";\n"
+            "events { worker_connections 64; }\n"
+            "http {\n"
+            "    access_log " +
+            Quoted(dir.filePath(QStringLiteral("logs/access.log"))) +
+            ";\n"
+            "    client_body_temp_path " +
+            tmp +
+            ";\n"
+            "    proxy_temp_path " +
+            tmp +
+            ";\n"
+            "    fastcgi_temp_path " +
+            tmp +
+            ";\n"
+            "    uwsgi_temp_path " +
+            tmp +
+            ";\n"
+            "    scgi_temp_path " +
+            tmp +
+            ";\n"
+            "    default_type application/octet-stream;\n"
+            "    sendfile on;\n"
+            "    server {\n"
+            "        listen 127.0.0.1:" +
+            QByteArray::number(m_port) +
+            ";\n"
+            "        root " +
+            Quoted(DocRoot()) +
+            ";\n"
+            "        auth_basic \"Members\";\n"
+            "        auth_basic_user_file " +
+            Quoted(dir.filePath(QStringLiteral("htpasswd"))) +
+            ";\n"
+            "    }\n"
+            "}\n";
+    QFile file(dir.filePath(QStringLiteral("nginx.conf")));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(conf) != conf.size()) {
+        m_error = QStringLiteral("cannot write ") + file.fileName();
+        return false;
+    }
+    return true;
+}
+
+bool NginxServer::WritePasswordFile()
+{
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"),
+                  {QStringLiteral("passwd"), QStringLiteral("-apr1"), QStringLiteral("-stdin")});
+    if (!openssl.waitForStarted(5000)) {
+        m_error = QStringLiteral("cannot run openssl: ") + openssl.errorString();
+        return false;
+    }
+    openssl.write(m_password + '\n');
+    openssl.closeWriteChannel();
+    if (!openssl.waitForFinished(10000) || openssl.exitCode() != 0) {
+        m_error = QStringLiteral("openssl passwd failed: ") +
+                  QString::fromLocal8Bit(openssl.readAllStandardError());
+        return false;
+    }
+    const QByteArray hash = openssl.readAllStandardOutput().trimmed();
+    QFile file(QDir(m_dir.path()).filePath(QStringLiteral("htpasswd")));
+    const QByteArray line = m_user + ':' + hash + '\n';
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(line) != line.size()) {
+        m_error = QStringLiteral("cannot write ") + file.fileName();
+        return false;
+    }
+    return true;
+}
+
+bool NginxServer::WaitUntilListening()
+{
+    for (int i = 0; i < 100; ++i) {
+        if (m_process->state() != QProcess::Running)
+            return false;
+        QTcpSocket probe;
+        probe.connectToHost(QHostAddress::LocalHost, m_port);
+        if (probe.waitForConnected(100))
+            return true;
+        QThread::msleep(50);
+    }
+    return false;
+}
+
+bool NginxServer::AddFile(const QString &relativePath, const QByteArray &content)
+{
+    const QString path = QDir(DocRoot()).filePath(relativePath);
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return false;
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(content) == content.size();
+}
+
+bool NginxServer::AddPatternFile(const QString &relativePath, qint64 size)
+{
+    const QString path = QDir(DocRoot()).filePath(relativePath);
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    // Every 8-byte word holds its own offset, so a lost, doubled or moved block shows.
+    constexpr qint64 block = 1 << 20;
+    QByteArray buffer(block, Qt::Uninitialized);
+    for (qint64 at = 0; at < size; at += block) {
+        for (qint64 i = 0; i < block; i += 8) {
+            const quint64 word = quint64(at + i);
+            std::memcpy(buffer.data() + i, &word, 8);
+        }
+        const qint64 n = qMin(block, size - at);
+        if (file.write(buffer.constData(), n) != n)
+            return false;
+    }
+    return true;
+}

@@ -1,0 +1,157 @@
+#include "ScriptedServer.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <sys/socket.h>
+
+ServerScript &ServerScript::Send(const QByteArray &bytes)
+{
+    steps.append({Step::Kind::Send, bytes, 0});
+    return *this;
+}
+
+ServerScript &ServerScript::SendChunks(const QByteArray &bytes, int chunk, int pauseMs)
+{
+    for (qsizetype i = 0; i < bytes.size(); i += chunk) {
+        if (i > 0)
+            Pause(pauseMs);
+        Send(bytes.mid(i, chunk));
+    }
+    return *this;
+}
+
+ServerScript &ServerScript::Pause(int ms)
+{
+    steps.append({Step::Kind::Pause, {}, ms});
+    return *this;
+}
+
+ServerScript &ServerScript::Close()
+{
+    steps.append({Step::Kind::Close, {}, 0});
+    return *this;
+}
+
+ServerScript &ServerScript::Reset()
+{
+    steps.append({Step::Kind::Reset, {}, 0});
+    return *this;
+}
+
+ServerScript &ServerScript::Stall()
+{
+    steps.append({Step::Kind::Stall, {}, 0});
+    return *this;
+}
+
+struct ScriptedServer::Connection
+{
+    QTcpSocket *socket = nullptr;
+    ServerScript script;
+    qsizetype next = 0;
+    QByteArray received;
+    bool started = false;
+    bool done = false;
+};
+
+ScriptedServer::ScriptedServer(QObject *parent) : QObject(parent), m_server(new QTcpServer(this))
+{
+    connect(m_server, &QTcpServer::newConnection, this, &ScriptedServer::OnNewConnection);
+}
+
+ScriptedServer::~ScriptedServer() = default;
+
+bool ScriptedServer::Listen()
+{
+    return m_server->listen(QHostAddress::LocalHost, 0);
+}
+
+quint16 ScriptedServer::Port() const
+{
+    return m_server->serverPort();
+}
+
+QByteArray ScriptedServer::Url(const QByteArray &path) const
+{
+    return "http://127.0.0.1:" + QByteArray::number(Port()) + path;
+}
+
+void ScriptedServer::AddReply(const ServerScript &script)
+{
+    m_scripts.append(script);
+}
+
+void ScriptedServer::OnNewConnection()
+{
+    while (QTcpSocket *socket = m_server->nextPendingConnection()) {
+        // Owned by the socket, so that pending timers and signals die with it.
+        auto *c = new Connection;
+        c->socket = socket;
+        const int index = m_connections++;
+        if (!m_scripts.isEmpty())
+            c->script = m_scripts.at(qMin<qsizetype>(index, m_scripts.size() - 1));
+        connect(socket, &QObject::destroyed, socket, [c] { delete c; });
+        connect(socket, &QTcpSocket::readyRead, this, [this, c] { OnReadyRead(c); });
+        connect(socket, &QTcpSocket::disconnected, this, [this, c] {
+            if (!c->done)
+                ++m_closedByPeer;
+            c->done = true;
+        });
+    }
+}
+
+void ScriptedServer::OnReadyRead(Connection *c)
+{
+    const QByteArray bytes = c->socket->readAll();
+    if (c->started)
+        return;
+    c->received += bytes;
+    const qsizetype end = c->received.indexOf("\r\n\r\n");
+    if (end < 0)
+        return;
+    c->started = true;
+    m_requests.append(c->received.left(end + 4));
+    Q_EMIT RequestReceived(int(m_requests.size() - 1));
+    Run(c);
+}
+
+void ScriptedServer::Run(Connection *c)
+{
+    while (!c->done && c->next < c->script.steps.size()) {
+        const ServerScript::Step &step = c->script.steps.at(c->next++);
+        switch (step.kind) {
+        case ServerScript::Step::Kind::Send:
+            c->socket->write(step.bytes);
+            break;
+        case ServerScript::Step::Kind::Pause:
+            QTimer::singleShot(step.ms, c->socket, [this, c] { Run(c); });
+            return;
+        case ServerScript::Step::Kind::Close:
+            Finish(c, false);
+            return;
+        case ServerScript::Step::Kind::Reset:
+            Finish(c, true);
+            return;
+        case ServerScript::Step::Kind::Stall:
+            return;
+        }
+    }
+    if (!c->done)
+        Finish(c, false);
+}
+
+void ScriptedServer::Finish(Connection *c, bool reset)
+{
+    c->done = true;
+    if (reset) {
+        // A zero linger time makes close() send RST instead of FIN.
+        c->socket->flush();
+        const linger hard{1, 0};
+        ::setsockopt(int(c->socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+        c->socket->abort();
+    } else {
+        c->socket->disconnectFromHost();
+    }
+}

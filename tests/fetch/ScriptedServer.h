@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+
+class QTcpServer;
+class QTcpSocket;
+
+// What the server does on one connection once the request header (up to the empty line)
+// has arrived. Steps run in order; after the last step the connection is closed in the
+// ordinary way unless a step closed, reset or stalled it.
+//
+//   ScriptedServer server;
+//   server.Listen();
+//   server.AddReply(ServerScript().Send("HTTP/1.0 200 OK\r\n\r\n").Pause(50).Send("body"));
+//   client.Get(server.Url("/file"), &out);
+//   ... server.Requests().at(0) holds the exact request bytes.
+class ServerScript
+{
+public:
+    ServerScript &Send(const QByteArray &bytes);
+    // `bytes` in pieces of `chunk` bytes with `pauseMs` between them.
+    ServerScript &SendChunks(const QByteArray &bytes, int chunk, int pauseMs);
+    ServerScript &Pause(int ms);
+    ServerScript &Close(); // orderly close (FIN) after what was sent
+    ServerScript &Reset(); // abortive close (RST)
+    ServerScript &Stall(); // keep the connection open and silent until the peer leaves
+
+    struct Step
+    {
+        enum class Kind
+        {
+            Send,
+            Pause,
+            Close,
+            Reset,
+            Stall
+        } kind;
+        QByteArray bytes;
+        int ms = 0;
+    };
+    QList<Step> steps;
+};
+
+// A loopback HTTP server that replies with canned bytes. Connections take the queued
+// scripts in order; once they are used up the last one is repeated. Everything runs on
+// the event loop of the thread that owns the server.
+class ScriptedServer : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ScriptedServer(QObject *parent = nullptr);
+    ~ScriptedServer() override;
+
+    // Listens on 127.0.0.1 at a free port.
+    bool Listen();
+    quint16 Port() const;
+    // "http://127.0.0.1:<port>" followed by `path`.
+    QByteArray Url(const QByteArray &path = "/") const;
+
+    void AddReply(const ServerScript &script);
+    // The bytes each connection sent up to and including its empty line, in order.
+    QList<QByteArray> Requests() const { return m_requests; }
+    int Connections() const { return m_connections; }
+    // Connections that are closed on the client's side (seen by the server).
+    int ClosedByPeer() const { return m_closedByPeer; }
+
+Q_SIGNALS:
+    void RequestReceived(int index);
+
+private:
+    struct Connection;
+    void OnNewConnection();
+    void OnReadyRead(Connection *c);
+    void Run(Connection *c);
+    void Finish(Connection *c, bool reset);
+
+    QTcpServer *m_server;
+    QList<ServerScript> m_scripts;
+    QList<QByteArray> m_requests;
+    int m_connections = 0;
+    int m_closedByPeer = 0;
+};
