@@ -131,8 +131,8 @@ bool FetchRun::FetchOne(const QByteArray &requestUrl)
     DropWorkFile();
     // A fresh private file per transfer: unpredictable name, created exclusively, 0600.
     QDir().mkpath(m_paths.TempDir);
-    auto file = std::make_unique<QTemporaryFile>(m_paths.TempDir +
-                                                 QStringLiteral("Quorvin-XXXXXX.$$$"));
+    auto file =
+        std::make_unique<QTemporaryFile>(m_paths.TempDir + QStringLiteral("Quorvin-XXXXXX.$$$"));
     if (!file->open()) {
         Fail(QStringLiteral("作業ファイル %1 を作成できません: %2")
                  .arg(file->fileTemplate(), file->errorString()));
@@ -236,7 +236,8 @@ bool FetchRun::MoveIntoSaveDir(const QByteArray &fileName, QString &error)
         const qint64 n = m_workFile->read(buffer.data(), buffer.size());
         if (n < 0) {
             out.cancelWriting();
-            error = QStringLiteral("%1 に保存できません: %2").arg(target, m_workFile->errorString());
+            error =
+                QStringLiteral("%1 に保存できません: %2").arg(target, m_workFile->errorString());
             return false;
         }
         if (n == 0)

@@ -18,8 +18,8 @@ class FetchRun : public QObject
 {
     Q_OBJECT
 public:
-    FetchRun(RowsModel &rows, HttpClient &client, const TSettings &settings,
-             const TAppPaths &paths, QObject *parent = nullptr);
+    FetchRun(RowsModel &rows, HttpClient &client, const TSettings &settings, const TAppPaths &paths,
+             QObject *parent = nullptr);
     ~FetchRun() override;
 
     // The work of the get-files command; does nothing unless ExecGetEnabled().

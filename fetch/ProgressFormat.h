@@ -5,8 +5,8 @@
 // What the progress panel draws for a transfer of known size.
 struct TProgressPaint
 {
-    QString Text;  // "%d/%dKB  %3.0f%%", halves of the percentage away from zero
-    int BarWidth;  // round(W * P / 100), halves to even; may exceed W
+    QString Text; // "%d/%dKB  %3.0f%%", halves of the percentage away from zero
+    int BarWidth; // round(W * P / 100), halves to even; may exceed W
 };
 
 // Nothing to draw (background only) when contentLength <= 0.

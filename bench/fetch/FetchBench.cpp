@@ -45,8 +45,8 @@ int main(int argc, char *argv[])
             rows.append(TListRow{RowCaption::ToFetch(), true, line, line, {}});
     }
 
-    TAppPaths paths = TAppPaths::Resolve(app.applicationFilePath(),
-                                         QProcessEnvironment::systemEnvironment());
+    TAppPaths paths =
+        TAppPaths::Resolve(app.applicationFilePath(), QProcessEnvironment::systemEnvironment());
     RowsModel model;
     model.SetRows(rows);
     HttpClient client;

@@ -1,0 +1,85 @@
+#include "FetchRunFixture.h"
+#include "NginxServer.h"
+
+#include <QCryptographicHash>
+
+class FetchRunNginxTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (!NginxServer::Available())
+            QSKIP("nginx is not installed (/usr/sbin/nginx)");
+    }
+
+    void fetchesDatedFilesFromARealServer()
+    {
+        NginxServer nginx("12345", "secret");
+        QVERIFY2(nginx.Start(), qPrintable(nginx.ErrorString()));
+        QVERIFY(nginx.AddFile(QStringLiteral("data/a/A20000516.lzh"), "sixteenth"));
+        QVERIFY(nginx.AddFile(QStringLiteral("data/b/B000515.txt"), "fifteenth"));
+        const qint64 large = 48 * 1024 * 1024 + 123;
+        QVERIFY(nginx.AddPatternFile(QStringLiteral("data/big/L20000516.bin"), large));
+
+        FetchRunFixture f;
+        f.settings.HomeUrl = nginx.Url("/data/");
+        f.settings.UserName = "12345";
+        f.settings.Password = "secret";
+        f.rows.SetRows({FetchRunFixture::Ticked("a/A20000516.lzh"),
+                        FetchRunFixture::Ticked("missing/M20000516.txt"),
+                        FetchRunFixture::Ticked("b/B000515.txt"),
+                        FetchRunFixture::Ticked("big/L20000516.bin")});
+        qint64 lastCount = 0;
+        QObject::connect(&f.run, &FetchRun::PanelTextChanged, [&](int panel, const QString &t) {
+            if (panel == 2 && !t.isEmpty())
+                lastCount = t.toLongLong();
+        });
+
+        QVERIFY(f.RunToEnd(120000));
+        QCOMPARE(f.rows.Row(0).Result, QByteArray("OK"));
+        QCOMPARE(f.rows.Row(1).Result, QByteArray("Not Found"));
+        QVERIFY(f.rows.Row(1).Checked);
+        QCOMPARE(f.rows.Row(2).Result, QByteArray("OK"));
+        QCOMPARE(f.rows.Row(3).Result, QByteArray("OK"));
+        QCOMPARE(FetchRunFixture::ReadFile(f.SavePath(QStringLiteral("A20000516.lzh"))),
+                 QByteArray("sixteenth"));
+        QCOMPARE(FetchRunFixture::ReadFile(f.SavePath(QStringLiteral("B000515.txt"))),
+                 QByteArray("fifteenth"));
+        QCOMPARE(lastCount, large);
+
+        QFile served(nginx.DocRoot() + QStringLiteral("/data/big/L20000516.bin"));
+        QFile stored(f.SavePath(QStringLiteral("L20000516.bin")));
+        QVERIFY(served.open(QIODevice::ReadOnly));
+        QVERIFY(stored.open(QIODevice::ReadOnly));
+        QCOMPARE(stored.size(), large);
+        QCryptographicHash a(QCryptographicHash::Sha256);
+        QCryptographicHash b(QCryptographicHash::Sha256);
+        a.addData(&served);
+        b.addData(&stored);
+        QCOMPARE(b.result().toHex(), a.result().toHex());
+    }
+
+    void wrongPasswordIsRefusedRowByRow()
+    {
+        NginxServer nginx("12345", "secret");
+        QVERIFY2(nginx.Start(), qPrintable(nginx.ErrorString()));
+        QVERIFY(nginx.AddFile(QStringLiteral("a/A.txt"), "a"));
+        QVERIFY(nginx.AddFile(QStringLiteral("b/B.txt"), "b"));
+
+        FetchRunFixture f;
+        f.settings.HomeUrl = nginx.Url("/");
+        f.settings.UserName = "12345";
+        f.settings.Password = "wrong";
+        f.rows.SetRows({FetchRunFixture::Ticked("a/A.txt"), FetchRunFixture::Ticked("b/B.txt")});
+
+        QVERIFY(f.RunToEnd());
+        QCOMPARE(f.rows.Row(0).Result, QByteArray("Unauthorized"));
+        QCOMPARE(f.rows.Row(1).Result, QByteArray("Unauthorized"));
+        QVERIFY(f.rows.Row(0).Checked && f.rows.Row(1).Checked);
+        QVERIFY(QDir(f.root.path() + QStringLiteral("/save")).isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(FetchRunNginxTest)
+#include "FetchRunNginxTest.moc"

@@ -1,0 +1,416 @@
+#include "FetchRunFixture.h"
+#include "ScriptedServer.h"
+#include "util/SjisCodec.h"
+
+#include <sys/stat.h>
+
+Q_DECLARE_METATYPE(ServerScript)
+
+namespace {
+
+const QByteArray Fetching = "\x8e\xe6\x93\xbe\x92\x86"; // 取得中
+const QByteArray Aborted = "Connection aborted on request";
+
+QByteArray Reply(const QByteArray &statusLine, const QByteArray &body,
+                 const QByteArray &headers = {})
+{
+    return statusLine + "\r\n" + headers + "\r\n" + body;
+}
+
+} // namespace
+
+class FetchRunTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { ::umask(022); }
+
+    void runWithoutTickedRowsRequestsNothing()
+    {
+        ScriptedServer server;
+        QVERIFY(server.Listen());
+        FetchRunFixture f;
+        f.settings.HomeUrl = server.Url("/");
+        TListRow row = FetchRunFixture::Ticked("a.txt");
+        row.Checked = false;
+        row.Result = "old result";
+        f.rows.SetRows({row, row});
+
+        QVERIFY(f.RunToEnd());
+        QCOMPARE(server.Connections(), 0);
+        QCOMPARE(f.rows.Row(0).Result, QByteArray());
+        QCOMPARE(f.rows.Row(1).Result, QByteArray());
+        QVERIFY(f.run.ExecGetEnabled());
+        QVERIFY(!f.run.CancelEnabled());
+        QVERIFY(!f.run.Running());
+    }
+
+    void storesOrReportsEachRow_data()
+    {
+        QTest::addColumn<ServerScript>("script");
+        QTest::addColumn<QByteArray>("expansion");
+        QTest::addColumn<QByteArray>("result");
+        QTest::addColumn<QString>("storedName");
+        QTest::addColumn<QByteArray>("stored"); // "<missing>" when nothing may be stored
+        QTest::addColumn<bool>("stillTicked");
+        QTest::addColumn<bool>("runFails");
+
+        QTest::newRow("a 200 reply is stored under the name after the last slash")
+            << ServerScript().Send(Reply("HTTP/1.0 200 OK", "hello", "Content-Length: 5\r\n"))
+            << QByteArray("a/A20000516.lzh") << QByteArray("OK") << QStringLiteral("A20000516.lzh")
+            << QByteArray("hello") << false << false;
+        QTest::newRow("a reply without Content-Length is stored when the connection closes")
+            << ServerScript().Send(Reply("HTTP/1.1 200 OK", "no length")) << QByteArray("A.txt")
+            << QByteArray("OK") << QStringLiteral("A.txt") << QByteArray("no length") << false
+            << false;
+        QTest::newRow("a refused login leaves the row ticked with the reason phrase")
+            << ServerScript().Send(Reply("HTTP/1.0 401 Unauthorized", "denied"))
+            << QByteArray("A.txt") << QByteArray("Unauthorized") << QStringLiteral("A.txt")
+            << QByteArray("<missing>") << true << false;
+        QTest::newRow("a 3xx without Location counts as success, empty body included")
+            << ServerScript().Send(Reply("HTTP/1.0 304 Not Modified", "")) << QByteArray("A.txt")
+            << QByteArray("OK") << QStringLiteral("A.txt") << QByteArray() << false << false;
+        QTest::newRow("an expansion ending with a slash fetches, then fails the move")
+            << ServerScript().Send(Reply("HTTP/1.0 200 OK", "index")) << QByteArray("dir/")
+            << QByteArray("System Error") << QStringLiteral("dir") << QByteArray("<missing>")
+            << true << true;
+        QTest::newRow("an expansion naming the parent folder never leaves the save folder")
+            << ServerScript().Send(Reply("HTTP/1.0 200 OK", "up")) << QByteArray("a/..")
+            << QByteArray("System Error") << QStringLiteral("../up") << QByteArray("<missing>")
+            << true << true;
+    }
+
+    void storesOrReportsEachRow()
+    {
+        QFETCH(ServerScript, script);
+        QFETCH(QByteArray, expansion);
+        QFETCH(QByteArray, result);
+        QFETCH(QString, storedName);
+        QFETCH(QByteArray, stored);
+        QFETCH(bool, stillTicked);
+        QFETCH(bool, runFails);
+
+        ScriptedServer server;
+        QVERIFY(server.Listen());
+        server.AddReply(script);
+        FetchRunFixture f;
+        f.settings.HomeUrl = server.Url("/");
+        f.rows.SetRows({FetchRunFixture::Ticked(expansion), FetchRunFixture::Ticked("later.txt")});
+
+        QVERIFY(f.RunToEnd());
+        QCOMPARE(f.rows.Row(0).Result, result);
+        QCOMPARE(f.rows.Row(0).Checked, stillTicked);
+        QCOMPARE(f.rows.Row(0).Caption,
+                 stillTicked ? RowCaption::ToFetch() : RowCaption::Fetched());
+        QCOMPARE(FetchRunFixture::ReadFile(f.SavePath(storedName)), stored);
+        QCOMPARE(f.failures.size(), runFails ? 1 : 0);
+        // A failed move ends the run: the next row is not visited.
+        QCOMPARE(f.rows.Row(1).Result.isEmpty(), runFails);
+        QVERIFY(f.run.ExecGetEnabled());
+        QVERIFY(!f.run.CancelEnabled());
+        QVERIFY(QDir(f.TempDir()).isEmpty());
+    }
+
+    void requestJoinsHomeUrlAndExpansionWithCredentials()
+    {
+        ScriptedServer server;
+        QVERIFY(server.Listen());
+        server.AddReply(ServerScript().Send(Reply("HTTP/1.0 200 OK", "x")));
+        FetchRunFixture f;
+        f.settings.HomeUrl = server.Url("/data/");
+        f.settings.UserName = "12345";
+        f.settings.Password = "pw";
+        f.rows.SetRows({FetchRunFixture::Ticked("a/A20000516.lzh")});
+
+        QVERIFY(f.RunToEnd());
+        QCOMPARE(server.Requests().size(), 1);
+        const QByteArray request = server.Requests().at(0);
+        QVERIFY2(request.startsWith("GET /data/a/A20000516.lzh HTTP/1.0\r\n"), request.constData());
+        QVERIFY(request.contains("\r\nHost: 127.0.0.1\r\n"));
+        QVERIFY(request.contains("\r\nAuthorization: Basic " + QByteArray("12345:pw").toBase64() +
+                                 "\r\n"));
+        QCOMPARE(FetchRunFixture::ReadFile(f.SavePath(QStringLiteral("A20000516.lzh"))),
+                 QByteArray("x"));
+    }
+
+    void failedRowsDoNotStopTheRun()
+    {
+        ScriptedServer server;
+        QVERIFY(server.Listen());
+        server.AddReply(ServerScript().Send(Reply("HTTP/1.0 401 Unauthorized", "")));
+        server.AddReply(ServerScript().Send(Reply("HTTP/1.0 200 OK", "second")));
+        FetchRunFixture f;
+        f.settings.HomeUrl = server.Url("/");
+        TListRow unticked = FetchRunFixture::Ticked("skip.txt");
+        unticked.Checked = false;
+        f.rows.SetRows({FetchRunFixture::Ticked("first.txt"), FetchRunFixture::Ticked(""), unticked,
+                        FetchRunFixture::Ticked("second.txt")});
+
+        QVERIFY(f.RunToEnd());
+        QCOMPARE(server.Connections(), 2);
+        QCOMPARE(f.rows.Row(0).Result, QByteArray("Unauthorized"));
+        QCOMPARE(f.rows.Row(1).Result, QByteArray("URL Error"));
+        QVERIFY(f.rows.Row(1).Checked);
+        QCOMPARE(f.rows.Row(2).Result, QByteArray());
+        QCOMPARE(f.rows.Row(3).Result, QByteArray("OK"));
+        QCOMPARE(FetchRunFixture::ReadFile(f.SavePath(QStringLiteral("second.txt"))),
+                 QByteArray("second"));
+        QVERIFY(f.failures.isEmpty());
+    }
+
+    void replacesAFileAlreadyInTheSaveFolder()
+    {
+        ScriptedServer server;
+        QVERIFY(server.Listen());
+        server.AddReply(ServerScript().Send(Reply("HTTP/1.0 200 OK", "new")));
+        FetchRunFixture f;
+        f.settings.HomeUrl = server.Url("/");
+        QFile old(f.SavePath(QStringLiteral("A.txt")));
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old content");
+        old.close();
+        TListRow row = FetchRunFixture::Ticked("A.txt");
+        row.Caption = RowCaption::Fetched();
+        f.rows.SetRows({row});
+
+        QVERIFY(f.RunToEnd());
+        QCOMPARE(FetchRunFixture::ReadFile(f.SavePath(QStringLiteral("A.txt"))), QByteArray("new"));
+        // The stored file is the user's data: ordinary permissions, not the work file's 0600.
+        QCOMPARE(QFileInfo(f.SavePath(QStringLiteral("A.txt"))).permissions() & 0x0777,
+                 QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther);
+    }
+
+    void failedTransfersKeepTheOldFile_data()
+    {
+        QTest::addColumn<ServerScript>("script");
+        QTest::newRow("a body shorter than announced")
+            << ServerScript()
+                   .Send(Reply("HTTP/1.0 200 OK", "abc", "Content-Length: 10\r\n"))
+                   .Close();
+        QTest::newRow("a reset in mid-body")
+            << ServerScript()
+                   .Send(Reply("HTTP/1.0 200 OK", "abc", "Content-Length: 10\r\n"))
+                   .Pause(50)
+                   .Reset();
+        QTest::newRow("a 404") << ServerScript().Send(Reply("HTTP/1.0 404 Not Found", "gone"));
+    }
+
+    void failedTransfersKeepTheOldFile()
+    {
+        QFETCH(ServerScript, script);
+        ScriptedServer server;
+        QVERIFY(server.Listen());
+        server.AddReply(script);
+        FetchRunFixture f;
+        f.settings.HomeUrl = server.Url("/");
+        QFile old(f.SavePath(QStringLiteral("A.txt")));
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old content");
+        old.close();
+        f.rows.SetRows({FetchRunFixture::Ticked("A.txt")});
+
+        QVERIFY(f.RunToEnd());
+        QVERIFY(f.rows.Row(0).Result != "OK");
+        QVERIFY(!f.rows.Row(0).Result.isEmpty());
+        QVERIFY(f.rows.Row(0).Checked);
+        QCOMPARE(FetchRunFixture::ReadFile(f.SavePath(QStringLiteral("A.txt"))),
+                 QByteArray("old content"));
+        QVERIFY(QDir(f.TempDir()).isEmpty());
+    }
+
+    void cancelAbortsTheTransferAtOnce_data()
+    {
+        QTest::addColumn<ServerScript>("script");
+        QTest::addColumn<bool>("whenBodyArrives");
+        QTest::newRow("while the body arrives")
+            << ServerScript()
+                   .Send(Reply("HTTP/1.0 200 OK", QByteArray(1000, 'x'),
+                               "Content-Length: 100000\r\n"))
+                   .Stall()
+            << true;
+        QTest::newRow("while the server has not answered yet") << ServerScript().Stall() << false;
+    }
+
+    void cancelAbortsTheTransferAtOnce()
+    {
+        QFETCH(ServerScript, script);
+        QFETCH(bool, whenBodyArrives);
+        ScriptedServer server;
+        QVERIFY(server.Listen());
+        server.AddReply(script);
+        FetchRunFixture f;
+        f.settings.HomeUrl = server.Url("/");
+        f.rows.SetRows({FetchRunFixture::Ticked("A.txt"), FetchRunFixture::Ticked("B.txt")});
+        QString workFile;
+        if (whenBodyArrives) {
+            QObject::connect(&f.run, &FetchRun::PanelTextChanged, [&](int panel, const QString &t) {
+                if (panel == 2 && !t.isEmpty() && f.run.CancelEnabled()) {
+                    workFile = f.run.WorkFilePath();
+                    f.run.Cancel();
+                }
+            });
+        } else {
+            QObject::connect(&server, &ScriptedServer::RequestReceived, [&] {
+                workFile = f.run.WorkFilePath();
+                f.run.Cancel();
+            });
+        }
+
+        QVERIFY(f.RunToEnd());
+        QCOMPARE(f.rows.Row(0).Result, Aborted);
+        QVERIFY(f.rows.Row(0).Checked);
+        QCOMPARE(f.rows.Row(1).Result, QByteArray());
+        QVERIFY(f.rows.Row(1).Checked);
+        QCOMPARE(server.Connections(), 1);
+        QVERIFY(!QFileInfo::exists(f.SavePath(QStringLiteral("A.txt"))));
+        QVERIFY(!workFile.isEmpty());
+        QVERIFY(!QFileInfo::exists(workFile));
+        QVERIFY(f.run.ExecGetEnabled());
+        QVERIFY(!f.run.CancelEnabled());
+        QVERIFY(!f.run.Running());
+        for (int p = 0; p < 3; ++p)
+            QCOMPARE(f.run.PanelText(p), QString());
+    }
+
+    void workFileIsPrivateToTheRun()
+    {
+        ScriptedServer server;
+        QVERIFY(server.Listen());
+        server.AddReply(ServerScript()
+                            .Send(Reply("HTTP/1.0 200 OK", "part", "Content-Length: 8\r\n"))
+                            .Pause(100)
+                            .Send("rest"));
+        FetchRunFixture f;
+        f.settings.HomeUrl = server.Url("/");
+        f.rows.SetRows({FetchRunFixture::Ticked("A.txt")});
+        QString workFile;
+        QFile::Permissions permissions;
+        QObject::connect(&f.run, &FetchRun::PanelTextChanged, [&](int panel, const QString &t) {
+            if (panel == 2 && !t.isEmpty() && workFile.isEmpty()) {
+                workFile = f.run.WorkFilePath();
+                permissions = QFileInfo(workFile).permissions();
+            }
+        });
+
+        QVERIFY(f.RunToEnd());
+        QVERIFY(workFile.startsWith(f.TempDir() + QLatin1Char('/')));
+        QVERIFY(QFileInfo(workFile).fileName() != QStringLiteral("Quorvin.$$$"));
+        QCOMPARE(permissions & 0x0777, QFile::ReadUser | QFile::WriteUser);
+        QVERIFY(QDir(f.TempDir()).isEmpty());
+        QCOMPARE(FetchRunFixture::ReadFile(f.SavePath(QStringLiteral("A.txt"))),
+                 QByteArray("partrest"));
+    }
+
+    void otherFailuresEndTheRun()
+    {
+        ScriptedServer server;
+        QVERIFY(server.Listen());
+        server.AddReply(ServerScript().Send("HTTP/1.0 2x0 OK\r\n\r\nbody"));
+        FetchRunFixture f;
+        f.settings.HomeUrl = server.Url("/");
+        f.rows.SetRows({FetchRunFixture::Ticked("A.txt"), FetchRunFixture::Ticked("B.txt")});
+
+        QVERIFY(f.RunToEnd());
+        QCOMPARE(f.failures.size(), 1);
+        QCOMPARE(f.rows.Row(0).Result, Fetching);
+        QCOMPARE(f.rows.Row(1).Result, QByteArray());
+        QCOMPARE(server.Connections(), 1);
+        QVERIFY(f.run.ExecGetEnabled());
+        QVERIFY(!f.run.CancelEnabled());
+        QVERIFY(QDir(f.TempDir()).isEmpty());
+    }
+
+    void saveFolderMustExistUnlessItIsTheDefault()
+    {
+        ScriptedServer server;
+        QVERIFY(server.Listen());
+        server.AddReply(ServerScript().Send(Reply("HTTP/1.0 200 OK", "data")));
+        FetchRunFixture f;
+        f.settings.HomeUrl = server.Url("/");
+        f.settings.SaveDir = (f.root.path() + QStringLiteral("/nowhere/")).toUtf8();
+        f.rows.SetRows({FetchRunFixture::Ticked("A.txt")});
+        QVERIFY(f.RunToEnd());
+        QCOMPARE(f.rows.Row(0).Result, QByteArray("System Error"));
+        QCOMPARE(f.failures.size(), 1);
+
+        f.failures.clear();
+        f.settings.SaveDir = f.paths.DefaultSaveDir.toUtf8();
+        QVERIFY(f.RunToEnd());
+        QCOMPARE(f.rows.Row(0).Result, QByteArray("OK"));
+        QCOMPARE(FetchRunFixture::ReadFile(f.paths.DefaultSaveDir + QStringLiteral("A.txt")),
+                 QByteArray("data"));
+    }
+
+    void aFolderOfTheFileNameIsNotReplaced()
+    {
+        ScriptedServer server;
+        QVERIFY(server.Listen());
+        server.AddReply(ServerScript().Send(Reply("HTTP/1.0 200 OK", "data")));
+        FetchRunFixture f;
+        f.settings.HomeUrl = server.Url("/");
+        QVERIFY(QDir(f.root.path()).mkpath(QStringLiteral("save/A.txt/inner")));
+        f.rows.SetRows({FetchRunFixture::Ticked("A.txt")});
+        QVERIFY(f.RunToEnd());
+        QCOMPARE(f.rows.Row(0).Result, QByteArray("System Error"));
+        QVERIFY(QFileInfo(f.SavePath(QStringLiteral("A.txt/inner"))).isDir());
+    }
+
+    void storesShiftJisFileNamesUnderTheirLocalNames()
+    {
+        ScriptedServer server;
+        QVERIFY(server.Listen());
+        server.AddReply(ServerScript().Send(Reply("HTTP/1.0 200 OK", "sjis")));
+        FetchRunFixture f;
+        f.settings.HomeUrl = server.Url("/");
+        const QByteArray name = "\x95\x5c.txt"; // 表.txt, second byte 0x5C
+        f.rows.SetRows({FetchRunFixture::Ticked("d/" + name)});
+        QVERIFY(f.RunToEnd());
+        QCOMPARE(f.rows.Row(0).Result, QByteArray("OK"));
+        QCOMPARE(FetchRunFixture::ReadFile(f.SavePath(QStringLiteral("表.txt"))),
+                 QByteArray("sjis"));
+        QVERIFY(server.Requests().at(0).startsWith("GET /d/\x95\x5c.txt HTTP/1.0\r\n"));
+    }
+
+    void progressCountsOnlyAnnouncedTransfers_data()
+    {
+        QTest::addColumn<QByteArray>("headers");
+        QTest::addColumn<QString>("lastPanelText");
+        QTest::newRow("with Content-Length the panel follows the count")
+            << QByteArray("Content-Length: 6\r\n") << QStringLiteral("6");
+        QTest::newRow("without Content-Length the panel stays empty") << QByteArray() << QString();
+        QTest::newRow("Content-Length 0 leaves the panel empty")
+            << QByteArray("Content-Length: 0\r\n") << QString();
+    }
+
+    void progressCountsOnlyAnnouncedTransfers()
+    {
+        QFETCH(QByteArray, headers);
+        QFETCH(QString, lastPanelText);
+        ScriptedServer server;
+        QVERIFY(server.Listen());
+        server.AddReply(ServerScript()
+                            .Send(Reply("HTTP/1.0 200 OK", "", headers))
+                            .Pause(30)
+                            .Send("abc")
+                            .Pause(30)
+                            .Send("def"));
+        FetchRunFixture f;
+        f.settings.HomeUrl = server.Url("/");
+        f.rows.SetRows({FetchRunFixture::Ticked("A.txt", "\x83\x66\x81\x5b\x83\x5e")}); // データ
+        QString panel1;
+        QString panel2;
+        QObject::connect(&f.run, &FetchRun::PanelTextChanged, [&](int panel, const QString &t) {
+            if (panel == 1 && !t.isEmpty())
+                panel1 = t;
+            if (panel == 2 && !t.isEmpty())
+                panel2 = t;
+        });
+        QVERIFY(f.RunToEnd());
+        QCOMPARE(panel1, QStringLiteral("データ取得中"));
+        QCOMPARE(panel2, lastPanelText);
+        QCOMPARE(f.run.PanelText(2), QString());
+    }
+};
+
+QTEST_GUILESS_MAIN(FetchRunTest)
+#include "FetchRunTest.moc"
