@@ -1,5 +1,9 @@
 #include "list/ExpandTemplate.h"
 
+#include <QVarLengthArray>
+
+#include <cstring>
+
 namespace {
 
 bool IsEscapeLetter(char c)
@@ -7,11 +11,12 @@ bool IsEscapeLetter(char c)
     return c == 'D' || c == 'I' || c == 'd' || c == 'i';
 }
 
-// printf("%2.2d"): at least two digits, zero-padded, '-' before negatives.
-void AppendNumber(QByteArray &out, int value)
+// printf("%2.2d"): at least two digits, zero-padded, '-' before negatives. At most
+// 11 bytes for any int.
+char *PutNumber(char *out, int value)
 {
-    char buf[16];
-    char *end = buf + sizeof buf;
+    char digits[12];
+    char *end = digits + sizeof digits;
     char *p = end;
     // Through unsigned so that INT_MIN does not overflow.
     unsigned int u =
@@ -24,19 +29,21 @@ void AppendNumber(QByteArray &out, int value)
         *--p = '0';
     if (value < 0)
         *--p = '-';
-    out.append(p, end - p);
+    const auto len = static_cast<std::size_t>(end - p);
+    std::memcpy(out, p, len);
+    return out + len;
 }
 
-void AppendDate(QByteArray &out, QDate date, bool fullYear)
+char *PutDate(char *out, QDate date, bool fullYear)
 {
     int year = 0;
     int month = 0;
     int day = 0;
     if (date.isValid())
         date.getDate(&year, &month, &day);
-    AppendNumber(out, fullYear ? year : year % 100);
-    AppendNumber(out, month);
-    AppendNumber(out, day);
+    out = PutNumber(out, fullYear ? year : year % 100);
+    out = PutNumber(out, month);
+    return PutNumber(out, day);
 }
 
 } // namespace
@@ -45,39 +52,36 @@ QByteArray ExpandTemplate(const QByteArray &tmpl, QDate date)
 {
     const char *const s = tmpl.constData();
     const qsizetype n = tmpl.size();
-    QByteArray out;
     if (n == 0)
-        return out;
-    // An escape of three bytes prints eight for years 1000 to 9999.
-    out.reserve(n + 5 * tmpl.count('%'));
+        return {};
+
+    // Three template bytes print at most 15 (an 11-byte year), so 5 per byte bounds the
+    // output; it is built on the stack and copied once into the result.
+    QVarLengthArray<char, 512> buffer(n * 5);
+    char *out = buffer.data();
 
     qsizetype i = 0;
     while (i < n) {
-        // Copy the run up to the next '%' in one go.
-        qsizetype j = i;
-        while (j < n && s[j] != '%')
-            ++j;
-        if (j > i)
-            out.append(s + i, j - i);
-        if (j == n)
-            break;
-        // s[j] is '%'.
-        if (j + 1 == n)
+        const void *found = std::memchr(s + i, '%', static_cast<std::size_t>(n - i));
+        const qsizetype j = found ? static_cast<const char *>(found) - s : n;
+        std::memcpy(out, s + i, static_cast<std::size_t>(j - i));
+        out += j - i;
+        // s[j] is the '%', if any; one at the very end is dropped.
+        if (j + 1 >= n)
             break;
         const char c1 = s[j + 1];
         if (j + 2 < n && IsEscapeLetter(s[j + 2])) {
-            const char letter = s[j + 2];
             if (c1 < '0' || c1 > '9')
                 break;
+            const char letter = s[j + 2];
             const int shift = c1 - '0';
-            const bool back = letter == 'D' || letter == 'd';
-            date = date.addDays(back ? -shift : shift);
-            AppendDate(out, date, letter == 'D' || letter == 'I');
+            date = date.addDays(letter == 'D' || letter == 'd' ? -shift : shift);
+            out = PutDate(out, date, letter == 'D' || letter == 'I');
             i = j + 3;
         } else {
-            out.append(c1);
+            *out++ = c1;
             i = j + 2;
         }
     }
-    return out;
+    return QByteArray(buffer.constData(), out - buffer.constData());
 }

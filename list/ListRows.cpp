@@ -1,6 +1,7 @@
 #include "list/ListRows.h"
 
 #include "list/ExpandTemplate.h"
+#include "list/SaveDirProbe.h"
 #include "util/SjisCodec.h"
 
 #include <QFile>
@@ -63,6 +64,7 @@ QList<TListRow> ComputeRows(const TUrlList &items, QDate date, int selectedWeekd
                             const QByteArray &saveDir)
 {
     const bool weekdayValid = selectedWeekday >= 1 && selectedWeekday <= 7;
+    const SaveDirProbe probe(saveDir);
     QList<TListRow> rows;
     rows.reserve(items.size());
     for (const TUrlRec &item : items) {
@@ -70,7 +72,7 @@ QList<TListRow> ComputeRows(const TUrlList &items, QDate date, int selectedWeekd
         row.Title = item.Title;
         row.Expansion = ExpandTemplate(item.Url, date);
         if (weekdayValid && item.DayFlags[static_cast<std::size_t>(selectedWeekday - 1)]) {
-            if (FileExistsIn(saveDir, FileNameOf(row.Expansion))) {
+            if (probe.HasFile(FileNameOf(row.Expansion))) {
                 row.Caption = RowCaption::Fetched();
             } else {
                 row.Caption = RowCaption::ToFetch();

@@ -6,6 +6,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+// Shown by QCOMPARE when two rows differ.
+char *toString(const TListRow &row)
+{
+    return QTest::toString(QByteArray("{" + row.Caption.toHex() +
+                                      (row.Checked ? ", ticked, " : ", clear, ") + row.Title +
+                                      ", " + row.Expansion + ", " + row.Result + "}"));
+}
+
 namespace {
 
 const QDate Sun14(2000, 5, 14);
