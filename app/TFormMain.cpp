@@ -4,6 +4,8 @@
 #include "app/GuardedCall.h"
 #include "app/ProgressPanel.h"
 #include "app/TImageList.h"
+#include "fetch/FetchRun.h"
+#include "fetch/HttpClient.h"
 #include "list/ListRows.h"
 #include "list/RowsModel.h"
 #include "util/SjisCodec.h"
@@ -56,6 +58,10 @@ TFormMain::~TFormMain()
     qApp->disconnect(this);
     m_ui->ListView1->selectionModel()->disconnect(this);
     m_rows->disconnect(this);
+    // The run refers to the rows, the settings and the paths: it goes before them.
+    m_fetch->disconnect(this);
+    delete m_fetch;
+    delete HttpCli1;
 }
 
 QFont TFormMain::DesignFont()
@@ -109,6 +115,11 @@ void TFormMain::SetUpWidgets()
     m_ui->StatusBar1->addWidget(m_statusPanel0);
     m_ui->StatusBar1->addWidget(m_statusPanel1);
     m_ui->StatusBar1->addWidget(m_statusPanel2, 1);
+
+    HttpCli1 = new HttpClient(this);
+    HttpCli1->setObjectName(QStringLiteral("HttpCli1"));
+    m_fetch = new FetchRun(*m_rows, *HttpCli1, m_settings, m_paths, this);
+    m_fetch->setObjectName(QStringLiteral("FetchRun1"));
 }
 
 void TFormMain::SetUpActions()
@@ -163,6 +174,17 @@ void TFormMain::SetUpActions()
     connect(m_rows, &QAbstractItemModel::modelReset, this, update);
     connect(m_rows, &QAbstractItemModel::rowsInserted, this, update);
     connect(m_rows, &QAbstractItemModel::rowsRemoved, this, update);
+
+    connect(m_fetch, &FetchRun::CommandsChanged, this,
+            [this] { Guarded([this] { FetchCommandsChanged(); }); });
+    connect(m_fetch, &FetchRun::PanelTextChanged, this, [this](int panel, const QString &text) {
+        Guarded([&] { FetchPanelTextChanged(panel, text); });
+    });
+    // Shown once the run has wound up, as an error leaving the command would be.
+    connect(
+        m_fetch, &FetchRun::Failed, this,
+        [this](const QString &message) { Guarded([&] { ShowErrorBox(this, message); }); },
+        Qt::QueuedConnection);
 }
 
 // A command's handler runs only while the command is enabled, judged by the enable
@@ -273,7 +295,9 @@ void TFormMain::ActionList1Update()
 {
     bool add = false, del = false, up = false, down = false, property = false;
     const QModelIndexList selected = m_ui->ListView1->selectionModel()->selectedRows();
-    if (ListView1Focused() && !selected.isEmpty()) {
+    if (m_fetch->Running()) {
+        // The run walks the rows by position: nothing may add, remove or move one.
+    } else if (ListView1Focused() && !selected.isEmpty()) {
         const int row = selected.first().row();
         add = del = property = true;
         up = row > 0;
@@ -331,7 +355,32 @@ void TFormMain::RebuildList()
 void TFormMain::StatusBar1DrawPanel(QPainter &painter, const QRect &rect)
 {
     ProgressPanel::Paint(painter, rect, m_ui->StatusBar1->palette().color(QPalette::Window),
-                         m_statusPanel2->Text(), 0, 0);
+                         m_statusPanel2->Text(), m_fetch->ReceivedBytes(),
+                         m_fetch->ContentLength());
+}
+
+void TFormMain::FetchCommandsChanged()
+{
+    m_ui->ActionExecGet->setEnabled(m_fetch->ExecGetEnabled());
+    m_ui->ActionCancel->setEnabled(m_fetch->CancelEnabled());
+    // A new provision date would rebuild the rows under the run.
+    m_ui->DateTimePicker1->setEnabled(!m_fetch->Running());
+    ActionList1Update();
+}
+
+void TFormMain::FetchPanelTextChanged(int panel, const QString &text)
+{
+    switch (panel) {
+    case 0:
+        m_statusPanel0->setText(text);
+        break;
+    case 1:
+        m_statusPanel1->setText(text);
+        break;
+    case 2:
+        m_statusPanel2->SetText(text);
+        break;
+    }
 }
 
 void TFormMain::ActionContentExecute()
@@ -350,9 +399,15 @@ void TFormMain::ActionExitExecute()
     close();
 }
 
-void TFormMain::ActionExecGetExecute() {}
+void TFormMain::ActionExecGetExecute()
+{
+    m_fetch->Start();
+}
 
-void TFormMain::ActionCancelExecute() {}
+void TFormMain::ActionCancelExecute()
+{
+    m_fetch->Cancel();
+}
 
 void TFormMain::ActionCfgExecute()
 {

@@ -14,6 +14,8 @@
 namespace Ui {
 class TFormMain;
 }
+class FetchRun;
+class HttpClient;
 class QAction;
 class QLabel;
 class QPainter;
@@ -58,6 +60,8 @@ private:
     void DateTimePicker1Change();
     void RebuildList();
     void StatusBar1DrawPanel(QPainter &painter, const QRect &rect);
+    void FetchCommandsChanged();
+    void FetchPanelTextChanged(int panel, const QString &text);
 
     void ActionContentExecute();
     void ActionAboutExecute();
@@ -101,6 +105,8 @@ private:
     QLabel *m_statusPanel0 = nullptr;
     QLabel *m_statusPanel1 = nullptr;
     ProgressPanel *m_statusPanel2 = nullptr;
+    HttpClient *HttpCli1 = nullptr;
+    FetchRun *m_fetch = nullptr;
     // The last widget of ours that held the focus, menus and the menu bar aside:
     // opening a menu from the list must not count as leaving the list.
     QPointer<QWidget> m_lastFocus;

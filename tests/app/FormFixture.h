@@ -45,10 +45,11 @@ public:
     QString SaveDir() const { return m_dir.path() + QStringLiteral("/save/"); }
 
     // Writes a settings file with the save folder above and these items.
-    void WriteSettings(const QList<TStoredItem> &items) const
+    void WriteSettings(const QList<TStoredItem> &items,
+                       const QByteArray &homeUrl = "http://127.0.0.1/") const
     {
         QByteArray ini =
-            "[HP]\nURL=http://127.0.0.1/\nSaveDir=" + QFile::encodeName(SaveDir()) + "\n";
+            "[HP]\nURL=" + homeUrl + "\nSaveDir=" + QFile::encodeName(SaveDir()) + "\n";
         for (int i = 0; i < items.size(); ++i) {
             ini += "[URL" + QByteArray::number(i) + "]\nTITLE=" + items[i].Title +
                    "\nURL=" + items[i].Url + "\nSTAT=" + items[i].Stat + "\n";

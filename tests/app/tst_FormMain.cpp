@@ -156,6 +156,10 @@ void TestFormMain::firstStartWithoutSettingsFile()
     QVERIFY(Action(form.get(), "ActionExecGet")->isEnabled());
     QVERIFY(!Action(form.get(), "ActionCancel")->isEnabled());
     QVERIFY(!QFile::exists(fx.Paths.SettingsFile)); // reading creates nothing
+
+    // Only a close writes the file; tearing the window down does not.
+    form.reset();
+    QVERIFY(!QFile::exists(fx.Paths.SettingsFile));
 }
 
 void TestFormMain::rowsForTheProvisionDate_data()

@@ -1,0 +1,161 @@
+#include "FormFixture.h"
+#include "MessageBoxAnswerer.h"
+#include "ScriptedServer.h"
+
+#include "app/AppIdentity.h"
+#include "app/ProgressPanel.h"
+#include "app/TFormMain.h"
+#include "list/ListRows.h"
+#include "list/RowsModel.h"
+
+#include <QAction>
+#include <QDateEdit>
+#include <QLabel>
+#include <QTest>
+#include <QTreeView>
+
+namespace {
+
+const QDate Sunday(2000, 5, 14);
+const QColor Navy(0, 0, 128);
+
+template <class T> T *Child(QObject *form, const char *name)
+{
+    return form->findChild<T *>(QString::fromLatin1(name));
+}
+
+QAction *Action(QObject *form, const char *name)
+{
+    return Child<QAction>(form, name);
+}
+
+RowsModel *Rows(QObject *form)
+{
+    return qobject_cast<RowsModel *>(Child<QTreeView>(form, "ListView1")->model());
+}
+
+QString ItemCommands(QObject *form)
+{
+    QString s;
+    for (const char *name :
+         {"ActionItemAdd", "ActionItemDel", "ActionItemUp", "ActionItemDown", "ActionItemProperty"})
+        s += Action(form, name)->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
+    return s;
+}
+
+} // namespace
+
+// The window's side of a fetch run: commands, locks, status panels and errors.
+class TestFormMainFetch : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void runLocksTheListAndShowsProgressUntilCancelled();
+    void failedRunShowsItsErrorAfterwards();
+
+private:
+    QTemporaryDir m_home;
+};
+
+void TestFormMainFetch::initTestCase()
+{
+    QVERIFY(m_home.isValid());
+    for (const char *var : {"HOME", "XDG_CONFIG_HOME", "TMPDIR"}) {
+        const QString dir = m_home.path() + QLatin1Char('/') + QString::fromLatin1(var);
+        QDir().mkpath(dir);
+        qputenv(var, QFile::encodeName(dir));
+    }
+    QApplication::setApplicationDisplayName(AppIdentity::Title());
+}
+
+void TestFormMainFetch::runLocksTheListAndShowsProgressUntilCancelled()
+{
+    // Half of the announced body arrives, then the server goes quiet.
+    ScriptedServer server;
+    server.Reply = "HTTP/1.0 200 OK\r\nContent-Length: 2048\r\n\r\n" + QByteArray(1024, 'x');
+    server.Hold = true;
+    FormFixture fx;
+    fx.WriteSettings({{"Daily", "a/A%0D.txt", "1111111"}, {"Weekly", "b/B%0D.txt", "1111111"}},
+                     server.HomeUrl());
+    auto form = fx.Open(Sunday);
+    form->show();
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    auto *list = Child<QTreeView>(form.get(), "ListView1");
+    auto *picker = Child<QDateEdit>(form.get(), "DateTimePicker1");
+    auto *panel1 = Child<QLabel>(form.get(), "StatusPanel1");
+    auto *panel2 = Child<ProgressPanel>(form.get(), "StatusPanel2");
+    RowsModel *rows = Rows(form.get());
+    QCOMPARE(rows->Count(), 2);
+    list->setFocus();
+    list->setCurrentIndex(rows->index(1, 0));
+    QCOMPARE(ItemCommands(form.get()), QStringLiteral("11101"));
+
+    Action(form.get(), "ActionExecGet")->trigger();
+    QVERIFY(!Action(form.get(), "ActionExecGet")->isEnabled());
+    QVERIFY(Action(form.get(), "ActionCancel")->isEnabled());
+    QVERIFY(!picker->isEnabled());
+    QCOMPARE(ItemCommands(form.get()), QStringLiteral("00000"));
+    QVERIFY(list->isEnabled()); // ticks can still be changed by hand
+
+    QTRY_COMPARE(panel2->Text(), QStringLiteral("1024"));
+    QCOMPARE(panel1->text(), QStringLiteral("Daily取得中"));
+    QCOMPARE(server.Requests.size(), 1);
+    QVERIFY(server.Requests[0].startsWith("GET /a/A20000514.txt HTTP/1.0\r\n"));
+
+    // Half of 2 KB: a navy bar over the left half of the 50-pixel panel.
+    const QImage image = panel2->grab().toImage();
+    const int bottom = image.height() - 1;
+    QCOMPARE(image.pixelColor(3, bottom), Navy);
+    QCOMPARE(image.pixelColor(24, bottom), Navy);
+    QVERIFY(image.pixelColor(25, bottom) != Navy);
+
+    // A close during the run is refused without a word.
+    {
+        MessageBoxAnswerer boxes;
+        QVERIFY(!form->close());
+        QCoreApplication::processEvents();
+        QVERIFY(boxes.Texts.isEmpty());
+    }
+
+    Action(form.get(), "ActionCancel")->trigger();
+    QVERIFY(Action(form.get(), "ActionExecGet")->isEnabled());
+    QVERIFY(!Action(form.get(), "ActionCancel")->isEnabled());
+    QTRY_VERIFY(picker->isEnabled());
+    QVERIFY(panel1->text().isEmpty());
+    QVERIFY(panel2->Text().isEmpty());
+    QCOMPARE(rows->Row(0).Result, QByteArray("Connection aborted on request"));
+    QVERIFY(rows->Row(0).Checked);
+    QVERIFY(rows->Row(1).Result.isEmpty());
+    QCOMPARE(ItemCommands(form.get()), QStringLiteral("11101"));
+
+    QVERIFY(form->close());
+}
+
+void TestFormMainFetch::failedRunShowsItsErrorAfterwards()
+{
+    ScriptedServer server;
+    server.Reply = "HTTP/1.0 200 OK\r\nContent-Length: 4\r\n\r\ndata";
+    FormFixture fx;
+    fx.WriteSettings({{"Daily", "a/A%0D.txt", "1111111"}}, server.HomeUrl());
+    QVERIFY(QDir(fx.SaveDir()).removeRecursively()); // nowhere to store the file
+    auto form = fx.Open(Sunday);
+    form->show();
+    RowsModel *rows = Rows(form.get());
+    QCOMPARE(rows->Count(), 1);
+
+    MessageBoxAnswerer boxes;
+    Action(form.get(), "ActionExecGet")->trigger();
+    QTRY_COMPARE(boxes.Titles, QStringList{AppIdentity::Title()});
+    QVERIFY2(boxes.Texts[0].contains(fx.SaveDir() + QStringLiteral("A20000514.txt")),
+             qPrintable(boxes.Texts[0]));
+    QCOMPARE(rows->Row(0).Result, QByteArray("System Error"));
+    QVERIFY(Action(form.get(), "ActionExecGet")->isEnabled());
+    QVERIFY(!Action(form.get(), "ActionCancel")->isEnabled());
+    QVERIFY(Child<QDateEdit>(form.get(), "DateTimePicker1")->isEnabled());
+}
+
+QTEST_MAIN(TestFormMainFetch)
+#include "tst_FormMainFetch.moc"
