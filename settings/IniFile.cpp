@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSet>
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -149,6 +150,7 @@ IniFile IniFile::FromBytes(const QByteArray &bytes)
         ini.m_sections.last().lines.append(std::move(line));
         pos = next;
     }
+    ini.Reindex();
     return ini;
 }
 
@@ -206,13 +208,20 @@ bool IniFile::Save(const QString &path, QString *error) const
     return true;
 }
 
+void IniFile::Reindex()
+{
+    // Files with a thousand item sections are read and written key by key.
+    m_index.clear();
+    for (qsizetype i = 0; i < m_sections.size(); ++i) {
+        if (m_sections[i].hasHeader && !m_index.contains(m_sections[i].folded))
+            m_index.insert(m_sections[i].folded, i);
+    }
+}
+
 const IniFile::Section *IniFile::FindSection(const QByteArray &folded) const
 {
-    for (const Section &section : m_sections) {
-        if (section.hasHeader && section.folded == folded)
-            return &section;
-    }
-    return nullptr;
+    const auto it = m_index.constFind(folded);
+    return it == m_index.cend() ? nullptr : &m_sections[*it];
 }
 
 IniFile::Section *IniFile::FindSection(const QByteArray &folded)
@@ -269,6 +278,7 @@ void IniFile::Write(const QByteArray &section, const QByteArray &key, const QByt
         Section added{Fold(section), {}, true};
         added.lines.append(ParseLine('[' + section + ']' + m_eol));
         added.lines.append(ParseLine(key + '=' + text + m_eol));
+        m_index.insert(added.folded, m_sections.size());
         m_sections.append(std::move(added));
         return;
     }
@@ -302,8 +312,17 @@ void IniFile::Write(const QByteArray &section, const QByteArray &key, const QByt
 
 void IniFile::EraseSection(const QByteArray &section)
 {
-    const QByteArray folded = Fold(section);
-    m_sections.removeIf([&](const Section &s) { return s.hasHeader && s.folded == folded; });
+    EraseSections({section});
+}
+
+void IniFile::EraseSections(const QList<QByteArray> &sections)
+{
+    QSet<QByteArray> folded;
+    for (const QByteArray &section : sections)
+        folded.insert(Fold(section));
+    const auto erased = [&](const Section &s) { return s.hasHeader && folded.contains(s.folded); };
+    if (m_sections.removeIf(erased) > 0)
+        Reindex();
 }
 
 void IniFile::EndLastLine()

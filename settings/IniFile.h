@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -40,6 +41,8 @@ public:
     void Write(const QByteArray &section, const QByteArray &key, const QByteArray &value);
     // Removes every section of that name with all its lines.
     void EraseSection(const QByteArray &section);
+    // The same for many sections at once, in one pass over the file.
+    void EraseSections(const QList<QByteArray> &sections);
 
 private:
     struct Line
@@ -66,7 +69,9 @@ private:
     const Section *FindSection(const QByteArray &folded) const;
     Section *FindSection(const QByteArray &folded);
     void EndLastLine();
+    void Reindex();
 
     QList<Section> m_sections{Section{}};
-    QByteArray m_eol = "\r\n"; // for the lines this object adds
+    QHash<QByteArray, qsizetype> m_index; // folded name -> first section of that name
+    QByteArray m_eol = "\r\n";            // for the lines this object adds
 };

@@ -1,0 +1,529 @@
+#include "settings/Settings.h"
+#include "settings/IniFile.h"
+#include "settings/PasswordStore.h"
+#include "settings/jconvert.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <unistd.h>
+
+namespace {
+
+const QByteArray DefaultSaveDir = "/home/u/Downloads/Quorvin/";
+
+using Days = std::array<bool, 7>;
+
+TUrlRec Item(const QByteArray &title, const QByteArray &url, Days days = {})
+{
+    TUrlRec rec;
+    rec.Title = title;
+    rec.Url = url;
+    rec.DayFlags = days;
+    return rec;
+}
+
+TUrlList Items(qsizetype count)
+{
+    TUrlList list;
+    for (qsizetype i = 0; i < count; ++i) {
+        Days days{};
+        days[size_t(i % 7)] = true;
+        list.append(Item("Data " + QByteArray::number(i), "d/%0D_" + QByteArray::number(i), days));
+    }
+    return list;
+}
+
+} // namespace
+
+class SettingsTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+
+    void noFileGivesTheDefaults();
+    void firstSaveAddsSectionsInOrder_data();
+    void firstSaveAddsSectionsInOrder();
+    void reducesSaveDirToItsFolder_data();
+    void reducesSaveDirToItsFolder();
+    void readsColumnWidths_data();
+    void readsColumnWidths();
+    void readsItemsWhileTheirSectionsExist_data();
+    void readsItemsWhileTheirSectionsExist();
+    void readsDaysFromStat_data();
+    void readsDaysFromStat();
+    void cutsLongValues();
+
+    void saveErasesTheSectionAfterAGap();
+    void saveKeepsWhatItDoesNotWrite();
+    void shrinkingErasesTheStaleSections();
+    void moreThanAThousandItemsSurvive();
+    void emptyPasswordIsStoredEmpty();
+    void olderPasswordIsSealedAtTheNextSave();
+    void shiftJisTextsSurviveByteForByte();
+
+    void unreadableFileLoadsDefaultsAndIsNotReplaced();
+    void saveFailsWhereAFileStandsForTheFolder();
+    void saveFailsOnAReadOnlyFile();
+    void saveFailsWithoutAKeyAndWritesNothing();
+
+private:
+    QString Path() const { return m_dir->filePath(QStringLiteral("Quorvin.INI")); }
+    QByteArray FileBytes() const;
+    void WriteFile(const QByteArray &bytes) const;
+    void Load(TSettings &settings, TUrlList &list) const;
+    bool Save(const TSettings &settings, const TUrlList &list, QString *error = nullptr) const;
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<PasswordStore> m_passwords;
+};
+
+void SettingsTest::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_passwords = std::make_unique<PasswordStore>(m_dir->filePath(QStringLiteral("key/q.key")));
+}
+
+QByteArray SettingsTest::FileBytes() const
+{
+    QFile file(Path());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<no file>");
+}
+
+void SettingsTest::WriteFile(const QByteArray &bytes) const
+{
+    QFile file(Path());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+void SettingsTest::Load(TSettings &settings, TUrlList &list) const
+{
+    LoadSettings(Path(), DefaultSaveDir, *m_passwords, settings, list);
+}
+
+bool SettingsTest::Save(const TSettings &settings, const TUrlList &list, QString *error) const
+{
+    QString message;
+    const bool saved = SaveSettings(Path(), settings, list, *m_passwords, message);
+    if (error)
+        *error = message;
+    else if (!saved)
+        qWarning("%s", qPrintable(message));
+    return saved;
+}
+
+void SettingsTest::noFileGivesTheDefaults()
+{
+    TSettings settings;
+    settings.ColWidths = {1, 2, 3, 4};
+    TUrlList list;
+    Load(settings, list);
+    QCOMPARE(settings.HomeUrl, QByteArray("http://www.example.jp/"));
+    QCOMPARE(settings.SaveDir, DefaultSaveDir);
+    QCOMPARE(settings.ColWidths, (std::array<int, 4>{80, 80, 80, 80}));
+    QCOMPARE(settings.UserName, QByteArray());
+    QCOMPARE(settings.Password, QByteArray());
+    QVERIFY(list.isEmpty());
+    QVERIFY(!QFile::exists(Path()));
+}
+
+void SettingsTest::firstSaveAddsSectionsInOrder_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::newRow("no file at all") << QByteArray();
+    QTest::newRow("after the placement section") << QByteArray("[Pos]\r\nLeft=10\r\n");
+}
+
+void SettingsTest::firstSaveAddsSectionsInOrder()
+{
+    QFETCH(QByteArray, before);
+    if (!before.isEmpty())
+        WriteFile(before);
+    TSettings settings;
+    settings.HomeUrl = DefaultHomeUrl();
+    settings.SaveDir = "/data/";
+    settings.UserName = "M0123";
+    settings.ColWidths = {60, 120, -1, 250};
+    const TUrlList list{Item("A", "a/%0D.txt", {true, false, false, false, false, false, true}),
+                        Item("", "", {})};
+    QVERIFY(Save(settings, list));
+    QCOMPARE(FileBytes(), before + "[Columns]\r\nCol0=60\r\nCol1=120\r\nCol2=-1\r\nCol3=250\r\n"
+                                   "[User]\r\nName=M0123\r\nPass=\r\n"
+                                   "[HP]\r\nURL=http://www.example.jp/\r\nSaveDir=/data/\r\n"
+                                   "[URL0]\r\nTITLE=A\r\nURL=a/%0D.txt\r\nSTAT=1000001\r\n"
+                                   "[URL1]\r\nTITLE=\r\nURL=\r\nSTAT=0000000\r\n");
+
+    TSettings loaded;
+    TUrlList loadedList;
+    Load(loaded, loadedList);
+    QCOMPARE(loaded.ColWidths, settings.ColWidths);
+    QCOMPARE(loaded.UserName, settings.UserName);
+    QCOMPARE(loaded.SaveDir, settings.SaveDir);
+    QCOMPARE(loadedList, list);
+}
+
+void SettingsTest::reducesSaveDirToItsFolder_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QByteArray>("saveDir");
+    QTest::newRow("a folder path without the last backslash")
+        << QByteArray("SaveDir=D:\\Data") << QByteArray("D:\\");
+    QTest::newRow("a folder path ending in a backslash")
+        << QByteArray("SaveDir=D:\\Data\\") << QByteArray("D:\\Data\\");
+    QTest::newRow("a present empty key stays empty") << QByteArray("SaveDir=") << QByteArray();
+    QTest::newRow("a missing key gives the default folder") << QByteArray() << DefaultSaveDir;
+    QTest::newRow("a drive and a name keep the drive")
+        << QByteArray("SaveDir=C:file") << QByteArray("C:");
+    QTest::newRow("no separator at all gives empty") << QByteArray("SaveDir=Data") << QByteArray();
+    QTest::newRow("a Linux path keeps its last slash")
+        << QByteArray("SaveDir=/home/u/data") << QByteArray("/home/u/");
+    QTest::newRow("0x5C as the second byte of hyo is no separator")
+        << QByteArray("SaveDir=D:\\\x95\x5c") << QByteArray("D:\\");
+    QTest::newRow("a folder name ending in so keeps its backslash")
+        << QByteArray("SaveDir=D:\\\x83\x5c\x83\x74\x83\x67\\x")
+        << QByteArray("D:\\\x83\x5c\x83\x74\x83\x67\\");
+    QTest::newRow("a lead byte at the very end")
+        << QByteArray("SaveDir=D:\\a\x95") << QByteArray("D:\\");
+}
+
+void SettingsTest::reducesSaveDirToItsFolder()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QByteArray, saveDir);
+    WriteFile("[HP]\r\nURL=http://x/\r\n" + line + "\r\n");
+    TSettings settings;
+    TUrlList list;
+    Load(settings, list);
+    QCOMPARE(settings.SaveDir, saveDir);
+}
+
+void SettingsTest::readsColumnWidths_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<int>("width");
+    QTest::newRow("decimal") << QByteArray("Col1=120") << 120;
+    QTest::newRow("with a plus sign") << QByteArray("Col1=+7") << 7;
+    QTest::newRow("negative") << QByteArray("Col1=-5") << -5;
+    QTest::newRow("hexadecimal after 0x") << QByteArray("Col1=0x64") << 100;
+    QTest::newRow("hexadecimal after 0X") << QByteArray("Col1=0X64") << 100;
+    QTest::newRow("hexadecimal after a dollar") << QByteArray("Col1=$64") << 100;
+    QTest::newRow("hexadecimal wraps at 32 bits") << QByteArray("Col1=$FFFFFFFF") << -1;
+    QTest::newRow("spaces around the number") << QByteArray("Col1 =  90 ") << 90;
+    QTest::newRow("letters are no number") << QByteArray("Col1=abc") << 80;
+    QTest::newRow("a unit after the number") << QByteArray("Col1=12px") << 80;
+    QTest::newRow("an empty value") << QByteArray("Col1=") << 80;
+    QTest::newRow("only a sign") << QByteArray("Col1=-") << 80;
+    QTest::newRow("only a prefix") << QByteArray("Col1=0x") << 80;
+    QTest::newRow("beyond 32 bits") << QByteArray("Col1=99999999999") << 80;
+    QTest::newRow("a missing key") << QByteArray("Col9=1") << 80;
+}
+
+void SettingsTest::readsColumnWidths()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(int, width);
+    WriteFile("[Columns]\r\nCol0=10\r\n" + value + "\r\nCol2=30\r\n");
+    TSettings settings;
+    TUrlList list;
+    Load(settings, list);
+    QCOMPARE(settings.ColWidths, (std::array<int, 4>{10, width, 30, 80}));
+}
+
+void SettingsTest::readsItemsWhileTheirSectionsExist_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<TUrlList>("items");
+    const QByteArray url0 = "[URL0]\r\nTITLE=T0\r\nURL=u0\r\nSTAT=1111111\r\n";
+    const TUrlList item0{Item("T0", "u0", {true, true, true, true, true, true, true})};
+
+    QTest::newRow("a gap ends the list") << url0 + "[URL1]\r\nTITLE=T1\r\n[URL3]\r\nTITLE=T3\r\n"
+                                         << item0 + TUrlList{Item("T1", "")};
+    QTest::newRow("a section without keys ends the list")
+        << url0 + "[URL1]\r\n; nothing\r\n[URL2]\r\nTITLE=T2\r\n"
+        << item0;
+    QTest::newRow("missing keys give empty texts and no day")
+        << QByteArray("[URL0]\r\nOther=1\r\n") << TUrlList{Item("", "")};
+    QTest::newRow("section and key names ignore case")
+        << QByteArray("[url0]\r\ntitle=T0\r\nUrl=u0\r\nstat=1111111\r\n") << item0;
+    QTest::newRow("numbers with leading zeros are other sections")
+        << QByteArray("[URL00]\r\nTITLE=x\r\n") << TUrlList{};
+}
+
+void SettingsTest::readsItemsWhileTheirSectionsExist()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(TUrlList, items);
+    WriteFile(file);
+    TSettings settings;
+    TUrlList list;
+    Load(settings, list);
+    QCOMPARE(list, items);
+}
+
+void SettingsTest::readsDaysFromStat_data()
+{
+    QTest::addColumn<QByteArray>("stat");
+    QTest::addColumn<Days>("days");
+    const bool o = true;
+    const bool x = false;
+    QTest::newRow("1000000 is Sunday only") << QByteArray("1000000") << Days{o, x, x, x, x, x, x};
+    QTest::newRow("0000001 is Saturday only") << QByteArray("0000001") << Days{x, x, x, x, x, x, o};
+    QTest::newRow("other characters than 1 are clear")
+        << QByteArray("2111111") << Days{x, o, o, o, o, o, o};
+    QTest::newRow("fewer than seven characters are no day") << QByteArray("111") << Days{};
+    QTest::newRow("characters after the seventh are ignored")
+        << QByteArray("00000011111") << Days{x, x, x, x, x, x, o};
+    QTest::newRow("an empty value is no day") << QByteArray() << Days{};
+}
+
+void SettingsTest::readsDaysFromStat()
+{
+    QFETCH(QByteArray, stat);
+    QFETCH(Days, days);
+    WriteFile("[URL0]\r\nSTAT=" + stat + "\r\n");
+    TSettings settings;
+    TUrlList list;
+    Load(settings, list);
+    QCOMPARE(list.size(), 1);
+    QCOMPARE(list[0].DayFlags, days);
+}
+
+void SettingsTest::cutsLongValues()
+{
+    const QByteArray longTitle(3000, 't');
+    WriteFile("[URL0]\r\nTITLE=" + longTitle + "\r\n[User]\r\nName=" + longTitle + "\r\n");
+    TSettings settings;
+    TUrlList list;
+    Load(settings, list);
+    QCOMPARE(list.size(), 1);
+    QCOMPARE(list[0].Title, longTitle.left(2047));
+    QCOMPARE(settings.UserName, longTitle.left(2047));
+}
+
+void SettingsTest::saveErasesTheSectionAfterAGap()
+{
+    WriteFile(
+        "[URL0]\r\nTITLE=T0\r\n[URL1]\r\nTITLE=T1\r\n[URL3]\r\nTITLE=T3\r\n[Pos]\r\nTop=1\r\n");
+    TSettings settings;
+    TUrlList list;
+    Load(settings, list);
+    QCOMPARE(list.size(), 2);
+    QVERIFY(Save(settings, list));
+    const IniFile saved = IniFile::FromBytes(FileBytes());
+    QVERIFY(!saved.SectionExists("URL3"));
+    QVERIFY(saved.SectionExists("URL1"));
+    QCOMPARE(saved.Value("Pos", "Top"), std::optional<QByteArray>("1"));
+}
+
+void SettingsTest::saveKeepsWhatItDoesNotWrite()
+{
+    // LF lines, comments, blank lines, unknown keys and sections and "Pos" all stay.
+    WriteFile("; settings\n"
+              "\n"
+              "[Pos]\n"
+              "Left=10\n"
+              "[HP]\n"
+              "URL = http://old/\n"
+              "; save folder below\n"
+              "SaveDir=/old/\n"
+              "Proxy=none\n"
+              "\n"
+              "[URL0]\n"
+              "TITLE=T0\n"
+              "Memo=kept\n"
+              "[Other]\n"
+              "x=y");
+    TSettings settings;
+    TUrlList list;
+    Load(settings, list);
+    settings.SaveDir = "/new/";
+    list[0].Url = "n/%0D";
+    QVERIFY(Save(settings, list));
+    QCOMPARE(FileBytes(), QByteArray("; settings\n"
+                                     "\n"
+                                     "[Pos]\n"
+                                     "Left=10\n"
+                                     "[HP]\n"
+                                     "URL = http://old/\n"
+                                     "; save folder below\n"
+                                     "SaveDir=/new/\n"
+                                     "Proxy=none\n"
+                                     "\n"
+                                     "[URL0]\n"
+                                     "TITLE=T0\n"
+                                     "Memo=kept\n"
+                                     "URL=n/%0D\n"
+                                     "STAT=0000000\n"
+                                     "[Other]\n"
+                                     "x=y\n"
+                                     "[Columns]\n"
+                                     "Col0=80\n"
+                                     "Col1=80\n"
+                                     "Col2=80\n"
+                                     "Col3=80\n"
+                                     "[User]\n"
+                                     "Name=\n"
+                                     "Pass=\n"));
+
+    list.clear();
+    QVERIFY(Save(settings, list));
+    QVERIFY(!FileBytes().contains("Memo=kept"));
+    QVERIFY(FileBytes().contains("[Pos]\nLeft=10\n"));
+}
+
+void SettingsTest::shrinkingErasesTheStaleSections()
+{
+    TSettings settings;
+    QVERIFY(Save(settings, Items(5)));
+    const TUrlList three{Items(5)[4], Items(5)[0], Item("new", "n")};
+    QVERIFY(Save(settings, three));
+
+    TUrlList list;
+    Load(settings, list);
+    QCOMPARE(list, three);
+    const IniFile saved = IniFile::FromBytes(FileBytes());
+    QCOMPARE(saved.SectionNames(),
+             QByteArrayList({"Columns", "User", "HP", "URL0", "URL1", "URL2"}));
+}
+
+void SettingsTest::moreThanAThousandItemsSurvive()
+{
+    WriteFile("[Pos]\r\nLeft=1\r\n");
+    TSettings settings;
+    const TUrlList many = Items(1205);
+    QVERIFY(Save(settings, many));
+    TUrlList list;
+    Load(settings, list);
+    QCOMPARE(list.size(), many.size());
+    QCOMPARE(list, many);
+
+    QVERIFY(Save(settings, Items(3)));
+    const IniFile saved = IniFile::FromBytes(FileBytes());
+    QCOMPARE(saved.SectionNames(),
+             QByteArrayList({"Pos", "Columns", "User", "HP", "URL0", "URL1", "URL2"}));
+}
+
+void SettingsTest::emptyPasswordIsStoredEmpty()
+{
+    TSettings settings;
+    settings.UserName = "M1";
+    QVERIFY(Save(settings, {}));
+    QVERIFY(FileBytes().contains("[User]\r\nName=M1\r\nPass=\r\n"));
+    TSettings loaded;
+    loaded.Password = "stale";
+    TUrlList list;
+    Load(loaded, list);
+    QCOMPARE(loaded.Password, QByteArray());
+    QVERIFY2(!QFile::exists(m_passwords->KeyFile()), "an empty password needs no key");
+}
+
+void SettingsTest::olderPasswordIsSealedAtTheNextSave()
+{
+    using namespace jconvert;
+    const QByteArray older = EncodeBase64(EncodeBase64(EncodeBase64("pass\x95\x5c") + '!'));
+    WriteFile("[User]\r\nName=M1\r\nPass=" + older + "\r\n");
+    TSettings settings;
+    TUrlList list;
+    Load(settings, list);
+    QCOMPARE(settings.Password, QByteArray("pass\x95\x5c"));
+
+    QVERIFY(Save(settings, list));
+    const QByteArray pass = *IniFile::FromBytes(FileBytes()).Value("User", "Pass");
+    QVERIFY(pass != older);
+    QVERIFY(DecodeBase64(pass).startsWith("QVS1"));
+    TSettings reloaded;
+    Load(reloaded, list);
+    QCOMPARE(reloaded.Password, settings.Password);
+}
+
+void SettingsTest::shiftJisTextsSurviveByteForByte()
+{
+    // ソフト表, ｶﾀｶﾅ and 日本語: second bytes 0x5C, single-byte katakana, plain double bytes.
+    const QByteArray soft = "\x83\x5c\x83\x74\x83\x67\x95\x5c";
+    const QByteArray kana = "\xb6\xc0\xb6\xc5";
+    const QByteArray nihongo = "\x93\xfa\x96\x7b\x8c\xea";
+    TSettings settings;
+    settings.HomeUrl = "http://www.example.jp/" + nihongo + "/";
+    settings.SaveDir = "/home/" + soft + "/";
+    settings.UserName = kana;
+    settings.Password = soft + kana;
+    const TUrlList items{Item(soft + " " + kana, nihongo + "/%0D" + soft + ".txt")};
+    QVERIFY(Save(settings, items));
+    QVERIFY(FileBytes().contains("TITLE=" + soft + " " + kana + "\r\n"));
+
+    TSettings loaded;
+    TUrlList list;
+    Load(loaded, list);
+    QCOMPARE(loaded.HomeUrl, settings.HomeUrl);
+    QCOMPARE(loaded.SaveDir, settings.SaveDir);
+    QCOMPARE(loaded.UserName, settings.UserName);
+    QCOMPARE(loaded.Password, settings.Password);
+    QCOMPARE(list, items);
+}
+
+void SettingsTest::unreadableFileLoadsDefaultsAndIsNotReplaced()
+{
+    // A folder in the place of the file cannot be read, even by root.
+    QVERIFY(QDir().mkdir(Path()));
+    TSettings settings;
+    TUrlList list;
+    Load(settings, list);
+    QCOMPARE(settings.HomeUrl, DefaultHomeUrl());
+    QCOMPARE(settings.SaveDir, DefaultSaveDir);
+    QString error;
+    QVERIFY(!Save(settings, Items(1), &error));
+    QCOMPARE(error, Path() + QStringLiteral(" に書き込めません"));
+    QVERIFY(QFileInfo(Path()).isDir());
+}
+
+void SettingsTest::saveFailsWhereAFileStandsForTheFolder()
+{
+    const QString notAFolder = m_dir->filePath(QStringLiteral("conf"));
+    QFile file(notAFolder);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QString path = notAFolder + QStringLiteral("/Quorvin.INI");
+    QString error;
+    TSettings settings;
+    QVERIFY(!SaveSettings(path, settings, Items(2), *m_passwords, error));
+    QCOMPARE(error, path + QStringLiteral(" に書き込めません"));
+    QCOMPARE(QFileInfo(notAFolder).size(), 0);
+}
+
+void SettingsTest::saveFailsOnAReadOnlyFile()
+{
+    if (geteuid() == 0)
+        QSKIP("file permissions do not stop root");
+    const QByteArray before = "[Pos]\r\nLeft=1\r\n[URL0]\r\nTITLE=old\r\n";
+    WriteFile(before);
+    QVERIFY(QFile::setPermissions(Path(), QFile::ReadOwner | QFile::ReadUser));
+    QString error;
+    TSettings settings;
+    QVERIFY(!Save(settings, Items(3), &error));
+    QCOMPARE(error, Path() + QStringLiteral(" に書き込めません"));
+    QCOMPARE(FileBytes(), before);
+}
+
+void SettingsTest::saveFailsWithoutAKeyAndWritesNothing()
+{
+    const QByteArray before = "[User]\r\nName=M1\r\nPass=\r\n";
+    WriteFile(before);
+    QFile blocker(m_dir->filePath(QStringLiteral("key")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    TSettings settings;
+    settings.Password = "secret";
+    QString error;
+    QVERIFY(!Save(settings, Items(1), &error));
+    QVERIFY2(error.contains(m_passwords->KeyFile()), qPrintable(error));
+    QCOMPARE(FileBytes(), before);
+}
+
+QTEST_GUILESS_MAIN(SettingsTest)
+#include "SettingsTest.moc"
