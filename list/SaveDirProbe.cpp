@@ -35,21 +35,7 @@ bool IsAscii(const QByteArray &bytes)
 
 } // namespace
 
-SaveDirProbe::SaveDirProbe(const QByteArray &saveDir) : m_saveDir(saveDir)
-{
-    // 0x2F is never the second byte of a character, so a trailing '/' ends the folder on
-    // a character boundary and converting the two halves apart gives the same path.
-    if (saveDir.isEmpty()) {
-        m_dirFd = AT_FDCWD;
-        m_relative = true;
-    } else if (saveDir.endsWith('/')) {
-        const QByteArray native = QFile::encodeName(SjisCodec::ToUnicode(saveDir));
-        if (!native.contains('\0')) {
-            m_dirFd = ::open(native.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-            m_relative = m_dirFd >= 0;
-        }
-    }
-}
+SaveDirProbe::SaveDirProbe(const QByteArray &saveDir) : m_saveDir(saveDir) {}
 
 SaveDirProbe::~SaveDirProbe()
 {
@@ -57,8 +43,27 @@ SaveDirProbe::~SaveDirProbe()
         ::close(m_dirFd);
 }
 
+void SaveDirProbe::Open() const
+{
+    m_opened = true;
+    // 0x2F is never the second byte of a character, so a trailing '/' ends the folder on
+    // a character boundary and converting the two halves apart gives the same path.
+    if (m_saveDir.isEmpty()) {
+        m_dirFd = AT_FDCWD;
+        m_relative = true;
+    } else if (m_saveDir.endsWith('/')) {
+        const QByteArray native = QFile::encodeName(SjisCodec::ToUnicode(m_saveDir));
+        if (!native.contains('\0')) {
+            m_dirFd = ::open(native.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            m_relative = m_dirFd >= 0;
+        }
+    }
+}
+
 bool SaveDirProbe::HasFile(const QByteArray &fileName) const
 {
+    if (!m_opened)
+        Open();
     if (!m_relative)
         return FileExistsIn(m_saveDir, fileName);
     if (fileName.isEmpty())

@@ -6,6 +6,7 @@
 // one name at a time. When SaveDir ends with '/' (or is empty) the folder is opened once
 // and each test looks up a single name in it, which saves the walk of the whole path
 // and the text conversion of SaveDir per file; otherwise each test stats the full path.
+// The folder is opened at the first test, so a rebuild with nothing due makes no call.
 class SaveDirProbe
 {
 public:
@@ -18,7 +19,10 @@ public:
     bool HasFile(const QByteArray &fileName) const;
 
 private:
+    void Open() const;
+
     QByteArray m_saveDir;
-    int m_dirFd = -1;
-    bool m_relative = false; // names are looked up in m_dirFd
+    mutable bool m_opened = false;
+    mutable int m_dirFd = -1;
+    mutable bool m_relative = false; // names are looked up in m_dirFd
 };

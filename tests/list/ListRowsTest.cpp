@@ -251,8 +251,6 @@ void ListRowsTest::shiftJisNamesAreFoundUnderTheirUnicodeNames()
 {
     // 表 is 0x95 0x5C: its second byte is a backslash when read as ASCII.
     const QString hyo = QStringLiteral("表");
-    if (SjisCodec::ToUnicode(QByteArray("\x95\x5c")) != hyo)
-        QSKIP("the Shift-JIS codec is not in place yet");
     QVERIFY(QDir(m_dir->path()).mkdir(hyo));
     QVERIFY(CreateFile(m_dir->filePath(hyo + QLatin1Char('/') + hyo + QStringLiteral(".txt"))));
 
