@@ -97,6 +97,8 @@ void TFormMain::SetUpWidgets()
 
     m_rows = new RowsModel(this);
     m_ui->ListView1->setModel(m_rows);
+    // Columns keep their places: the settings store widths by position.
+    m_ui->ListView1->header()->setSectionsMovable(false);
 
     // The date band is no tool bar the user could switch off.
     m_ui->Panel1->toggleViewAction()->setVisible(false);

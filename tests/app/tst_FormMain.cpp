@@ -3,6 +3,7 @@
 
 #include "app/AppIdentity.h"
 #include "app/TFormMain.h"
+#include "app/TImageList.h"
 #include "list/ListRows.h"
 #include "list/RowsModel.h"
 
@@ -104,6 +105,7 @@ private Q_SLOTS:
     void commandsFollowTheLayout_data();
     void commandsFollowTheLayout();
     void dateCommandIsShownNowhere();
+    void everyPictureIsDrawn();
     void toolBarToggle();
     void hintsGoToTheFirstPanel();
     void doubleClickRunsTheProperties();
@@ -369,6 +371,27 @@ void TestFormMain::dateCommandIsShownNowhere()
     QVERIFY(option->actionGeometry(date).isEmpty());
     QVERIFY(!option->actionGeometry(Action(form.get(), "MToolBar")).isEmpty());
     option->close();
+}
+
+void TestFormMain::everyPictureIsDrawn()
+{
+    FormFixture fx;
+    auto form = fx.Open(Sunday);
+    auto *images = form->findChild<TImageList *>(QStringLiteral("ImageList1"));
+    QVERIFY(images);
+    QCOMPARE(images->Count(), 14);
+    for (int i = 0; i < images->Count(); ++i) {
+        const QImage image = images->Icon(i).pixmap(16, 16).toImage();
+        QCOMPARE(image.size(), QSize(16, 16));
+        int painted = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                painted += qAlpha(image.pixel(x, y)) > 0;
+        QVERIFY2(painted > 16, qPrintable(QString::number(i)));
+    }
+    // Each command shows the picture its index names.
+    const QImage add = Action(form.get(), "ActionItemAdd")->icon().pixmap(16, 16).toImage();
+    QCOMPARE(add, images->Icon(12).pixmap(16, 16).toImage());
 }
 
 void TestFormMain::toolBarToggle()
