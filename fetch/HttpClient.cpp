@@ -53,10 +53,16 @@ QByteArray ErrnoText(int err)
         return "Address already in use";
     case EADDRNOTAVAIL:
         return "Cannot assign requested address";
+    case ENETDOWN:
+        return "Network is down";
+    case ECONNABORTED:
+        return "Software caused connection abort";
     case EPIPE:
         return "Broken pipe";
-    default:
+    case EIO:
         return "Input/output error";
+    default:
+        return "Socket error";
     }
 }
 
@@ -106,11 +112,11 @@ TErrnoMapping MapSocketError(QAbstractSocket::SocketError error, const QString &
     }
 }
 
-QByteArray SecondsText(int ms)
+QByteArray TimedOutText(int ms)
 {
-    if (ms % 1000 == 0)
-        return QByteArray::number(ms / 1000);
-    return QByteArray::number(ms / 1000.0, 'g', 6);
+    const QByteArray seconds =
+        ms % 1000 == 0 ? QByteArray::number(ms / 1000) : QByteArray::number(ms / 1000.0, 'g', 6);
+    return "Connection timed out (no data for " + seconds + (ms == 1000 ? " second)" : " seconds)");
 }
 
 } // namespace
@@ -137,7 +143,7 @@ struct HttpClient::Private
     bool Redirect();
     bool WriteBody(const char *data, qint64 size);
     void EndOfStream();
-    bool PeerReset() const;
+    int PendingSocketError() const;
     void Touch();
     void DropSocket();
     void Finish(const THttpResult &result);
@@ -275,8 +281,8 @@ void HttpClient::Private::OnReadyRead(bool drain)
     const quint64 mine = serial;
     // A few blocks per wake-up keep a fast sender flowing without starving the GUI.
     for (int round = 0; drain || round < 16; ++round) {
-        if (PeerReset()) {
-            Finish(Status404(SocketErrorText(ECONNRESET)));
+        if (const int err = PendingSocketError()) {
+            Finish(Status404(SocketErrorText(err)));
             return;
         }
         const qint64 n = socket->read(buffer.get(), BlockSize);
@@ -284,8 +290,12 @@ void HttpClient::Private::OnReadyRead(bool drain)
             EndOfStream();
             return;
         }
-        if (n == 0)
+        if (n == 0) {
+            // Draining after the peer left: Qt drops the socket once we return.
+            if (drain)
+                EndOfStream();
             return;
+        }
         Touch();
         if (!Consume(buffer.get(), n) || serial != mine)
             return;
@@ -326,7 +336,7 @@ void HttpClient::Private::OnTimer()
         timer.start(int(limit - idle));
         return;
     }
-    Finish(Status404("Connection timed out (no data for " + SecondsText(limit) + " seconds)"));
+    Finish(Status404(TimedOutText(limit)));
 }
 
 // False when the request has finished or moved on to a redirect.
@@ -425,14 +435,17 @@ void HttpClient::Private::EndOfStream()
 }
 
 // Qt reads a reset as an orderly close; a peek right before each read tells them apart.
-bool HttpClient::Private::PeerReset() const
+// The peek takes the pending error from the socket, so it has to report every kind.
+int HttpClient::Private::PendingSocketError() const
 {
     const qintptr fd = socket->socketDescriptor();
     if (fd < 0)
-        return false;
+        return 0;
     char probe;
-    const ssize_t r = ::recv(int(fd), &probe, 1, MSG_PEEK | MSG_DONTWAIT);
-    return r < 0 && errno == ECONNRESET;
+    if (::recv(int(fd), &probe, 1, MSG_PEEK | MSG_DONTWAIT) >= 0)
+        return 0;
+    const int err = errno;
+    return err == EAGAIN || err == EINTR ? 0 : err; // EWOULDBLOCK is EAGAIN on Linux
 }
 
 void HttpClient::Private::Touch()
