@@ -40,8 +40,9 @@ int HexDigit(char c)
     return -1;
 }
 
-// Decimal with an optional sign, or hexadecimal after $, 0x or 0X. As the original's
-// conversion did, hexadecimal takes 32 bits and wraps into the signed range.
+// Decimal with an optional sign, or hexadecimal after $, 0x or 0X. Hexadecimal takes
+// 32 bits and wraps into the signed range ($FFFFFFFF is -1), as files written on
+// Windows were read there.
 std::optional<int> ParseInteger(const QByteArray &text)
 {
     qsizetype i = 0;

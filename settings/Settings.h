@@ -26,11 +26,14 @@ QByteArray DefaultHomeUrl();
 // byte of a double-byte character; empty when there is none.
 QByteArray ReduceToFolder(const QByteArray &path);
 
-// Reads the file; never fails. `urlList` must be empty.
+// Reads the file; never fails: a missing or unreadable file gives the defaults.
+// Appends the items to `urlList`, which must be empty.
 void LoadSettings(const QString &settingsFile, const QByteArray &defaultSaveDir,
                   const PasswordStore &passwords, TSettings &settings, TUrlList &urlList);
 
-// Writes the file all or nothing. On failure returns false and sets `error` to
-// "<full path> に書き込めません"; the file is then as it was.
+// Writes the file all or nothing, keeping every line it does not write. On failure
+// returns false and sets `error` to "<full path> に書き込めません" (or, when the
+// password key cannot be made, a message naming the key file); the file is then as
+// it was. A file that exists but cannot be read is never replaced.
 bool SaveSettings(const QString &settingsFile, const TSettings &settings, const TUrlList &urlList,
                   const PasswordStore &passwords, QString &error);
