@@ -268,10 +268,8 @@ void HttpClient::Private::OnConnected()
 {
     phase = Phase::Header;
     Touch();
-    if (socket->write(request) != request.size()) {
+    if (socket->write(request) != request.size())
         Finish(Status404(SocketErrorText(MapSocketError(socket->error(), {}).Errno)));
-        return;
-    }
 }
 
 void HttpClient::Private::OnReadyRead(bool drain)

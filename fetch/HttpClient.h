@@ -30,13 +30,17 @@ Q_DECLARE_METATYPE(THttpResult)
 //   "can't resolve hostname to IP address"
 //   "can't connect: <socket error text> (Error #<n>)"   the system refused to start it
 //   "<socket error text> (Error #<n>)"                  refused, reset, unreachable ...
-//   "Connection timed out (no data for <s> seconds)"    InactivityTimeoutMs passed
+//   "Connection timed out (no data for <s> seconds)"    InactivityTimeoutMs without a byte
 //   "Connection closed before the end of the response header"
 //   "Connection closed after <got> of <announced> bytes"
 //   "Too many redirects (more than <MaxRedirects>)"
 //   "Redirect location holds control characters"
-// Socket error texts and numbers are those of Linux errno (e.g. "Connection refused", 111;
-// "Connection reset by peer", 104).
+// Socket error texts and numbers are those of Linux errno, in fixed English (e.g.
+// "Connection refused", 111; "Connection reset by peer", 104; "Connection timed out", 110).
+// Failure messages: "Invalid URL (...)", "Invalid redirect location (...)", "The server sent
+// a status that is not a number", "The server sent a Content-Length that is not a number",
+// "Response header line longer than 102400 bytes", "Response header longer than 307200
+// bytes", "Writing the received data failed: <reason>". All messages are Shift-JIS bytes.
 class HttpClient : public QObject
 {
     Q_OBJECT
