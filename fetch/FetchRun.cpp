@@ -39,8 +39,11 @@ bool IsPlainFileName(const QString &name)
 // The fetched file gets the permissions of a newly created file, not the work file's 0600.
 void ApplyUmaskPermissions(const QString &path)
 {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
+    static const mode_t mask = [] {
+        const mode_t m = ::umask(0);
+        ::umask(m);
+        return m;
+    }();
     ::chmod(QFile::encodeName(path).constData(), 0666 & ~mask);
 }
 
@@ -130,7 +133,6 @@ bool FetchRun::FetchOne(const QByteArray &requestUrl)
 {
     DropWorkFile();
     // A fresh private file per transfer: unpredictable name, created exclusively, 0600.
-    QDir().mkpath(m_paths.TempDir);
     auto file =
         std::make_unique<QTemporaryFile>(m_paths.TempDir + QStringLiteral("Quorvin-XXXXXX.$$$"));
     if (!file->open()) {
@@ -147,14 +149,13 @@ void FetchRun::OnDocData(qint64 length)
 {
     if (!m_running)
         return;
-    if (m_cancelRequested && m_client.Busy()) {
-        m_client.Abort();
-        return;
-    }
+    // The block that meets a cancel is still counted before the abort ends the row.
     if (m_client.ContentLength() > 0) {
         m_receivedBytes += length;
         SetPanel(2, QString::number(m_receivedBytes));
     }
+    if (m_cancelRequested && m_client.Busy())
+        m_client.Abort();
 }
 
 void FetchRun::OnFinished(const THttpResult &result)
@@ -162,7 +163,7 @@ void FetchRun::OnFinished(const THttpResult &result)
     if (!m_running || m_row < 0)
         return;
     if (result.kind == THttpResult::Kind::Failure) {
-        Fail(QString::fromUtf8(result.Message));
+        Fail(SjisCodec::ToUnicode(result.Message));
         return;
     }
     const bool ok = result.kind == THttpResult::Kind::Ok;
