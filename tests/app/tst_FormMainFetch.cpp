@@ -74,11 +74,14 @@ void TestFormMainFetch::runLocksTheListAndShowsProgressUntilCancelled()
 {
     // Half of the announced body arrives, then the server goes quiet.
     ScriptedServer server;
-    server.Reply = "HTTP/1.0 200 OK\r\nContent-Length: 2048\r\n\r\n" + QByteArray(1024, 'x');
-    server.Hold = true;
+    QVERIFY(server.Listen());
+    server.AddReply(ServerScript()
+                        .Send("HTTP/1.0 200 OK\r\nContent-Length: 2048\r\n\r\n" +
+                              QByteArray(1024, 'x'))
+                        .Stall());
     FormFixture fx;
     fx.WriteSettings({{"Daily", "a/A%0D.txt", "1111111"}, {"Weekly", "b/B%0D.txt", "1111111"}},
-                     server.HomeUrl());
+                     server.Url("/"));
     auto form = fx.Open(Sunday);
     form->show();
     form->activateWindow();
@@ -102,8 +105,8 @@ void TestFormMainFetch::runLocksTheListAndShowsProgressUntilCancelled()
 
     QTRY_COMPARE(panel2->Text(), QStringLiteral("1024"));
     QCOMPARE(panel1->text(), QStringLiteral("Daily取得中"));
-    QCOMPARE(server.Requests.size(), 1);
-    QVERIFY(server.Requests[0].startsWith("GET /a/A20000514.txt HTTP/1.0\r\n"));
+    QCOMPARE(server.Requests().size(), 1);
+    QVERIFY(server.Requests().at(0).startsWith("GET /a/A20000514.txt HTTP/1.0\r\n"));
 
     // Half of 2 KB: a navy bar over the left half of the 50-pixel panel.
     const QImage image = panel2->grab().toImage();
@@ -137,9 +140,10 @@ void TestFormMainFetch::runLocksTheListAndShowsProgressUntilCancelled()
 void TestFormMainFetch::failedRunShowsItsErrorAfterwards()
 {
     ScriptedServer server;
-    server.Reply = "HTTP/1.0 200 OK\r\nContent-Length: 4\r\n\r\ndata";
+    QVERIFY(server.Listen());
+    server.AddReply(ServerScript().Send("HTTP/1.0 200 OK\r\nContent-Length: 4\r\n\r\ndata"));
     FormFixture fx;
-    fx.WriteSettings({{"Daily", "a/A%0D.txt", "1111111"}}, server.HomeUrl());
+    fx.WriteSettings({{"Daily", "a/A%0D.txt", "1111111"}}, server.Url("/"));
     QVERIFY(QDir(fx.SaveDir()).removeRecursively()); // nowhere to store the file
     auto form = fx.Open(Sunday);
     form->show();
