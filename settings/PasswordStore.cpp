@@ -138,10 +138,20 @@ KeyState CreateKey(const QString &path, Key &key)
     return err == EEXIST ? ReadKey(path, key) : KeyState::Unusable;
 }
 
-// `t1` is the stored text decoded once.
+bool IsBase64Text(const QByteArray &text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+               c == '+' || c == '/' || c == '=';
+    });
+}
+
+// `t1` is the stored text decoded once. In the older form it is Base64 text again; when
+// it is not, the value was sealed some other way (such as by the Windows data-protection
+// service) and would only give an arbitrary password.
 QByteArray OlderForm(const QByteArray &stored, QByteArray t1)
 {
-    if (stored.size() % 4 != 0) {
+    if (stored.size() % 4 != 0 || !IsBase64Text(t1)) {
         Wipe(t1);
         return {};
     }

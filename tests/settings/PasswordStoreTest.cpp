@@ -129,6 +129,8 @@ void PasswordStoreTest::unreadableTextGivesAnEmptyPassword_data()
     QTest::newRow("sealed text cut short") << QStringLiteral("cut");
     QTest::newRow("sealed text without its key file") << QStringLiteral("noKey");
     QTest::newRow("only the header") << QStringLiteral("header");
+    QTest::newRow("sealed by the Windows data-protection service") << QStringLiteral("dpapi");
+    QTest::newRow("Base64 of bytes that are no Base64 text") << QStringLiteral("binary");
 }
 
 void PasswordStoreTest::unreadableTextGivesAnEmptyPassword()
@@ -143,6 +145,11 @@ void PasswordStoreTest::unreadableTextGivesAnEmptyPassword()
         Seal(store, "make my own key");
     } else if (case_ == QLatin1String("noKey")) {
         stored = Seal(PasswordStore(KeyPath(QStringLiteral("other.key"))), "secret");
+    } else if (case_ == QLatin1String("dpapi")) {
+        // A blob begins with version 1 and the provider's GUID.
+        stored = "AQAAANCMnd8BFdERjHoAwE/Cl+sBAAAAhqYkFpTt0ku7M8CDJMLdGgAAAAACAAAAAAAQZgAAAAEAACAA";
+    } else if (case_ == QLatin1String("binary")) {
+        stored = jconvert::EncodeBase64("\x01\x02\x03\xfe\xff\x00pw");
     } else if (case_ == QLatin1String("header")) {
         stored = jconvert::EncodeBase64("QVS1");
     } else {
