@@ -1,16 +1,45 @@
 #pragma once
 
 #include "app/TFormMain.h"
+#include "list/RowsModel.h"
 #include "util/AppPaths.h"
 
+#include <QAction>
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QList>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <QTreeView>
 
 #include <memory>
+
+// Lookups of the main window's parts by object name.
+template <class T> T *Child(QObject *form, const char *name)
+{
+    return form->findChild<T *>(QString::fromLatin1(name));
+}
+
+inline QAction *Action(QObject *form, const char *name)
+{
+    return Child<QAction>(form, name);
+}
+
+inline RowsModel *Rows(QObject *form)
+{
+    return qobject_cast<RowsModel *>(Child<QTreeView>(form, "ListView1")->model());
+}
+
+// Which of the five item commands are enabled, as "add del up down prop" flags.
+inline QString ItemCommands(QObject *form)
+{
+    QString s;
+    for (const char *name :
+         {"ActionItemAdd", "ActionItemDel", "ActionItemUp", "ActionItemDown", "ActionItemProperty"})
+        s += Action(form, name)->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
+    return s;
+}
 
 // One item as the settings file stores it.
 struct TStoredItem

@@ -19,29 +19,6 @@ namespace {
 const QDate Sunday(2000, 5, 14);
 const QColor Navy(0, 0, 128);
 
-template <class T> T *Child(QObject *form, const char *name)
-{
-    return form->findChild<T *>(QString::fromLatin1(name));
-}
-
-QAction *Action(QObject *form, const char *name)
-{
-    return Child<QAction>(form, name);
-}
-
-RowsModel *Rows(QObject *form)
-{
-    return qobject_cast<RowsModel *>(Child<QTreeView>(form, "ListView1")->model());
-}
-
-QString ItemCommands(QObject *form)
-{
-    QString s;
-    for (const char *name :
-         {"ActionItemAdd", "ActionItemDel", "ActionItemUp", "ActionItemDown", "ActionItemProperty"})
-        s += Action(form, name)->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
-    return s;
-}
 
 } // namespace
 

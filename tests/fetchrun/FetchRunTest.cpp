@@ -17,6 +17,23 @@ QByteArray Reply(const QByteArray &statusLine, const QByteArray &body,
     return statusLine + "\r\n" + headers + "\r\n" + body;
 }
 
+// A fetch run whose home URL is a scripted server with the given replies.
+struct ScriptedRun
+{
+    ScriptedServer server;
+    FetchRunFixture f;
+
+    explicit ScriptedRun(const QList<ServerScript> &replies)
+    {
+        const bool listening = server.Listen();
+        Q_ASSERT(listening);
+        Q_UNUSED(listening);
+        for (const ServerScript &reply : replies)
+            server.AddReply(reply);
+        f.settings.HomeUrl = server.Url("/");
+    }
+};
+
 } // namespace
 
 class FetchRunTest : public QObject
@@ -27,10 +44,9 @@ private Q_SLOTS:
 
     void runWithoutTickedRowsRequestsNothing()
     {
-        ScriptedServer server;
-        QVERIFY(server.Listen());
-        FetchRunFixture f;
-        f.settings.HomeUrl = server.Url("/");
+        ScriptedRun r({});
+        FetchRunFixture &f = r.f;
+        ScriptedServer &server = r.server;
         TListRow row = FetchRunFixture::Ticked("a.txt");
         row.Checked = false;
         row.Result = "old result";
@@ -90,11 +106,8 @@ private Q_SLOTS:
         QFETCH(bool, stillTicked);
         QFETCH(bool, runFails);
 
-        ScriptedServer server;
-        QVERIFY(server.Listen());
-        server.AddReply(script);
-        FetchRunFixture f;
-        f.settings.HomeUrl = server.Url("/");
+        ScriptedRun r({script});
+        FetchRunFixture &f = r.f;
         f.rows.SetRows({FetchRunFixture::Ticked(expansion), FetchRunFixture::Ticked("later.txt")});
 
         QVERIFY(f.RunToEnd());
@@ -135,12 +148,10 @@ private Q_SLOTS:
 
     void failedRowsDoNotStopTheRun()
     {
-        ScriptedServer server;
-        QVERIFY(server.Listen());
-        server.AddReply(ServerScript().Send(Reply("HTTP/1.0 401 Unauthorized", "")));
-        server.AddReply(ServerScript().Send(Reply("HTTP/1.0 200 OK", "second")));
-        FetchRunFixture f;
-        f.settings.HomeUrl = server.Url("/");
+        ScriptedRun r({ServerScript().Send(Reply("HTTP/1.0 401 Unauthorized", "")),
+                       ServerScript().Send(Reply("HTTP/1.0 200 OK", "second"))});
+        FetchRunFixture &f = r.f;
+        ScriptedServer &server = r.server;
         TListRow unticked = FetchRunFixture::Ticked("skip.txt");
         unticked.Checked = false;
         f.rows.SetRows({FetchRunFixture::Ticked("first.txt"), FetchRunFixture::Ticked(""), unticked,
@@ -160,11 +171,8 @@ private Q_SLOTS:
 
     void replacesAFileAlreadyInTheSaveFolder()
     {
-        ScriptedServer server;
-        QVERIFY(server.Listen());
-        server.AddReply(ServerScript().Send(Reply("HTTP/1.0 200 OK", "new")));
-        FetchRunFixture f;
-        f.settings.HomeUrl = server.Url("/");
+        ScriptedRun r({ServerScript().Send(Reply("HTTP/1.0 200 OK", "new"))});
+        FetchRunFixture &f = r.f;
         QFile old(f.SavePath(QStringLiteral("A.txt")));
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write("old content");
@@ -198,11 +206,8 @@ private Q_SLOTS:
     void failedTransfersKeepTheOldFile()
     {
         QFETCH(ServerScript, script);
-        ScriptedServer server;
-        QVERIFY(server.Listen());
-        server.AddReply(script);
-        FetchRunFixture f;
-        f.settings.HomeUrl = server.Url("/");
+        ScriptedRun r({script});
+        FetchRunFixture &f = r.f;
         QFile old(f.SavePath(QStringLiteral("A.txt")));
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write("old content");
@@ -235,11 +240,9 @@ private Q_SLOTS:
     {
         QFETCH(ServerScript, script);
         QFETCH(bool, whenBodyArrives);
-        ScriptedServer server;
-        QVERIFY(server.Listen());
-        server.AddReply(script);
-        FetchRunFixture f;
-        f.settings.HomeUrl = server.Url("/");
+        ScriptedRun r({script});
+        FetchRunFixture &f = r.f;
+        ScriptedServer &server = r.server;
         f.rows.SetRows({FetchRunFixture::Ticked("A.txt"), FetchRunFixture::Ticked("B.txt")});
         QString workFile;
         if (whenBodyArrives) {
@@ -274,14 +277,11 @@ private Q_SLOTS:
 
     void workFileIsPrivateToTheRun()
     {
-        ScriptedServer server;
-        QVERIFY(server.Listen());
-        server.AddReply(ServerScript()
-                            .Send(Reply("HTTP/1.0 200 OK", "part", "Content-Length: 8\r\n"))
-                            .Pause(100)
-                            .Send("rest"));
-        FetchRunFixture f;
-        f.settings.HomeUrl = server.Url("/");
+        ScriptedRun r({ServerScript()
+                           .Send(Reply("HTTP/1.0 200 OK", "part", "Content-Length: 8\r\n"))
+                           .Pause(100)
+                           .Send("rest")});
+        FetchRunFixture &f = r.f;
         f.rows.SetRows({FetchRunFixture::Ticked("A.txt")});
         QString workFile;
         QFile::Permissions permissions;
@@ -303,11 +303,9 @@ private Q_SLOTS:
 
     void otherFailuresEndTheRun()
     {
-        ScriptedServer server;
-        QVERIFY(server.Listen());
-        server.AddReply(ServerScript().Send("HTTP/1.0 2x0 OK\r\n\r\nbody"));
-        FetchRunFixture f;
-        f.settings.HomeUrl = server.Url("/");
+        ScriptedRun r({ServerScript().Send("HTTP/1.0 2x0 OK\r\n\r\nbody")});
+        FetchRunFixture &f = r.f;
+        ScriptedServer &server = r.server;
         f.rows.SetRows({FetchRunFixture::Ticked("A.txt"), FetchRunFixture::Ticked("B.txt")});
 
         QVERIFY(f.RunToEnd());
@@ -322,11 +320,8 @@ private Q_SLOTS:
 
     void saveFolderMustExistUnlessItIsTheDefault()
     {
-        ScriptedServer server;
-        QVERIFY(server.Listen());
-        server.AddReply(ServerScript().Send(Reply("HTTP/1.0 200 OK", "data")));
-        FetchRunFixture f;
-        f.settings.HomeUrl = server.Url("/");
+        ScriptedRun r({ServerScript().Send(Reply("HTTP/1.0 200 OK", "data"))});
+        FetchRunFixture &f = r.f;
         f.settings.SaveDir = (f.root.path() + QStringLiteral("/nowhere/")).toUtf8();
         f.rows.SetRows({FetchRunFixture::Ticked("A.txt")});
         QVERIFY(f.RunToEnd());
@@ -343,11 +338,8 @@ private Q_SLOTS:
 
     void aFolderOfTheFileNameIsNotReplaced()
     {
-        ScriptedServer server;
-        QVERIFY(server.Listen());
-        server.AddReply(ServerScript().Send(Reply("HTTP/1.0 200 OK", "data")));
-        FetchRunFixture f;
-        f.settings.HomeUrl = server.Url("/");
+        ScriptedRun r({ServerScript().Send(Reply("HTTP/1.0 200 OK", "data"))});
+        FetchRunFixture &f = r.f;
         QVERIFY(QDir(f.root.path()).mkpath(QStringLiteral("save/A.txt/inner")));
         f.rows.SetRows({FetchRunFixture::Ticked("A.txt")});
         QVERIFY(f.RunToEnd());
@@ -357,11 +349,9 @@ private Q_SLOTS:
 
     void storesShiftJisFileNamesUnderTheirLocalNames()
     {
-        ScriptedServer server;
-        QVERIFY(server.Listen());
-        server.AddReply(ServerScript().Send(Reply("HTTP/1.0 200 OK", "sjis")));
-        FetchRunFixture f;
-        f.settings.HomeUrl = server.Url("/");
+        ScriptedRun r({ServerScript().Send(Reply("HTTP/1.0 200 OK", "sjis"))});
+        FetchRunFixture &f = r.f;
+        ScriptedServer &server = r.server;
         const QByteArray name = "\x95\x5c.txt"; // 表.txt, second byte 0x5C
         f.rows.SetRows({FetchRunFixture::Ticked("d/" + name)});
         QVERIFY(f.RunToEnd());
@@ -386,16 +376,13 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, headers);
         QFETCH(QString, lastPanelText);
-        ScriptedServer server;
-        QVERIFY(server.Listen());
-        server.AddReply(ServerScript()
-                            .Send(Reply("HTTP/1.0 200 OK", "", headers))
-                            .Pause(30)
-                            .Send("abc")
-                            .Pause(30)
-                            .Send("def"));
-        FetchRunFixture f;
-        f.settings.HomeUrl = server.Url("/");
+        ScriptedRun r({ServerScript()
+                           .Send(Reply("HTTP/1.0 200 OK", "", headers))
+                           .Pause(30)
+                           .Send("abc")
+                           .Pause(30)
+                           .Send("def")});
+        FetchRunFixture &f = r.f;
         f.rows.SetRows({FetchRunFixture::Ticked("A.txt", "\x83\x66\x81\x5b\x83\x5e")}); // データ
         QString panel1;
         QString panel2;
