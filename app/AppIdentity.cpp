@@ -4,12 +4,14 @@ namespace AppIdentity {
 
 QString Title()
 {
-    return QStringLiteral("Quorvin");
+    return QStringLiteral("Quorvin 会員制データサービス");
 }
 
+// Ends with the title: Qt appends the application's display name to window captions
+// that do not already end with it.
 QString Caption()
 {
-    return Title() + QStringLiteral(" - 会員向けデータ一括ダウンロード");
+    return QStringLiteral("データ一括取得 - ") + Title();
 }
 
 } // namespace AppIdentity

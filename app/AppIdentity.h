@@ -8,7 +8,7 @@ namespace AppIdentity {
 // The application title: taskbar entry and the caption of error boxes.
 QString Title();
 
-// The main window's caption; longer than the title and contains it.
+// The main window's caption; longer than the title and ends with it.
 QString Caption();
 
 } // namespace AppIdentity
