@@ -268,8 +268,13 @@ void HttpClient::Private::OnConnected()
 {
     phase = Phase::Header;
     Touch();
-    if (socket->write(request) != request.size())
+    if (socket->write(request) != request.size()) {
         Finish(Status404(SocketErrorText(MapSocketError(socket->error(), {}).Errno)));
+        return;
+    }
+    // Send now rather than on the next turn of the event loop: one file costs a few
+    // turns fewer.
+    socket->flush();
 }
 
 void HttpClient::Private::OnReadyRead(bool drain)
