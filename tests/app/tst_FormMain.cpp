@@ -24,7 +24,6 @@ namespace {
 const QDate Sunday(2000, 5, 14);
 const QDate Saturday(2000, 5, 20);
 
-
 // Entries of a menu or tool bar by object name, "-" for a separator.
 QStringList Entries(const QWidget *widget)
 {

@@ -19,7 +19,6 @@ namespace {
 const QDate Sunday(2000, 5, 14);
 const QColor Navy(0, 0, 128);
 
-
 } // namespace
 
 // The window's side of a fetch run: commands, locks, status panels and errors.
@@ -52,10 +51,10 @@ void TestFormMainFetch::runLocksTheListAndShowsProgressUntilCancelled()
     // Half of the announced body arrives, then the server goes quiet.
     ScriptedServer server;
     QVERIFY(server.Listen());
-    server.AddReply(ServerScript()
-                        .Send("HTTP/1.0 200 OK\r\nContent-Length: 2048\r\n\r\n" +
-                              QByteArray(1024, 'x'))
-                        .Stall());
+    server.AddReply(
+        ServerScript()
+            .Send("HTTP/1.0 200 OK\r\nContent-Length: 2048\r\n\r\n" + QByteArray(1024, 'x'))
+            .Stall());
     FormFixture fx;
     fx.WriteSettings({{"Daily", "a/A%0D.txt", "1111111"}, {"Weekly", "b/B%0D.txt", "1111111"}},
                      server.Url("/"));
