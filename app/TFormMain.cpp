@@ -32,13 +32,6 @@ namespace {
 constexpr int StatusPanel0Width = 200;
 constexpr int StatusPanel1Width = 150;
 
-QString WithSlash(QString dir)
-{
-    if (!dir.endsWith(QLatin1Char('/')))
-        dir += QLatin1Char('/');
-    return dir;
-}
-
 } // namespace
 
 TFormMain::TFormMain(const TAppPaths &paths, QDate today, QWidget *parent)
@@ -208,7 +201,7 @@ void TFormMain::FormCreate()
     m_helpFile = m_paths.HelpFile;
     m_hintAssigned = true;
     AppDir = m_paths.AppDir;
-    TempDir = m_paths.TempDir.isEmpty() ? AppDir : WithSlash(m_paths.TempDir);
+    TempDir = m_paths.TempDir; // resolved with its trailing '/', AppDir when there is none
 
     UrlList = std::make_unique<TUrlList>();
     const QByteArray appDir = SjisCodec::FromUnicode(AppDir).value_or(QByteArray());

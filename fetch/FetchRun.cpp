@@ -258,21 +258,18 @@ void FetchRun::Fail(const QString &message)
 {
     // As the failure paths of the command did: the cancel command first, then the error.
     Cancel();
-    DropWorkFile();
-    m_running = false;
-    m_row = -1;
-    Q_EMIT CommandsChanged();
-    Q_EMIT Failed(message);
-    Q_EMIT Ended();
+    EndRun(message);
 }
 
-void FetchRun::EndRun()
+void FetchRun::EndRun(const QString &failure)
 {
     DropWorkFile();
     m_running = false;
     m_row = -1;
     SetCommands(true, false);
     Q_EMIT CommandsChanged();
+    if (!failure.isEmpty())
+        Q_EMIT Failed(failure);
     Q_EMIT Ended();
 }
 

@@ -52,7 +52,8 @@ private:
     void OnFinished(const THttpResult &result);
     bool MoveIntoSaveDir(const QByteArray &fileName, QString &error);
     void Fail(const QString &message);
-    void EndRun();
+    // A non-empty `failure` is reported by Failed before Ended.
+    void EndRun(const QString &failure = {});
     void DropWorkFile();
     void SetCommands(bool execGet, bool cancel);
     void SetPanel(int panel, const QString &text);

@@ -147,6 +147,8 @@ struct HttpClient::Private
     void Touch();
     void DropSocket();
     void Finish(const THttpResult &result);
+    THttpResult SocketFailure(QAbstractSocket::SocketError error) const;
+    THttpResult WriteFailure(const QIODevice &device) const;
 
     HttpClient *q;
     Phase phase = Phase::Idle;
@@ -269,7 +271,7 @@ void HttpClient::Private::OnConnected()
     phase = Phase::Header;
     Touch();
     if (socket->write(request) != request.size()) {
-        Finish(Status404(SocketErrorText(MapSocketError(socket->error(), {}).Errno)));
+        Finish(SocketFailure(socket->error()));
         return;
     }
     // Send now rather than on the next turn of the event loop: one file costs a few
@@ -315,7 +317,7 @@ void HttpClient::Private::OnError(QAbstractSocket::SocketError error)
             OnReadyRead(true);
             return;
         }
-        Finish(Status404(SocketErrorText(MapSocketError(error, socket->errorString()).Errno)));
+        Finish(SocketFailure(error));
         return;
     }
     if (phase != Phase::Connecting)
@@ -397,9 +399,7 @@ bool HttpClient::Private::Redirect()
 bool HttpClient::Private::WriteBody(const char *data, qint64 size)
 {
     if (stream && stream->write(data, size) != size) {
-        const QString why = stream->errorString();
-        Finish(Failure("Writing the received data failed: " +
-                       SjisCodec::FromUnicode(why).value_or(why.toLatin1())));
+        Finish(WriteFailure(*stream));
         return false;
     }
     bodyBytes += size;
@@ -414,7 +414,7 @@ void HttpClient::Private::EndOfStream()
     const QAbstractSocket::SocketError error = socket->error();
     if (error != QAbstractSocket::RemoteHostClosedError &&
         error != QAbstractSocket::UnknownSocketError) {
-        Finish(Status404(SocketErrorText(MapSocketError(error, socket->errorString()).Errno)));
+        Finish(SocketFailure(error));
         return;
     }
     if (phase == Phase::Header) {
@@ -429,9 +429,7 @@ void HttpClient::Private::EndOfStream()
     }
     // A buffered file may only now find out that the disk is full.
     if (auto *file = qobject_cast<QFileDevice *>(stream); file && !file->flush()) {
-        const QString why = file->errorString();
-        Finish(Failure("Writing the received data failed: " +
-                       SjisCodec::FromUnicode(why).value_or(why.toLatin1())));
+        Finish(WriteFailure(*file));
         return;
     }
     Finish({THttpResult::Kind::Ok, quint16(parser.Status()), {}});
@@ -449,6 +447,18 @@ int HttpClient::Private::PendingSocketError() const
         return 0;
     const int err = errno;
     return err == EAGAIN || err == EINTR ? 0 : err; // EWOULDBLOCK is EAGAIN on Linux
+}
+
+THttpResult HttpClient::Private::SocketFailure(QAbstractSocket::SocketError error) const
+{
+    return Status404(SocketErrorText(MapSocketError(error, socket->errorString()).Errno));
+}
+
+THttpResult HttpClient::Private::WriteFailure(const QIODevice &device) const
+{
+    const QString why = device.errorString();
+    return Failure("Writing the received data failed: " +
+                   SjisCodec::FromUnicode(why).value_or(why.toLatin1()));
 }
 
 void HttpClient::Private::Touch()

@@ -41,6 +41,17 @@ inline QString ItemCommands(QObject *form)
     return s;
 }
 
+// Points HOME, XDG_CONFIG_HOME and TMPDIR into `root`, so that nothing reaches the real
+// user's files, whatever reads the environment.
+inline void IsolateUserFolders(const QTemporaryDir &root)
+{
+    for (const char *var : {"HOME", "XDG_CONFIG_HOME", "TMPDIR"}) {
+        const QString dir = root.path() + QLatin1Char('/') + QString::fromLatin1(var);
+        QDir().mkpath(dir);
+        qputenv(var, QFile::encodeName(dir));
+    }
+}
+
 // One item as the settings file stores it.
 struct TStoredItem
 {

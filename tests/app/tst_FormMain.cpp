@@ -102,11 +102,7 @@ void TestFormMain::initTestCase()
 {
     // Nothing may reach the real user's files, whatever reads the environment.
     QVERIFY(m_home.isValid());
-    for (const char *var : {"HOME", "XDG_CONFIG_HOME", "TMPDIR"}) {
-        const QString dir = m_home.path() + QLatin1Char('/') + QString::fromLatin1(var);
-        QDir().mkpath(dir);
-        qputenv(var, QFile::encodeName(dir));
-    }
+    IsolateUserFolders(m_home);
     QApplication::setApplicationDisplayName(AppIdentity::Title());
 }
 

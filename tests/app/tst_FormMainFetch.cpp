@@ -38,11 +38,7 @@ private:
 void TestFormMainFetch::initTestCase()
 {
     QVERIFY(m_home.isValid());
-    for (const char *var : {"HOME", "XDG_CONFIG_HOME", "TMPDIR"}) {
-        const QString dir = m_home.path() + QLatin1Char('/') + QString::fromLatin1(var);
-        QDir().mkpath(dir);
-        qputenv(var, QFile::encodeName(dir));
-    }
+    IsolateUserFolders(m_home);
     QApplication::setApplicationDisplayName(AppIdentity::Title());
 }
 
