@@ -1,5 +1,6 @@
 #include "fetch/HttpClient.h"
 
+#include "fetch/ChunkedDecoder.h"
 #include "fetch/HttpRequest.h"
 #include "fetch/HttpResponseParser.h"
 #include "util/SjisCodec.h"
@@ -112,11 +113,23 @@ TErrnoMapping MapSocketError(QAbstractSocket::SocketError error, const QString &
     }
 }
 
-QByteArray TimedOutText(int ms)
+// "60 seconds", "1 second", "0.3 seconds".
+QByteArray Seconds(int ms)
 {
     const QByteArray seconds =
         ms % 1000 == 0 ? QByteArray::number(ms / 1000) : QByteArray::number(ms / 1000.0, 'g', 6);
-    return "Connection timed out (no data for " + seconds + (ms == 1000 ? " second)" : " seconds)");
+    return seconds + (ms == 1000 ? " second" : " seconds");
+}
+
+QByteArray TimedOutText(int ms)
+{
+    return "Connection timed out (no data for " + Seconds(ms) + ')';
+}
+
+QByteArray TooSlowText(int bytes, int ms)
+{
+    return "Connection too slow (less than " + QByteArray::number(bytes) + " bytes in " +
+           Seconds(ms) + ')';
 }
 
 } // namespace
@@ -139,10 +152,13 @@ struct HttpClient::Private
     void OnReadyRead(bool drain);
     void OnError(QAbstractSocket::SocketError error);
     void OnTimer();
-    bool Consume(const char *data, qint64 size);
+    void OnRateTimer();
+    bool Consume(char *data, qint64 size);
     bool Redirect();
+    bool Body(char *data, qint64 size);
     bool WriteBody(const char *data, qint64 size);
     void EndOfStream();
+    void CompleteBody();
     int PendingSocketError() const;
     void Touch();
     void DropSocket();
@@ -157,6 +173,7 @@ struct HttpClient::Private
     QIODevice *stream = nullptr;
     QTcpSocket *socket = nullptr;
     HttpResponseParser parser;
+    ChunkedDecoder chunks;
     THttpTarget origin;
     THttpTarget target;
     bool sendAuthorization = false;
@@ -166,6 +183,8 @@ struct HttpClient::Private
     QByteArray request;
     QTimer timer;
     QElapsedTimer lastActivity;
+    QTimer rateTimer;       // ends each window of the minimum rate
+    qint64 windowBytes = 0; // bytes received in the current window
     std::unique_ptr<char[]> buffer{new char[BlockSize]};
 };
 
@@ -174,6 +193,7 @@ HttpClient::HttpClient(QObject *parent) : QObject(parent), d(new Private(this))
     qRegisterMetaType<THttpResult>();
     d->timer.setSingleShot(true);
     connect(&d->timer, &QTimer::timeout, this, [this] { d->OnTimer(); });
+    connect(&d->rateTimer, &QTimer::timeout, this, [this] { d->OnRateTimer(); });
 }
 
 HttpClient::~HttpClient()
@@ -245,6 +265,7 @@ void HttpClient::Private::Start(const THttpTarget &to)
     request = HttpRequest::Build(to, q->Accept, q->Agent, q->NoCache,
                                  sendAuthorization ? q->Username : QByteArray(), q->Password);
     parser.Reset();
+    chunks = ChunkedDecoder();
     bodyBytes = 0;
     phase = Phase::Connecting;
 
@@ -270,6 +291,11 @@ void HttpClient::Private::OnConnected()
 {
     phase = Phase::Header;
     Touch();
+    // The response must keep up a minimum rate from here on, or a trickle would hold
+    // an unattended run for ever.
+    windowBytes = 0;
+    if (q->MinRateWindowMs > 0)
+        rateTimer.start(q->MinRateWindowMs);
     if (socket->write(request) != request.size()) {
         Finish(SocketFailure(socket->error()));
         return;
@@ -302,6 +328,7 @@ void HttpClient::Private::OnReadyRead(bool drain)
             return;
         }
         Touch();
+        windowBytes += n;
         if (!Consume(buffer.get(), n) || serial != mine)
             return;
         if (n < BlockSize && !drain)
@@ -344,8 +371,20 @@ void HttpClient::Private::OnTimer()
     Finish(Status404(TimedOutText(limit)));
 }
 
+void HttpClient::Private::OnRateTimer()
+{
+    if (phase != Phase::Header && phase != Phase::Body)
+        return;
+    if (windowBytes < q->MinRateBytes) {
+        Finish(Status404(TooSlowText(q->MinRateBytes, q->MinRateWindowMs)));
+        return;
+    }
+    windowBytes = 0;
+    rateTimer.start(q->MinRateWindowMs);
+}
+
 // False when the request has finished or moved on to a redirect.
-bool HttpClient::Private::Consume(const char *data, qint64 size)
+bool HttpClient::Private::Consume(char *data, qint64 size)
 {
     qint64 used = 0;
     if (phase == Phase::Header) {
@@ -365,11 +404,46 @@ bool HttpClient::Private::Consume(const char *data, qint64 size)
             if (parser.HasLocation())
                 return Redirect();
             phase = Phase::Body;
+            if (!parser.Chunked() && parser.ContentLength() == 0) {
+                CompleteBody();
+                return false;
+            }
             break;
         }
     }
     if (used < size)
-        return WriteBody(data + used, size - used);
+        return Body(data + used, size - used);
+    return true;
+}
+
+// Takes the body bytes as they arrive and writes the content, never the framing:
+// chunked bodies are decoded in place, and bytes past an announced length are not
+// part of the file. The response is complete, and ends at once, as soon as its framing
+// says so, whether or not the server then closes the connection.
+bool HttpClient::Private::Body(char *data, qint64 size)
+{
+    if (parser.Chunked()) {
+        const qsizetype n = chunks.Feed(QByteArrayView(data, size), data);
+        if (n > 0 && !WriteBody(data, n))
+            return false;
+        if (chunks.state() == ChunkedDecoder::State::Malformed) {
+            Finish(Failure(chunks.Error()));
+            return false;
+        }
+        if (chunks.state() == ChunkedDecoder::State::Done) {
+            CompleteBody();
+            return false;
+        }
+        return true;
+    }
+    const qint64 announced = parser.ContentLength();
+    const qint64 take = announced >= 0 ? qMin(size, announced - bodyBytes) : size;
+    if (take > 0 && !WriteBody(data, take))
+        return false;
+    if (announced >= 0 && bodyBytes >= announced) {
+        CompleteBody();
+        return false;
+    }
     return true;
 }
 
@@ -421,12 +495,21 @@ void HttpClient::Private::EndOfStream()
         Finish(Status404("Connection closed before the end of the response header"));
         return;
     }
+    if (parser.Chunked()) {
+        Finish(Status404("Connection closed before the end of the chunked body"));
+        return;
+    }
     const qint64 announced = parser.ContentLength();
     if (announced >= 0 && bodyBytes < announced) {
         Finish(Status404("Connection closed after " + QByteArray::number(bodyBytes) + " of " +
                          QByteArray::number(announced) + " bytes"));
         return;
     }
+    CompleteBody();
+}
+
+void HttpClient::Private::CompleteBody()
+{
     // A buffered file may only now find out that the disk is full.
     if (auto *file = qobject_cast<QFileDevice *>(stream); file && !file->flush()) {
         Finish(WriteFailure(*file));
@@ -480,6 +563,7 @@ void HttpClient::Private::Finish(const THttpResult &result)
 {
     DropSocket();
     timer.stop();
+    rateTimer.stop();
     stream = nullptr;
     const quint64 mine = ++serial;
     if (deferDepth > 0) {

@@ -23,7 +23,8 @@ Q_DECLARE_METATYPE(THttpResult)
 
 // A small HTTP/1.0 client on QTcpSocket: one connection per request, Basic
 // credentials, redirects by "Location". Signal-driven; it never waits in a loop
-// of its own.
+// of its own. Interim 1xx responses are skipped; a chunked body is decoded; a body
+// with an announced length ends as soon as that length has arrived.
 //
 // Own messages, all with code 404 (kind HttpStatus):
 //   "Connection aborted on request"
@@ -31,16 +32,21 @@ Q_DECLARE_METATYPE(THttpResult)
 //   "can't connect: <socket error text> (Error #<n>)"   the system refused to start it
 //   "<socket error text> (Error #<n>)"                  refused, reset, unreachable ...
 //   "Connection timed out (no data for <s> seconds)"    InactivityTimeoutMs without a byte
+//   "Connection too slow (less than <n> bytes in <s> seconds)"   below the minimum rate
 //   "Connection closed before the end of the response header"
 //   "Connection closed after <got> of <announced> bytes"
+//   "Connection closed before the end of the chunked body"
 //   "Too many redirects (more than <MaxRedirects>)"
 //   "Redirect location holds control characters"
 // Socket error texts and numbers are those of Linux errno, in fixed English (e.g.
 // "Connection refused", 111; "Connection reset by peer", 104; "Connection timed out", 110).
 // Failure messages: "Invalid URL (...)", "Invalid redirect location (...)", "The server sent
-// a status that is not a number", "The server sent a Content-Length that is not a number",
-// "Response header line longer than 102400 bytes", "Response header longer than 307200
-// bytes", "Writing the received data failed: <reason>". All messages are Shift-JIS bytes.
+// a status that is not a number", the Content-Length ones ("... that is not a number",
+// "an empty ...", "a negative ...", "... with a plus sign ...", "... too large ..."), the
+// chunked body ones ("The server sent a chunk size that is not a number" and the like),
+// "The server sent a body in a transfer coding other than chunked", "Response header
+// line longer than 102400 bytes", "Response header longer than 307200 bytes", "Writing
+// the received data failed: <reason>". All messages are Shift-JIS bytes.
 class HttpClient : public QObject
 {
     Q_OBJECT
@@ -56,6 +62,10 @@ public:
     QByteArray Username;
     QByteArray Password;
     int InactivityTimeoutMs = 60000; // no byte for this long ends the transfer; 0: no limit
+    // Once the request is sent, every window of MinRateWindowMs must bring at least
+    // MinRateBytes, or the transfer ends. 0: no limit.
+    int MinRateBytes = 1024;
+    int MinRateWindowMs = 60000;
     int MaxRedirects = 20;
 
     // Starts a GET of `url`; body blocks are written to `receiveStream` (may be null),

@@ -1,38 +1,11 @@
 #include "fetch/HttpResponseParser.h"
 
+#include "util/StrParse.h"
+
 #include <cstring>
 #include <limits>
 
 namespace {
-
-bool IsDigits(QByteArrayView text)
-{
-    for (const char c : text) {
-        if (c < '0' || c > '9')
-            return false;
-    }
-    return !text.isEmpty();
-}
-
-// Decimal digits only, optionally followed by spaces or tabs; nothing else.
-bool ParseCount(QByteArrayView text, qint64 &value)
-{
-    while (!text.isEmpty() && (text.back() == ' ' || text.back() == '\t'))
-        text.chop(1);
-    if (text.isEmpty())
-        return false;
-    qint64 v = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9')
-            return false;
-        const int digit = c - '0';
-        if (v > (std::numeric_limits<qint64>::max() - digit) / 10)
-            return false;
-        v = v * 10 + digit;
-    }
-    value = v;
-    return true;
-}
 
 QByteArray LineTooLong()
 {
@@ -40,11 +13,32 @@ QByteArray LineTooLong()
            QByteArray::number(HttpResponseParser::MaxLineBytes) + " bytes";
 }
 
+QByteArrayView TrimBlanks(QByteArrayView text)
+{
+    while (!text.isEmpty() && (text.front() == ' ' || text.front() == '\t'))
+        text = text.sliced(1);
+    while (!text.isEmpty() && (text.back() == ' ' || text.back() == '\t'))
+        text.chop(1);
+    return text;
+}
+
 } // namespace
 
 void HttpResponseParser::Reset()
 {
     *this = HttpResponseParser();
+}
+
+void HttpResponseParser::StartResponse()
+{
+    m_firstLine = true;
+    m_interim = false;
+    m_status = 0;
+    m_reason.clear();
+    m_contentLength = -1;
+    m_hasLocation = false;
+    m_location.clear();
+    m_chunked = false;
 }
 
 qsizetype HttpResponseParser::Feed(QByteArrayView data)
@@ -91,32 +85,45 @@ qsizetype HttpResponseParser::Feed(QByteArrayView data)
     return used;
 }
 
+// True when the line was a status line.
+bool HttpResponseParser::StatusLine(QByteArrayView line)
+{
+    if (!line.startsWith("HTTP/1.0") && !line.startsWith("HTTP/1.1"))
+        return false;
+    const QByteArrayView digits =
+        line.size() > 9 ? line.sliced(9, qMin<qsizetype>(3, line.size() - 9)) : QByteArrayView();
+    const StrParse::TNumber status = StrParse::Decimal(digits, 999);
+    if (!status.Ok()) {
+        Fail("The server sent a status that is not a number");
+        return true;
+    }
+    m_status = int(status.Value);
+    if (line.size() > 13)
+        m_reason = line.sliced(13).toByteArray();
+    if (m_status >= 400)
+        m_state = State::Rejected;
+    // "100 Continue" and the like only say that the real response is yet to come.
+    m_interim = m_status >= 100 && m_status < 200;
+    return true;
+}
+
 void HttpResponseParser::Line(QByteArrayView line)
 {
     if (m_firstLine) {
         m_firstLine = false;
-        if (line.startsWith("HTTP/1.0") || line.startsWith("HTTP/1.1")) {
-            const QByteArrayView digits = line.size() > 9
-                                              ? line.sliced(9, qMin<qsizetype>(3, line.size() - 9))
-                                              : QByteArrayView();
-            qint64 status = 0;
-            if (!IsDigits(digits) || !ParseCount(digits, status)) {
-                Fail("The server sent a status that is not a number");
-                return;
-            }
-            m_status = int(status);
-            if (line.size() > 13)
-                m_reason = line.sliced(13).toByteArray();
-            if (m_status >= 400)
-                m_state = State::Rejected;
+        if (StatusLine(line))
             return;
-        }
     }
 
     if (line.isEmpty()) {
-        m_state = State::Complete;
+        if (m_interim)
+            StartResponse();
+        else
+            m_state = State::Complete;
         return;
     }
+    if (m_interim)
+        return; // an interim response's fields say nothing about the real one
 
     const qsizetype colon = line.indexOf(':');
     if (colon < 0)
@@ -127,15 +134,60 @@ void HttpResponseParser::Line(QByteArrayView line)
         value = value.sliced(1);
 
     if (name.compare("Content-Length", Qt::CaseInsensitive) == 0) {
-        qint64 length = 0;
-        if (!ParseCount(value, length)) {
-            Fail("The server sent a Content-Length that is not a number");
-            return;
-        }
-        m_contentLength = length;
+        ContentLengthValue(value);
     } else if (name.compare("Location", Qt::CaseInsensitive) == 0) {
         m_hasLocation = true;
         m_location = value.toByteArray();
+    } else if (name.compare("Transfer-Encoding", Qt::CaseInsensitive) == 0) {
+        TransferEncodingValue(value);
+    }
+}
+
+void HttpResponseParser::ContentLengthValue(QByteArrayView value)
+{
+    value = TrimBlanks(value);
+    const StrParse::TNumber length = StrParse::Decimal(value, std::numeric_limits<qint64>::max());
+    switch (length.Error) {
+    case StrParse::NumberError::None:
+        m_contentLength = length.Value;
+        return;
+    case StrParse::NumberError::Empty:
+        Fail("The server sent an empty Content-Length");
+        return;
+    case StrParse::NumberError::TooLarge:
+        Fail("The server sent a Content-Length too large for any file");
+        return;
+    case StrParse::NumberError::NotDigits:
+        break;
+    }
+    const bool signedNumber =
+        value.size() > 1 &&
+        StrParse::Decimal(value.sliced(1), std::numeric_limits<qint64>::max()).Error !=
+            StrParse::NumberError::NotDigits;
+    if (signedNumber && value.front() == '-')
+        Fail("The server sent a negative Content-Length");
+    else if (signedNumber && value.front() == '+')
+        Fail("The server sent a Content-Length with a plus sign, which is not allowed");
+    else
+        Fail("The server sent a Content-Length that is not a number");
+}
+
+// Only "chunked" is decoded. Any other coding would put bytes into the file that are
+// not its content, so it is refused.
+void HttpResponseParser::TransferEncodingValue(QByteArrayView value)
+{
+    for (QByteArrayView rest = value; !rest.isEmpty();) {
+        const qsizetype comma = rest.indexOf(',');
+        const QByteArrayView coding = TrimBlanks(comma < 0 ? rest : rest.first(comma));
+        rest = comma < 0 ? QByteArrayView() : rest.sliced(comma + 1);
+        if (coding.isEmpty() || coding.compare("identity", Qt::CaseInsensitive) == 0)
+            continue;
+        if (coding.compare("chunked", Qt::CaseInsensitive) == 0 && !m_chunked) {
+            m_chunked = true;
+            continue;
+        }
+        Fail("The server sent a body in a transfer coding other than chunked");
+        return;
     }
 }
 

@@ -4,7 +4,9 @@
 #include <QByteArrayView>
 
 // Reads the header of one HTTP/1.x response from the bytes as they arrive; the
-// caller owns the socket and the body. Memory stays bounded by the two limits.
+// caller owns the socket and the body. Interim 1xx responses before the real one are
+// read and skipped. Memory stays bounded by the two limits, which count every byte of
+// the header, interim responses included.
 class HttpResponseParser
 {
 public:
@@ -33,14 +35,22 @@ public:
     qint64 ContentLength() const { return m_contentLength; }
     bool HasLocation() const { return m_hasLocation; }
     QByteArray Location() const { return m_location; }
+    // The body comes in chunks ("Transfer-Encoding: chunked"); Content-Length then
+    // does not frame it.
+    bool Chunked() const { return m_chunked; }
     QByteArray Error() const { return m_error; }
 
 private:
     void Line(QByteArrayView line);
+    bool StatusLine(QByteArrayView line);
+    void ContentLengthValue(QByteArrayView value);
+    void TransferEncodingValue(QByteArrayView value);
     void Fail(const QByteArray &error);
+    void StartResponse();
 
     State m_state = State::Header;
     bool m_firstLine = true;
+    bool m_interim = false; // inside a 1xx response that another one follows
     qsizetype m_headerBytes = 0;
     QByteArray m_partial; // a line whose end has not arrived yet
     int m_status = 0;
@@ -48,5 +58,6 @@ private:
     qint64 m_contentLength = -1;
     bool m_hasLocation = false;
     QByteArray m_location;
+    bool m_chunked = false;
     QByteArray m_error;
 };

@@ -74,6 +74,8 @@ private Q_SLOTS:
     void reportsConnectionFailures_data();
     void reportsConnectionFailures();
     void reportsABadUrlFromTheEventLoop();
+    void endsAResponseBelowTheMinimumRate_data();
+    void endsAResponseBelowTheMinimumRate();
     void countsBlocksAndContentLength();
     void abortsFromInsideDocData();
     void abortsWhileWaitingForTheHeader();
@@ -155,9 +157,40 @@ void HttpClientTest::endsAsTheReplySays_data()
     QTest::newRow("a header split across pauses")
         << ServerScript().SendChunks(Ok200 + "Content-Length: 2\r\n\r\nok", 3, 5) << noLimit
         << Kind::Ok << 200 << QByteArray() << QByteArray("ok") << qint64(2);
-    QTest::newRow("more bytes than announced are all kept")
+    QTest::newRow("bytes past the announced length are not part of the file")
         << ServerScript().Send(Ok200 + "Content-Length: 2\r\n\r\nabcdef") << noLimit << Kind::Ok
-        << 200 << QByteArray() << QByteArray("abcdef") << qint64(2);
+        << 200 << QByteArray() << QByteArray("ab") << qint64(2);
+    // A short silence limit, so that a client that waits for the close fails quickly.
+    QTest::newRow("a complete body on a connection the server keeps open ends at once")
+        << ServerScript().Send(Ok200 + "Content-Length: 5\r\n\r\nhello").Stall() << 3000 << Kind::Ok
+        << 200 << QByteArray() << QByteArray("hello") << qint64(5);
+    QTest::newRow("a Content-Length of 0 on an open connection ends at once")
+        << ServerScript().Send(Ok200 + "Content-Length: 0\r\n\r\n").Stall() << 3000 << Kind::Ok
+        << 200 << QByteArray() << QByteArray() << qint64(0);
+    QTest::newRow("a 100 Continue before the real response is skipped")
+        << ServerScript().Send("HTTP/1.1 100 Continue\r\n\r\n" + Ok200 +
+                               "Content-Length: 2\r\n\r\nhi")
+        << noLimit << Kind::Ok << 200 << QByteArray() << QByteArray("hi") << qint64(2);
+    const QByteArray chunked = Ok200 + "Transfer-Encoding: chunked\r\n\r\n";
+    QTest::newRow("a chunked body is stored without its framing")
+        << ServerScript().Send(chunked + "5\r\nhello\r\n1;x=y\r\n!\r\n0\r\nT: t\r\n\r\n").Stall()
+        << 3000 << Kind::Ok << 200 << QByteArray() << QByteArray("hello!") << qint64(-1);
+    QTest::newRow("a chunked body in small pieces")
+        << ServerScript().Send(chunked).SendChunks("3\r\nabc\r\n3\r\ndef\r\n0\r\n\r\n", 2, 5)
+        << noLimit << Kind::Ok << 200 << QByteArray() << QByteArray("abcdef") << qint64(-1);
+    QTest::newRow("a chunked body cut short is a failure")
+        << ServerScript().Send(chunked + "5\r\nhel") << noLimit << Kind::HttpStatus << 404
+        << QByteArray("Connection closed before the end of the chunked body") << QByteArray("hel")
+        << qint64(-1);
+    QTest::newRow("a malformed chunk size")
+        << ServerScript().Send(chunked + "2\r\nok\r\nnext\r\n") << noLimit << Kind::Failure << 0
+        << QByteArray("The server sent a chunk size that is not a number") << QByteArray("ok")
+        << qint64(-1);
+    QTest::newRow("a transfer coding that is not chunked")
+        << ServerScript().Send(Ok200 + "Transfer-Encoding: gzip\r\n\r\n\x1f\x8b") << noLimit
+        << Kind::Failure << 0
+        << QByteArray("The server sent a body in a transfer coding other than chunked")
+        << QByteArray() << qint64(-1);
     QTest::newRow("a 3xx without Location is a success with its body")
         << ServerScript().Send("HTTP/1.1 302 Found\r\nContent-Length: 3\r\n\r\nxyz") << noLimit
         << Kind::Ok << 302 << QByteArray() << QByteArray("xyz") << qint64(3);
@@ -407,6 +440,57 @@ void HttpClientTest::reportsABadUrlFromTheEventLoop()
     QCOMPARE(r.Message, QByteArray("Invalid URL (no host name)"));
     QVERIFY(!client.Busy());
     QCOMPARE(client.ContentLength(), qint64(-1));
+}
+
+void HttpClientTest::endsAResponseBelowTheMinimumRate_data()
+{
+    QTest::addColumn<ServerScript>("script");
+    QTest::addColumn<int>("minRateBytes");
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<QByteArray>("message");
+
+    // Windows of 0.3 s; a byte every 100 ms never falls silent for the 60 s limit.
+    const ServerScript trickle = ServerScript()
+                                     .Send(Ok200 + "Content-Length: 200\r\n\r\n")
+                                     .SendChunks(QByteArray(200, 't'), 1, 100);
+    QTest::newRow("a trickle of a byte at a time is ended")
+        << trickle << 1024 << Kind::HttpStatus
+        << QByteArray("Connection too slow (less than 1024 bytes in 0.3 seconds)");
+    QTest::newRow("a server that sends the header and then trickles is ended")
+        << ServerScript().SendChunks(Ok200 + "Content-Length: 2\r\n\r\nok", 1, 100) << 1024
+        << Kind::HttpStatus
+        << QByteArray("Connection too slow (less than 1024 bytes in 0.3 seconds)");
+    QTest::newRow("a slow sender that keeps the minimum rate goes on to the end")
+        << ServerScript()
+               .Send(Ok200 + "Content-Length: 12\r\n\r\n")
+               .SendChunks("twelve bytes", 1, 50)
+        << 1 << Kind::Ok << QByteArray();
+}
+
+void HttpClientTest::endsAResponseBelowTheMinimumRate()
+{
+    QFETCH(ServerScript, script);
+    QFETCH(int, minRateBytes);
+    QFETCH(Kind, kind);
+    QFETCH(QByteArray, message);
+
+    ScriptedServer server;
+    QVERIFY(server.Listen());
+    server.AddReply(script);
+    HttpClient client;
+    QCOMPARE(client.MinRateBytes, 1024);
+    QCOMPARE(client.MinRateWindowMs, 60000);
+    client.MinRateBytes = minRateBytes;
+    client.MinRateWindowMs = 300;
+    const TFetch f = Fetch(client, server.Url("/slow"), 20000);
+    QCOMPARE(f.result.kind, kind);
+    QCOMPARE(f.result.Message, message);
+    if (kind == Kind::HttpStatus) {
+        QCOMPARE(f.result.Code, quint16(404));
+        QTRY_COMPARE(server.ClosedByPeer(), 1);
+    } else {
+        QCOMPARE(f.body, QByteArray("twelve bytes"));
+    }
 }
 
 void HttpClientTest::countsBlocksAndContentLength()

@@ -31,6 +31,8 @@ class HttpResponseParserTest : public QObject
 private Q_SLOTS:
     void readsHeaders_data();
     void readsHeaders();
+    void readsTheFinalResponseAfterInterimOnes_data();
+    void readsTheFinalResponseAfterInterimOnes();
     void rejectsMalformedValues_data();
     void rejectsMalformedValues();
     void boundsLineAndHeaderSize_data();
@@ -117,6 +119,54 @@ void HttpResponseParserTest::readsHeaders()
     }
 }
 
+void HttpResponseParserTest::readsTheFinalResponseAfterInterimOnes_data()
+{
+    QTest::addColumn<QByteArray>("response");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<qint64>("contentLength");
+    QTest::addColumn<bool>("chunked");
+    QTest::addColumn<QByteArray>("rest");
+
+    QTest::newRow("a 100 Continue before the real status")
+        << QByteArray("HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 2\r\n"
+                      "\r\nhi")
+        << 200 << qint64(2) << false << QByteArray("hi");
+    QTest::newRow("several interim responses, their fields ignored")
+        << QByteArray("HTTP/1.1 100 Continue\r\nContent-Length: 99\r\n\r\n"
+                      "HTTP/1.1 103 Early Hints\r\nLink: </a.css>\r\nLocation: /x\r\n\r\n"
+                      "HTTP/1.0 200 OK\r\n\r\nbody")
+        << 200 << qint64(-1) << false << QByteArray("body");
+    QTest::newRow("an interim response before a refusal")
+        << QByteArray("HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 401 Unauthorized\r\n\r\n") << 401
+        << qint64(-1) << false << QByteArray("\r\n");
+    QTest::newRow("a chunked body")
+        << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: Chunked\r\n\r\n2\r\nhi\r\n0\r\n\r\n")
+        << 200 << qint64(-1) << true << QByteArray("2\r\nhi\r\n0\r\n\r\n");
+    QTest::newRow("identity before chunked, and a Content-Length beside it")
+        << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 5\r\nTransfer-Encoding: identity, "
+                      "chunked\r\n\r\n")
+        << 200 << qint64(5) << true << QByteArray();
+}
+
+void HttpResponseParserTest::readsTheFinalResponseAfterInterimOnes()
+{
+    QFETCH(QByteArray, response);
+    QFETCH(int, status);
+    QFETCH(qint64, contentLength);
+    QFETCH(bool, chunked);
+    QFETCH(QByteArray, rest);
+    for (qsizetype piece = 1; piece <= response.size(); ++piece) {
+        HttpResponseParser p;
+        const qsizetype used = FeedInPieces(p, response, piece);
+        QVERIFY(p.state() == State::Complete || p.state() == State::Rejected);
+        QCOMPARE(p.Status(), status);
+        QCOMPARE(p.ContentLength(), contentLength);
+        QCOMPARE(p.Chunked(), chunked);
+        QVERIFY(!p.HasLocation());
+        QCOMPARE(response.mid(used), rest);
+    }
+}
+
 void HttpResponseParserTest::rejectsMalformedValues_data()
 {
     QTest::addColumn<QByteArray>("response");
@@ -131,14 +181,30 @@ void HttpResponseParserTest::rejectsMalformedValues_data()
     QTest::newRow("a status with a space inside its three characters")
         << QByteArray("HTTP/1.1 20 OK\r\n\r\n") << badStatus;
     QTest::newRow("a negative Content-Length")
-        << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: -1\r\n\r\n") << badLength;
+        << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: -1\r\n\r\n")
+        << QByteArray("The server sent a negative Content-Length");
+    QTest::newRow("a Content-Length with a plus sign")
+        << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: +5\r\n\r\n")
+        << QByteArray("The server sent a Content-Length with a plus sign, which is not allowed");
     QTest::newRow("an empty Content-Length")
-        << QByteArray("HTTP/1.1 200 OK\r\nContent-Length:\r\n\r\n") << badLength;
+        << QByteArray("HTTP/1.1 200 OK\r\nContent-Length:\r\n\r\n")
+        << QByteArray("The server sent an empty Content-Length");
     QTest::newRow("a Content-Length beyond 64 bits")
         << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 99999999999999999999\r\n\r\n")
-        << badLength;
+        << QByteArray("The server sent a Content-Length too large for any file");
     QTest::newRow("a Content-Length with a unit")
         << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 12kB\r\n\r\n") << badLength;
+    QTest::newRow("a sign and nothing after it")
+        << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: -\r\n\r\n") << badLength;
+    QTest::newRow("a sign before letters")
+        << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: -x1\r\n\r\n") << badLength;
+    const QByteArray badCoding = "The server sent a body in a transfer coding other than chunked";
+    QTest::newRow("a compressed transfer coding")
+        << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip, chunked\r\n\r\n") << badCoding;
+    QTest::newRow("chunked applied twice")
+        << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n"
+                      "Transfer-Encoding: chunked\r\n\r\n")
+        << badCoding;
 }
 
 void HttpResponseParserTest::rejectsMalformedValues()
