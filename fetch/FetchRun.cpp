@@ -1,20 +1,13 @@
 #include "fetch/FetchRun.h"
 
 #include "fetch/HttpClient.h"
+#include "fetch/SaveFolderFile.h"
 #include "list/RowsModel.h"
 #include "settings/Settings.h"
 #include "util/AppPaths.h"
 #include "util/SjisCodec.h"
 
 #include <QDir>
-#include <QFileInfo>
-#include <QSaveFile>
-#include <QTemporaryFile>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <sys/stat.h>
 
 namespace {
 
@@ -24,11 +17,6 @@ const QByteArray ResultSystemError = "System Error";
 // "取得中" in Shift-JIS
 const QByteArray Fetching = "\x8e\xe6\x93\xbe\x92\x86";
 
-QString ErrnoText(int err)
-{
-    return QString::fromLocal8Bit(std::strerror(err));
-}
-
 // A file name that would leave SaveDir, or name no file at all, is never moved to.
 bool IsPlainFileName(const QString &name)
 {
@@ -36,15 +24,10 @@ bool IsPlainFileName(const QString &name)
            !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
 }
 
-// The fetched file gets the permissions of a newly created file, not the work file's 0600.
-void ApplyUmaskPermissions(const QString &path)
+// The row of a file that could not be stored names the system's reason.
+QByteArray SystemError(const QString &reason)
 {
-    static const mode_t mask = [] {
-        const mode_t m = ::umask(0);
-        ::umask(m);
-        return m;
-    }();
-    ::chmod(QFile::encodeName(path).constData(), 0666 & ~mask);
+    return ResultSystemError + ": " + SjisCodec::FromUnicode(reason).value_or(reason.toLatin1());
 }
 
 } // namespace
@@ -76,7 +59,7 @@ QString FetchRun::PanelText(int panel) const
 
 QString FetchRun::WorkFilePath() const
 {
-    return m_workFile ? m_workFile->fileName() : QString();
+    return m_workFile ? m_workFile->Path() : QString();
 }
 
 void FetchRun::Start()
@@ -132,16 +115,21 @@ void FetchRun::NextRow()
 bool FetchRun::FetchOne(const QByteArray &requestUrl)
 {
     DropWorkFile();
-    // A fresh private file per transfer: unpredictable name, created exclusively, 0600.
-    auto file =
-        std::make_unique<QTemporaryFile>(m_paths.TempDir + QStringLiteral("Quorvin-XXXXXX.$$$"));
-    if (!file->open()) {
-        Fail(QStringLiteral("作業ファイル %1 を作成できません: %2")
-                 .arg(file->fileTemplate(), file->errorString()));
+    // The default save folder is made on first use; any other must already exist.
+    const QString folder = LocalPath(m_settings.SaveDir, {});
+    if (!m_paths.DefaultSaveDir.isEmpty() && folder == m_paths.DefaultSaveDir)
+        QDir().mkpath(m_paths.DefaultSaveDir);
+    // A fresh private file per transfer in the save folder itself: unpredictable name,
+    // created exclusively, 0600.
+    auto file = std::make_unique<SaveFolderFile>();
+    QString reason;
+    if (!file->Create(folder, reason)) {
+        FailToStore(reason, QStringLiteral("%1 に保存できません: %2")
+                                .arg(LocalPath(m_settings.SaveDir, m_fileName), reason));
         return false;
     }
     m_workFile = std::move(file);
-    m_client.Get(requestUrl, m_workFile.get());
+    m_client.Get(requestUrl, &m_workFile->Device());
     return true;
 }
 
@@ -163,6 +151,13 @@ void FetchRun::OnFinished(const THttpResult &result)
     if (!m_running || m_row < 0)
         return;
     if (result.kind == THttpResult::Kind::Failure) {
+        // The work file refused the data: a full disk, say. The row tells why.
+        if (m_workFile && !m_workFile->WriteError().isEmpty()) {
+            const QString reason = m_workFile->WriteError();
+            FailToStore(reason, QStringLiteral("%1 に保存できません: %2")
+                                    .arg(LocalPath(m_settings.SaveDir, m_fileName), reason));
+            return;
+        }
         Fail(SjisCodec::ToUnicode(result.Message));
         return;
     }
@@ -173,11 +168,10 @@ void FetchRun::OnFinished(const THttpResult &result)
     ClearPanels();
 
     if (ok && rowExists) {
+        QString reason;
         QString error;
-        if (!MoveIntoSaveDir(m_fileName, error)) {
-            Cancel();
-            m_rows.SetResult(m_row, ResultSystemError);
-            Fail(error);
+        if (!MoveIntoSaveDir(m_fileName, reason, error)) {
+            FailToStore(reason, error);
             return;
         }
         m_rows.SetChecked(m_row, false);
@@ -191,67 +185,48 @@ void FetchRun::OnFinished(const THttpResult &result)
     NextRow();
 }
 
-bool FetchRun::MoveIntoSaveDir(const QByteArray &fileName, QString &error)
+bool FetchRun::MoveIntoSaveDir(const QByteArray &fileName, QString &reason, QString &error)
 {
     const QString name = SjisCodec::ToUnicode(fileName);
     const QString target = LocalPath(m_settings.SaveDir, fileName);
-    if (!IsPlainFileName(name)) {
-        error = QStringLiteral("ファイル名がありません: %1 に保存できません").arg(target);
+    const auto fail = [&](const QString &why) {
+        reason = why;
+        error = QStringLiteral("%1 に保存できません: %2").arg(target, why);
         return false;
-    }
-    // The default save folder is made on first use; any other must already exist.
-    if (!m_paths.DefaultSaveDir.isEmpty() &&
-        SjisCodec::ToUnicode(m_settings.SaveDir) == m_paths.DefaultSaveDir)
-        QDir().mkpath(m_paths.DefaultSaveDir);
-    if (!m_workFile || !m_workFile->flush()) {
-        error = QStringLiteral("%1 に保存できません: 作業ファイルに書き込めません").arg(target);
-        return false;
-    }
+    };
+    if (!m_workFile)
+        return fail(QStringLiteral("no work file"));
+    if (!IsPlainFileName(name))
+        return fail(name.isEmpty() ? QStringLiteral("the URL names no file")
+                                   : QStringLiteral("not a plain file name"));
 
-    // Same file system: one rename replaces the old file atomically.
-    const QByteArray from = QFile::encodeName(m_workFile->fileName());
-    const QByteArray to = QFile::encodeName(target);
-    if (QFileInfo(target).isDir()) {
-        error = QStringLiteral("%1 に保存できません: 同じ名前のフォルダがあります").arg(target);
-        return false;
+    // The save folder may have been changed while the file arrived: it then goes to the
+    // new folder by a checked copy into a work file there, and a rename.
+    const QString folder = LocalPath(m_settings.SaveDir, {});
+    if (folder != m_workFile->Folder()) {
+        if (!m_paths.DefaultSaveDir.isEmpty() && folder == m_paths.DefaultSaveDir)
+            QDir().mkpath(m_paths.DefaultSaveDir);
+        auto moved = std::make_unique<SaveFolderFile>();
+        QString why;
+        if (!moved->Create(folder, why) || !m_workFile->CopyTo(*moved, why))
+            return fail(why);
+        m_workFile = std::move(moved);
     }
-    if (::rename(from.constData(), to.constData()) == 0) {
-        m_workFile->setAutoRemove(false);
-        m_workFile.reset();
-        ApplyUmaskPermissions(target);
-        return true;
-    }
-    if (errno != EXDEV) {
-        error = QStringLiteral("%1 に保存できません: %2").arg(target, ErrnoText(errno));
-        return false;
-    }
-
-    // Another file system: copy beside the target under a temporary name, then rename.
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly) || !m_workFile->seek(0)) {
-        error = QStringLiteral("%1 に保存できません: %2").arg(target, out.errorString());
-        return false;
-    }
-    QByteArray buffer(1 << 20, Qt::Uninitialized);
-    for (;;) {
-        const qint64 n = m_workFile->read(buffer.data(), buffer.size());
-        if (n < 0) {
-            out.cancelWriting();
-            error =
-                QStringLiteral("%1 に保存できません: %2").arg(target, m_workFile->errorString());
-            return false;
-        }
-        if (n == 0)
-            break;
-        if (out.write(buffer.constData(), n) != n)
-            break;
-    }
-    if (!out.commit()) {
-        error = QStringLiteral("%1 に保存できません: %2").arg(target, out.errorString());
-        return false;
-    }
-    ApplyUmaskPermissions(target);
+    QString why;
+    if (!m_workFile->Commit(name, why))
+        return fail(why);
+    m_workFile.reset();
     return true;
+}
+
+// A file that cannot be stored ends the run, as the cancel command would, and the row
+// and the error box say why.
+void FetchRun::FailToStore(const QString &reason, const QString &error)
+{
+    Cancel();
+    if (m_row >= 0 && m_row < m_rows.Count())
+        m_rows.SetResult(m_row, SystemError(reason));
+    Fail(error);
 }
 
 void FetchRun::Fail(const QString &message)
@@ -275,7 +250,7 @@ void FetchRun::EndRun(const QString &failure)
 
 void FetchRun::DropWorkFile()
 {
-    m_workFile.reset(); // QTemporaryFile removes its file
+    m_workFile.reset(); // removes the hidden file unless it was put in place
 }
 
 void FetchRun::SetCommands(bool execGet, bool cancel)

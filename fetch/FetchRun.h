@@ -6,14 +6,15 @@
 #include <memory>
 
 class HttpClient;
-class QTemporaryFile;
+class SaveFolderFile;
 class RowsModel;
 struct TAppPaths;
 struct TSettings;
 struct THttpResult;
 
 // The batch fetch over the ticked rows: one transfer at a time into a private work
-// file, then a move into SaveDir. Driven by the client's signals; never waits.
+// file in SaveDir, put in place under the file name by a rename once it is complete.
+// Driven by the client's signals; never waits.
 class FetchRun : public QObject
 {
     Q_OBJECT
@@ -50,7 +51,8 @@ private:
     bool FetchOne(const QByteArray &requestUrl);
     void OnDocData(qint64 length);
     void OnFinished(const THttpResult &result);
-    bool MoveIntoSaveDir(const QByteArray &fileName, QString &error);
+    bool MoveIntoSaveDir(const QByteArray &fileName, QString &reason, QString &error);
+    void FailToStore(const QString &reason, const QString &error);
     void Fail(const QString &message);
     // A non-empty `failure` is reported by Failed before Ended.
     void EndRun(const QString &failure = {});
@@ -72,6 +74,6 @@ private:
     int m_rowCount = 0;
     int m_row = -1;
     QByteArray m_fileName;
-    std::unique_ptr<QTemporaryFile> m_workFile;
+    std::unique_ptr<SaveFolderFile> m_workFile;
     QString m_panel[3];
 };

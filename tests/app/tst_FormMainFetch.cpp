@@ -127,7 +127,7 @@ void TestFormMainFetch::failedRunShowsItsErrorAfterwards()
     QTRY_COMPARE(boxes.Titles, QStringList{AppIdentity::Title()});
     QVERIFY2(boxes.Texts[0].contains(fx.SaveDir() + QStringLiteral("A20000514.txt")),
              qPrintable(boxes.Texts[0]));
-    QCOMPARE(rows->Row(0).Result, QByteArray("System Error"));
+    QCOMPARE(rows->Row(0).Result, QByteArray("System Error: No such file or directory"));
     QVERIFY(Action(form.get(), "ActionExecGet")->isEnabled());
     QVERIFY(!Action(form.get(), "ActionCancel")->isEnabled());
     QVERIFY(Child<QDateEdit>(form.get(), "DateTimePicker1")->isEnabled());

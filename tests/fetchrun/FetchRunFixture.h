@@ -40,6 +40,16 @@ struct FetchRunFixture
     }
     QString TempDir() const { return root.path() + QStringLiteral("/tmp"); }
 
+    // No work file is left behind: nothing in the temporary folder, no hidden file in the
+    // save folder.
+    bool NoWorkFileLeft() const
+    {
+        const QStringList hidden = QDir(root.path() + QStringLiteral("/save"))
+                                       .entryList({QStringLiteral(".Quorvin-*")},
+                                                  QDir::Files | QDir::Hidden | QDir::System);
+        return QDir(TempDir()).isEmpty() && hidden.isEmpty();
+    }
+
     static TListRow Ticked(const QByteArray &expansion, const QByteArray &title = "data")
     {
         return TListRow{RowCaption::ToFetch(), true, title, expansion, {}};

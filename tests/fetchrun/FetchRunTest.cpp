@@ -88,12 +88,12 @@ private Q_SLOTS:
             << QByteArray("OK") << QStringLiteral("A.txt") << QByteArray() << false << false;
         QTest::newRow("an expansion ending with a slash fetches, then fails the move")
             << ServerScript().Send(Reply("HTTP/1.0 200 OK", "index")) << QByteArray("dir/")
-            << QByteArray("System Error") << QStringLiteral("dir") << QByteArray("<missing>")
-            << true << true;
+            << QByteArray("System Error: the URL names no file") << QStringLiteral("dir")
+            << QByteArray("<missing>") << true << true;
         QTest::newRow("an expansion naming the parent folder never leaves the save folder")
             << ServerScript().Send(Reply("HTTP/1.0 200 OK", "up")) << QByteArray("a/..")
-            << QByteArray("System Error") << QStringLiteral("../up") << QByteArray("<missing>")
-            << true << true;
+            << QByteArray("System Error: not a plain file name") << QStringLiteral("../up")
+            << QByteArray("<missing>") << true << true;
     }
 
     void storesOrReportsEachRow()
@@ -121,7 +121,7 @@ private Q_SLOTS:
         QCOMPARE(f.rows.Row(1).Result.isEmpty(), runFails);
         QVERIFY(f.run.ExecGetEnabled());
         QVERIFY(!f.run.CancelEnabled());
-        QVERIFY(QDir(f.TempDir()).isEmpty());
+        QVERIFY(f.NoWorkFileLeft());
     }
 
     void requestJoinsHomeUrlAndExpansionWithCredentials()
@@ -220,7 +220,7 @@ private Q_SLOTS:
         QVERIFY(f.rows.Row(0).Checked);
         QCOMPARE(FetchRunFixture::ReadFile(f.SavePath(QStringLiteral("A.txt"))),
                  QByteArray("old content"));
-        QVERIFY(QDir(f.TempDir()).isEmpty());
+        QVERIFY(f.NoWorkFileLeft());
     }
 
     void cancelAbortsTheTransferAtOnce_data()
@@ -293,10 +293,11 @@ private Q_SLOTS:
         });
 
         QVERIFY(f.RunToEnd());
-        QVERIFY(workFile.startsWith(f.TempDir() + QLatin1Char('/')));
-        QVERIFY(QFileInfo(workFile).fileName() != QStringLiteral("Quorvin.$$$"));
+        // Hidden in the save folder itself, so that putting it in place is one rename.
+        QVERIFY(workFile.startsWith(f.SavePath(QStringLiteral(".Quorvin-"))));
+        QVERIFY(workFile.endsWith(QStringLiteral(".$$$")));
         QCOMPARE(permissions & 0x0777, QFile::ReadUser | QFile::WriteUser);
-        QVERIFY(QDir(f.TempDir()).isEmpty());
+        QVERIFY(f.NoWorkFileLeft());
         QCOMPARE(FetchRunFixture::ReadFile(f.SavePath(QStringLiteral("A.txt"))),
                  QByteArray("partrest"));
     }
@@ -315,7 +316,7 @@ private Q_SLOTS:
         QCOMPARE(server.Connections(), 1);
         QVERIFY(f.run.ExecGetEnabled());
         QVERIFY(!f.run.CancelEnabled());
-        QVERIFY(QDir(f.TempDir()).isEmpty());
+        QVERIFY(f.NoWorkFileLeft());
     }
 
     void saveFolderMustExistUnlessItIsTheDefault()
@@ -325,7 +326,7 @@ private Q_SLOTS:
         f.settings.SaveDir = (f.root.path() + QStringLiteral("/nowhere/")).toUtf8();
         f.rows.SetRows({FetchRunFixture::Ticked("A.txt")});
         QVERIFY(f.RunToEnd());
-        QCOMPARE(f.rows.Row(0).Result, QByteArray("System Error"));
+        QCOMPARE(f.rows.Row(0).Result, QByteArray("System Error: No such file or directory"));
         QCOMPARE(f.failures.size(), 1);
 
         f.failures.clear();
@@ -343,8 +344,9 @@ private Q_SLOTS:
         QVERIFY(QDir(f.root.path()).mkpath(QStringLiteral("save/A.txt/inner")));
         f.rows.SetRows({FetchRunFixture::Ticked("A.txt")});
         QVERIFY(f.RunToEnd());
-        QCOMPARE(f.rows.Row(0).Result, QByteArray("System Error"));
+        QCOMPARE(f.rows.Row(0).Result, QByteArray("System Error: Is a directory"));
         QVERIFY(QFileInfo(f.SavePath(QStringLiteral("A.txt/inner"))).isDir());
+        QVERIFY(f.NoWorkFileLeft());
     }
 
     void storesShiftJisFileNamesUnderTheirLocalNames()

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QIODevice>
+#include <QString>
+
+#include <memory>
+
+// A file received straight into the save folder under a hidden private name and put in
+// place by one rename once it is complete. So the old file of that name is replaced only
+// by a complete new one, a symbolic link of that name is replaced rather than followed,
+// nothing is ever written outside the folder, and a large file is written once, on the
+// file system where it stays.
+class SaveFolderFile
+{
+public:
+    SaveFolderFile();
+    ~SaveFolderFile(); // removes the hidden file unless it was put in place
+    SaveFolderFile(const SaveFolderFile &) = delete;
+    SaveFolderFile &operator=(const SaveFolderFile &) = delete;
+
+    // Creates ".Quorvin-<random>.$$$" in `folder` (the current folder when empty),
+    // exclusively and readable by its owner only. On failure gives the system's reason.
+    bool Create(const QString &folder, QString &reason);
+
+    // Write-only and unbuffered: every write reaches the system at once, a short write is
+    // retried, and any failure (a full disk, say) fails that write with the system's
+    // reason, which WriteError() keeps.
+    QIODevice &Device();
+    // Empty unless a write failed.
+    QString WriteError() const;
+    QString Folder() const { return m_folder; }
+    QString Path() const;
+
+    // Gives the file the permissions of a newly created file, flushes it to disk and
+    // renames it over `fileName` in the folder. On failure gives the system's reason,
+    // and the old file of that name is as it was.
+    bool Commit(const QString &fileName, QString &reason);
+
+    // Copies everything received so far into `other`, checking every write.
+    bool CopyTo(SaveFolderFile &other, QString &reason);
+
+private:
+    void Close();
+
+    QString m_folder;
+    QByteArray m_name; // the hidden name, encoded for the file system
+    int m_dirFd = -1;
+    int m_fd = -1;
+    bool m_committed = false;
+    class Writer;
+    std::unique_ptr<Writer> m_device;
+};
