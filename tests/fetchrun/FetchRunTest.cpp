@@ -337,6 +337,30 @@ private Q_SLOTS:
                  QByteArray("data"));
     }
 
+    void aFolderChangedDuringATransferGetsThatFile()
+    {
+        ScriptedRun r({ServerScript()
+                           .Send(Reply("HTTP/1.0 200 OK", "first", "Content-Length: 10\r\n"))
+                           .Pause(100)
+                           .Send("-half")});
+        FetchRunFixture &f = r.f;
+        const QString other = f.root.path() + QStringLiteral("/other/");
+        QVERIFY(QDir().mkpath(other));
+        f.rows.SetRows({FetchRunFixture::Ticked("A.txt")});
+        QObject::connect(&f.run, &FetchRun::PanelTextChanged, [&](int panel, const QString &t) {
+            if (panel == 2 && !t.isEmpty())
+                f.settings.SaveDir = other.toUtf8();
+        });
+        QVERIFY(f.RunToEnd());
+        QCOMPARE(f.rows.Row(0).Result, QByteArray("OK"));
+        QCOMPARE(FetchRunFixture::ReadFile(other + QStringLiteral("A.txt")),
+                 QByteArray("first-half"));
+        QVERIFY(!QFileInfo::exists(f.SavePath(QStringLiteral("A.txt"))));
+        QVERIFY(f.NoWorkFileLeft());
+        QCOMPARE(QDir(other).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("A.txt")});
+    }
+
     void aFolderOfTheFileNameIsNotReplaced()
     {
         ScriptedRun r({ServerScript().Send(Reply("HTTP/1.0 200 OK", "data"))});
