@@ -7,3 +7,8 @@ void ShowErrorBox(QWidget *parent, const QString &message)
 {
     QMessageBox::critical(parent, QGuiApplication::applicationDisplayName(), message);
 }
+
+void ShowWarningBox(QWidget *parent, const QString &message)
+{
+    QMessageBox::warning(parent, QGuiApplication::applicationDisplayName(), message);
+}

@@ -9,6 +9,8 @@ class QWidget;
 
 // The error box: a modal message captioned with the application title.
 void ShowErrorBox(QWidget *parent, const QString &message);
+// A warning: something was not done, but the program went on.
+void ShowWarningBox(QWidget *parent, const QString &message);
 
 // Runs one handler so that nothing it throws reaches Qt's event loop: the error is
 // shown and the program carries on. Returns false when the handler threw.

@@ -209,9 +209,14 @@ void TFormMain::FormCreate()
         SjisCodec::FromUnicode(m_paths.DefaultSaveDir).value_or(appDir);
     LoadSettings(m_paths.SettingsFile, defaultSaveDir, m_passwords, m_settings, *UrlList);
     m_settingsLoaded = true;
+    // Widths apply as read, however narrow. One Qt cannot show (a negative one) is
+    // written back as read as long as the user leaves that column alone.
     QHeaderView *header = m_ui->ListView1->header();
-    for (int i = 0; i < 4; ++i)
+    header->setMinimumSectionSize(0);
+    for (int i = 0; i < 4; ++i) {
         header->resizeSection(i, std::max(0, m_settings.ColWidths[i]));
+        m_shownWidths[size_t(i)] = header->sectionSize(i);
+    }
 
     {
         // Setting the date is no user change; the rows are built just below.
@@ -249,14 +254,20 @@ void TFormMain::FormClose(QCloseEvent *event)
     if (m_settingsLoaded) {
         TSettings current = m_settings;
         const QHeaderView *header = m_ui->ListView1->header();
-        for (int i = 0; i < 4; ++i)
-            current.ColWidths[i] = header->sectionSize(i);
+        for (int i = 0; i < 4; ++i) {
+            if (header->sectionSize(i) != m_shownWidths[size_t(i)])
+                current.ColWidths[i] = header->sectionSize(i);
+        }
         QString error;
-        if (!SaveSettings(m_paths.SettingsFile, current, *UrlList, m_passwords, error)) {
+        QString warning;
+        if (!SaveSettings(m_paths.SettingsFile, current, *UrlList, m_passwords, error, warning)) {
             event->ignore();
             ShowErrorBox(this, error);
             return;
         }
+        // Everything else was kept; the user learns that the new password was not.
+        if (!warning.isEmpty())
+            ShowWarningBox(this, warning);
     }
     // Written once: a further close request must not write a released list.
     m_settingsLoaded = false;

@@ -9,6 +9,8 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <array>
+
 #include <memory>
 
 namespace Ui {
@@ -97,6 +99,8 @@ private:
 
     PasswordStore m_passwords;
     TSettings m_settings;
+    // The columns' widths as first shown: a column still that wide keeps its width as read.
+    std::array<int, 4> m_shownWidths{};
     std::unique_ptr<TUrlList> UrlList;
     int SelectedWeekday = 1;
 

@@ -1,5 +1,6 @@
 #include "settings/PasswordStore.h"
 
+#include "settings/IniFile.h"
 #include "settings/PrivateFolder.h"
 #include "settings/jconvert.h"
 
@@ -11,6 +12,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -21,6 +23,14 @@ namespace {
 constexpr char Magic[] = "QVS1";
 constexpr qsizetype MagicSize = sizeof(Magic) - 1;
 constexpr qsizetype HeaderSize = MagicSize + crypto_secretbox_NONCEBYTES;
+
+constexpr qsizetype StoredSize(qsizetype passwordBytes)
+{
+    return 4 * ((HeaderSize + qsizetype(crypto_secretbox_MACBYTES) + passwordBytes + 2) / 3);
+}
+// The longest password whose stored form still fits one value of the settings file.
+static_assert(StoredSize(PasswordStore::MaxPasswordBytes) <= IniFile::MaxValueBytes);
+static_assert(StoredSize(PasswordStore::MaxPasswordBytes + 1) > IniFile::MaxValueBytes);
 
 bool SodiumReady()
 {
@@ -64,11 +74,24 @@ enum class KeyState
     Unusable
 };
 
-KeyState ReadKey(const QString &path, Key &key)
+// Why a key could not be read or made: the system's reason, or ours.
+struct KeyProblem
+{
+    int Errno = 0; // 0: the file is there but holds no key
+    QString Text() const
+    {
+        return Errno ? QString::fromLocal8Bit(std::strerror(Errno))
+                     : QStringLiteral("鍵の長さが正しくありません");
+    }
+};
+
+KeyState ReadKey(const QString &path, Key &key, KeyProblem &problem)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
+        problem.Errno = errno;
         return errno == ENOENT ? KeyState::Missing : KeyState::Unusable;
+    }
     // One byte more than a key, to tell a longer file from a key.
     std::array<unsigned char, crypto_secretbox_KEYBYTES + 1> buffer{};
     size_t got = 0;
@@ -76,12 +99,14 @@ KeyState ReadKey(const QString &path, Key &key)
         const ssize_t n = ::read(fd, buffer.data() + got, buffer.size() - got);
         if (n < 0 && errno == EINTR)
             continue;
+        if (n < 0)
+            problem.Errno = errno;
         if (n <= 0)
             break;
         got += size_t(n);
     }
     ::close(fd);
-    const bool whole = got == key.bytes.size();
+    const bool whole = got == key.bytes.size() && problem.Errno == 0;
     if (whole)
         std::copy_n(buffer.begin(), key.bytes.size(), key.bytes.begin());
     sodium_memzero(buffer.data(), buffer.size());
@@ -100,18 +125,24 @@ void SyncFolder(const QString &dir)
 // Writes a new key to a private temporary file and links it in under its name, so that
 // no one ever sees a partial key and a key made at the same moment by another process
 // is never replaced: whoever links first wins, and the other one reads that key.
-KeyState CreateKey(const QString &path, Key &key)
+KeyState CreateKey(const QString &path, Key &key, KeyProblem &problem)
 {
     const QString dir = QFileInfo(path).absolutePath();
-    if (!EnsurePrivateFolder(dir))
+    if (!EnsurePrivateFolder(dir)) {
+        // mkdir() says EEXIST where something that is no folder stands in the way.
+        problem.Errno = errno == EEXIST ? ENOTDIR : (errno ? errno : EACCES);
         return KeyState::Unusable;
+    }
     randombytes_buf(key.bytes.data(), key.bytes.size());
 
     QByteArray temp = QFile::encodeName(path) + ".XXXXXX";
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC); // mode 0600
-    if (fd < 0)
+    if (fd < 0) {
+        problem.Errno = errno;
         return KeyState::Unusable;
+    }
     const bool written = WriteAllTo(fd, key.bytes.data(), key.bytes.size()) && ::fsync(fd) == 0;
+    problem.Errno = written ? 0 : (errno ? errno : EIO);
     ::close(fd);
     if (!written) {
         ::unlink(temp.constData());
@@ -135,7 +166,11 @@ KeyState CreateKey(const QString &path, Key &key)
         SyncFolder(dir);
         return KeyState::Read;
     }
-    return err == EEXIST ? ReadKey(path, key) : KeyState::Unusable;
+    problem.Errno = err;
+    if (err != EEXIST)
+        return KeyState::Unusable;
+    problem = {};
+    return ReadKey(path, key, problem);
 }
 
 bool IsBase64Text(const QByteArray &text)
@@ -169,7 +204,8 @@ QByteArray Unseal(const QByteArray &sealed, const QString &keyFile)
     if (sealed.size() < HeaderSize + qsizetype(crypto_secretbox_MACBYTES) || !SodiumReady())
         return {};
     Key key;
-    if (ReadKey(keyFile, key) != KeyState::Read)
+    KeyProblem problem;
+    if (ReadKey(keyFile, key, problem) != KeyState::Read)
         return {};
     const auto *nonce = reinterpret_cast<const unsigned char *>(sealed.constData()) + MagicSize;
     const auto *box = nonce + crypto_secretbox_NONCEBYTES;
@@ -193,13 +229,21 @@ bool PasswordStore::EncodePassword(const QByteArray &password, QByteArray &store
     stored.clear();
     if (password.isEmpty())
         return true;
+    if (password.size() > MaxPasswordBytes) {
+        error = QStringLiteral("パスワードが長すぎて保存できません（%1 バイトまで）")
+                    .arg(MaxPasswordBytes);
+        return false;
+    }
     Key key;
-    KeyState state = SodiumReady() ? ReadKey(m_keyFile, key) : KeyState::Unusable;
-    if (state == KeyState::Missing)
-        state = CreateKey(m_keyFile, key);
+    KeyProblem problem;
+    KeyState state = SodiumReady() ? ReadKey(m_keyFile, key, problem) : KeyState::Unusable;
+    if (state == KeyState::Missing) {
+        problem = {};
+        state = CreateKey(m_keyFile, key, problem);
+    }
     if (state != KeyState::Read) {
-        error = QStringLiteral("パスワードを保存する鍵ファイル %1 を読み書きできません")
-                    .arg(QFileInfo(m_keyFile).absoluteFilePath());
+        error = QStringLiteral("パスワードを保存する鍵ファイル %1 を読み書きできません: %2")
+                    .arg(QFileInfo(m_keyFile).absoluteFilePath(), problem.Text());
         return false;
     }
 
@@ -214,6 +258,11 @@ bool PasswordStore::EncodePassword(const QByteArray &password, QByteArray &store
                           quint64(password.size()), nonce, key.bytes.data());
     stored = jconvert::EncodeBase64(sealed);
     return true;
+}
+
+bool PasswordStore::IsSealed(const QByteArray &stored)
+{
+    return jconvert::DecodeBase64(stored).startsWith(QByteArrayView(Magic, MagicSize));
 }
 
 QByteArray PasswordStore::DecodePassword(const QByteArray &stored) const

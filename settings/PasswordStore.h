@@ -12,15 +12,22 @@
 class PasswordStore
 {
 public:
+    // The longest password whose stored form fits one value of the settings file.
+    static constexpr int MaxPasswordBytes = 1489;
+
     explicit PasswordStore(QString keyFile);
 
     // The text of key "Pass"; empty for an empty password. Creates the key file
-    // on first use. On failure returns false and sets `error`.
+    // on first use. On failure (a password longer than MaxPasswordBytes, a key file that
+    // cannot be read or made) returns false and sets `error`, naming the reason.
     bool EncodePassword(const QByteArray &password, QByteArray &stored, QString &error) const;
 
     // The plain password; empty when the text cannot be read in either form, and
     // for sealed text that this key does not open. Never creates the key file.
     QByteArray DecodePassword(const QByteArray &stored) const;
+
+    // True for text in the sealed form, whether or not this key opens it.
+    static bool IsSealed(const QByteArray &stored);
 
     const QString &KeyFile() const { return m_keyFile; }
 

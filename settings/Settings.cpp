@@ -118,6 +118,24 @@ QString WriteError(const QString &path)
     return QStringLiteral("%1 に書き込めません").arg(QFileInfo(path).absoluteFilePath());
 }
 
+// The value of "Pass" to write. An unchanged password keeps its stored text, which needs
+// no key; a new one, or one read in the older form, is sealed. When sealing fails the
+// stored text stays, and a password the user changed is reported as not stored.
+QByteArray PassToStore(const TSettings &settings, const PasswordStore &passwords, QString &warning)
+{
+    const bool unchanged = passwords.DecodePassword(settings.StoredPass) == settings.Password;
+    if (unchanged &&
+        (settings.StoredPass.isEmpty() || PasswordStore::IsSealed(settings.StoredPass)))
+        return settings.StoredPass;
+    QByteArray sealed;
+    QString why;
+    if (passwords.EncodePassword(settings.Password, sealed, why))
+        return sealed;
+    if (!unchanged)
+        warning = why + QStringLiteral("\nこの実行で変更したパスワードは保存されていません。");
+    return settings.StoredPass;
+}
+
 } // namespace
 
 QByteArray DefaultHomeUrl()
@@ -164,21 +182,21 @@ void LoadSettings(const QString &settingsFile, const QByteArray &defaultSaveDir,
     }
 
     settings.UserName = ini.Read("User", "Name", {});
-    settings.Password = passwords.DecodePassword(ini.Read("User", "Pass", {}));
+    settings.StoredPass = ini.Read("User", "Pass", {});
+    settings.Password = passwords.DecodePassword(settings.StoredPass);
 }
 
 bool SaveSettings(const QString &settingsFile, const TSettings &settings, const TUrlList &urlList,
-                  const PasswordStore &passwords, QString &error)
+                  const PasswordStore &passwords, QString &error, QString &warning)
 {
+    warning.clear();
     // The save keeps what it does not write, so a file it cannot read is not replaced.
     std::optional<IniFile> loaded = IniFile::Load(settingsFile);
     if (!loaded) {
         error = WriteError(settingsFile);
         return false;
     }
-    QByteArray pass;
-    if (!passwords.EncodePassword(settings.Password, pass, error))
-        return false;
+    const QByteArray pass = PassToStore(settings, passwords, warning);
 
     IniFile &ini = *loaded;
     for (size_t c = 0; c < settings.ColWidths.size(); ++c)

@@ -16,6 +16,9 @@ struct TSettings
     QByteArray SaveDir;
     QByteArray UserName;
     QByteArray Password;
+    // The "Pass" text as read: written back unchanged while Password is the one it holds,
+    // so that an unchanged password never depends on the key being at hand.
+    QByteArray StoredPass;
     std::array<int, 4> ColWidths{80, 80, 80, 80};
 };
 
@@ -32,8 +35,11 @@ void LoadSettings(const QString &settingsFile, const QByteArray &defaultSaveDir,
                   const PasswordStore &passwords, TSettings &settings, TUrlList &urlList);
 
 // Writes the file all or nothing, keeping every line it does not write. On failure
-// returns false and sets `error` to "<full path> に書き込めません" (or, when the
-// password key cannot be made, a message naming the key file); the file is then as
+// returns false and sets `error` to "<full path> に書き込めません"; the file is then as
 // it was. A file that exists but cannot be read is never replaced.
+//
+// A password that cannot be stored (no usable key file, too long) does not stop the
+// save: "Pass" keeps the value it had, everything else is written, and `warning` says
+// why the password changed in this run was not stored. Otherwise `warning` is empty.
 bool SaveSettings(const QString &settingsFile, const TSettings &settings, const TUrlList &urlList,
-                  const PasswordStore &passwords, QString &error);
+                  const PasswordStore &passwords, QString &error, QString &warning);

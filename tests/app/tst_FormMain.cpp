@@ -86,6 +86,7 @@ private Q_SLOTS:
     void doubleClickRunsTheProperties();
     void helpOpensThePageNamedAfterTheExecutable();
     void closeIsRefusedWhileGetFilesIsDisabled();
+    void untouchedColumnWidthsAreWrittenBackAsRead();
     void closeWritesTheSettings_data();
     void closeWritesTheSettings();
     void failedSaveKeepsTheWindowOpen();
@@ -520,6 +521,34 @@ void TestFormMain::closeWritesTheSettings()
     auto again = fx.Open(Sunday);
     QCOMPARE(Rows(again.get())->Count(), 3);
     QCOMPARE(Child<QTreeView>(again.get(), "ListView1")->header()->sectionSize(1), 123);
+}
+
+void TestFormMain::untouchedColumnWidthsAreWrittenBackAsRead()
+{
+    FormFixture fx;
+    fx.WriteSettings(ThreeItems());
+    const QByteArray columns = "[Columns]\nCol0=5\nCol1=-3\nCol2=0\nCol3=100000\n";
+    {
+        QFile file(fx.Paths.SettingsFile);
+        QVERIFY(file.open(QIODevice::Append));
+        file.write(columns);
+    }
+    auto form = fx.Open(Sunday);
+    form->show();
+    auto *header = Child<QTreeView>(form.get(), "ListView1")->header();
+    // Narrow widths apply as read; a negative one cannot be shown and shows as 0.
+    QCOMPARE(header->sectionSize(0), 5);
+    QCOMPARE(header->sectionSize(1), 0);
+    QCOMPARE(header->sectionSize(3), 100000);
+    QVERIFY(form->close());
+    QVERIFY(fx.ReadSettings().contains(columns));
+
+    // A column the user resizes is written as it now is.
+    auto again = fx.Open(Sunday);
+    again->show();
+    Child<QTreeView>(again.get(), "ListView1")->header()->resizeSection(1, 40);
+    QVERIFY(again->close());
+    QVERIFY(fx.ReadSettings().contains("[Columns]\nCol0=5\nCol1=40\nCol2=0\nCol3=100000\n"));
 }
 
 void TestFormMain::failedSaveKeepsTheWindowOpen()

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -17,6 +18,7 @@ private Q_SLOTS:
 
     void sealsAndUnseals_data();
     void sealsAndUnseals();
+    void refusesAPasswordTooLongToBeStored();
     void emptyPasswordIsEmptyTextWithoutAKey();
     void readsTheOlderFormWhateverTheFiller_data();
     void readsTheOlderFormWhateverTheFiller();
@@ -71,7 +73,8 @@ void PasswordStoreTest::sealsAndUnseals_data()
     QTest::newRow("Shift-JIS with 0x5C second bytes")
         << QByteArray("\x83\x5c\x83\x74\x83\x67\x95\x5c");
     QTest::newRow("bytes of every value") << QByteArray("\x00\x01\x7f\x80\xff=\r\n", 8);
-    QTest::newRow("a long one") << QByteArray(5000, 'p');
+    QTest::newRow("the longest one the settings file can hold")
+        << QByteArray(PasswordStore::MaxPasswordBytes, 'p');
 }
 
 void PasswordStoreTest::sealsAndUnseals()
@@ -86,6 +89,18 @@ void PasswordStoreTest::sealsAndUnseals()
     QCOMPARE(jconvert::EncodeBase64(jconvert::DecodeBase64(stored)), stored);
     QVERIFY(jconvert::DecodeBase64(stored).startsWith("QVS1"));
     QVERIFY2(Seal(store, password) != stored, "every seal takes a fresh nonce");
+    QVERIFY(stored.size() <= 2047);
+}
+
+void PasswordStoreTest::refusesAPasswordTooLongToBeStored()
+{
+    const PasswordStore store(KeyPath());
+    QByteArray stored = "old";
+    QString error;
+    QVERIFY(
+        !store.EncodePassword(QByteArray(PasswordStore::MaxPasswordBytes + 1, 'p'), stored, error));
+    QCOMPARE(stored, QByteArray());
+    QVERIFY2(error.contains(QLatin1String("1489")), qPrintable(error));
 }
 
 void PasswordStoreTest::emptyPasswordIsEmptyTextWithoutAKey()
@@ -216,22 +231,33 @@ void PasswordStoreTest::sealingFailsWithoutAUsableKey_data()
 {
     QTest::addColumn<QString>("keyFile");
     QTest::addColumn<QByteArray>("existing");
+    QTest::addColumn<QString>("reason");
+    const QString wrongSize = QStringLiteral("鍵の長さが正しくありません");
     QTest::newRow("a key file of the wrong size")
-        << QStringLiteral("Quorvin.key") << QByteArray(31, 'k');
+        << QStringLiteral("Quorvin.key") << QByteArray(31, 'k') << wrongSize;
     QTest::newRow("a key file longer than a key")
-        << QStringLiteral("Quorvin.key") << QByteArray(33, 'k');
+        << QStringLiteral("Quorvin.key") << QByteArray(33, 'k') << wrongSize;
     QTest::newRow("a plain file where the folder should be")
-        << QStringLiteral("file/Quorvin.key") << QByteArray();
+        << QStringLiteral("file/Quorvin.key") << QByteArray() << QStringLiteral("Not a directory");
+    QTest::newRow("a folder where the key file should be")
+        << QStringLiteral("Quorvin.key") << QByteArray("<folder>")
+        << QStringLiteral("Is a directory");
 }
 
 void PasswordStoreTest::sealingFailsWithoutAUsableKey()
 {
     QFETCH(QString, keyFile);
     QFETCH(QByteArray, existing);
+    QFETCH(QString, reason);
     QFile file(KeyPath(existing.isEmpty() ? QStringLiteral("file") : keyFile));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(existing);
-    file.close();
+    if (existing == "<folder>") {
+        QVERIFY(QDir().mkpath(KeyPath(keyFile)));
+        existing.clear();
+    } else {
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(existing);
+        file.close();
+    }
 
     const PasswordStore store(KeyPath(keyFile));
     QByteArray stored = "old";
@@ -239,8 +265,10 @@ void PasswordStoreTest::sealingFailsWithoutAUsableKey()
     QVERIFY(!store.EncodePassword("secret", stored, error));
     QCOMPARE(stored, QByteArray());
     QVERIFY2(error.contains(KeyPath(keyFile)), qPrintable(error));
+    QVERIFY2(error.endsWith(reason), qPrintable(error));
     QVERIFY(!error.contains(QLatin1String("secret")));
-    QCOMPARE(file.size(), existing.size());
+    if (!QFileInfo(file.fileName()).isDir())
+        QCOMPARE(file.size(), existing.size());
 }
 
 void PasswordStoreTest::processesSealingAtOnceShareOneKey()

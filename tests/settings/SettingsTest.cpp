@@ -68,14 +68,17 @@ private Q_SLOTS:
     void unreadableFileLoadsDefaultsAndIsNotReplaced();
     void saveFailsWhereAFileStandsForTheFolder();
     void saveFailsOnAReadOnlyFile();
-    void saveFailsWithoutAKeyAndWritesNothing();
+    void aPasswordThatCannotBeStoredKeepsTheStoredOne_data();
+    void aPasswordThatCannotBeStoredKeepsTheStoredOne();
+    void anUnchangedPasswordIsWrittenBackAsRead();
 
 private:
     QString Path() const { return m_dir->filePath(QStringLiteral("Quorvin.INI")); }
     QByteArray FileBytes() const;
     void WriteFile(const QByteArray &bytes) const;
     void Load(TSettings &settings, TUrlList &list) const;
-    bool Save(const TSettings &settings, const TUrlList &list, QString *error = nullptr) const;
+    bool Save(const TSettings &settings, const TUrlList &list, QString *error = nullptr,
+              QString *warning = nullptr) const;
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<PasswordStore> m_passwords;
@@ -106,14 +109,20 @@ void SettingsTest::Load(TSettings &settings, TUrlList &list) const
     LoadSettings(Path(), DefaultSaveDir, *m_passwords, settings, list);
 }
 
-bool SettingsTest::Save(const TSettings &settings, const TUrlList &list, QString *error) const
+bool SettingsTest::Save(const TSettings &settings, const TUrlList &list, QString *error,
+                        QString *warning) const
 {
     QString message;
-    const bool saved = SaveSettings(Path(), settings, list, *m_passwords, message);
+    QString caution;
+    const bool saved = SaveSettings(Path(), settings, list, *m_passwords, message, caution);
     if (error)
         *error = message;
     else if (!saved)
         qWarning("%s", qPrintable(message));
+    if (warning)
+        *warning = caution;
+    else if (!caution.isEmpty())
+        qWarning("%s", qPrintable(caution));
     return saved;
 }
 
@@ -489,8 +498,9 @@ void SettingsTest::saveFailsWhereAFileStandsForTheFolder()
     file.close();
     const QString path = notAFolder + QStringLiteral("/Quorvin.INI");
     QString error;
+    QString warning;
     TSettings settings;
-    QVERIFY(!SaveSettings(path, settings, Items(2), *m_passwords, error));
+    QVERIFY(!SaveSettings(path, settings, Items(2), *m_passwords, error, warning));
     QCOMPARE(error, path + QStringLiteral(" に書き込めません"));
     QCOMPARE(QFileInfo(notAFolder).size(), 0);
 }
@@ -509,20 +519,80 @@ void SettingsTest::saveFailsOnAReadOnlyFile()
     QCOMPARE(FileBytes(), before);
 }
 
-void SettingsTest::saveFailsWithoutAKeyAndWritesNothing()
+void SettingsTest::aPasswordThatCannotBeStoredKeepsTheStoredOne_data()
 {
-    const QByteArray before = "[User]\r\nName=M1\r\nPass=\r\n";
-    WriteFile(before);
-    QFile blocker(m_dir->filePath(QStringLiteral("key")));
-    QVERIFY(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
+    QTest::addColumn<QString>("blockedBy"); // "file": a file where the key's folder goes
+    QTest::addColumn<QByteArray>("password");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("the key's folder cannot be made")
+        << QStringLiteral("file") << QByteArray("secret") << QStringLiteral("Not a directory");
+    QTest::newRow("a folder stands where the key file goes")
+        << QStringLiteral("folder") << QByteArray("secret") << QStringLiteral("Is a directory");
+    QTest::newRow("a password too long for the settings file")
+        << QString() << QByteArray(PasswordStore::MaxPasswordBytes + 1, 'p')
+        << QStringLiteral("1489");
+}
+
+void SettingsTest::aPasswordThatCannotBeStoredKeepsTheStoredOne()
+{
+    QFETCH(QString, blockedBy);
+    QFETCH(QByteArray, password);
+    QFETCH(QString, says);
+    const QByteArray storedBefore =
+        jconvert::EncodeBase64(jconvert::EncodeBase64(jconvert::EncodeBase64("before") + '!'));
+    WriteFile("[User]\r\nName=M1\r\nPass=" + storedBefore + "\r\n");
+    if (blockedBy == QLatin1String("file")) {
+        QFile blocker(m_dir->filePath(QStringLiteral("key")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+    } else if (blockedBy == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(m_passwords->KeyFile()));
+    }
 
     TSettings settings;
-    settings.Password = "secret";
+    TUrlList list;
+    Load(settings, list);
+    QCOMPARE(settings.Password, QByteArray("before"));
+    settings.UserName = "M2";
+    settings.Password = password;
     QString error;
-    QVERIFY(!Save(settings, Items(1), &error));
-    QVERIFY2(error.contains(m_passwords->KeyFile()), qPrintable(error));
-    QCOMPARE(FileBytes(), before);
+    QString warning;
+    QVERIFY(Save(settings, Items(1), &error, &warning));
+    QCOMPARE(error, QString());
+    QVERIFY2(warning.contains(says), qPrintable(warning));
+    QVERIFY2(warning.contains(QStringLiteral("変更したパスワードは保存されていません")),
+             qPrintable(warning));
+    if (!blockedBy.isEmpty())
+        QVERIFY2(warning.contains(m_passwords->KeyFile()), qPrintable(warning));
+    QVERIFY(!warning.contains(QLatin1String("secret")));
+
+    // Everything else was written; the stored password is as it was.
+    const IniFile saved = IniFile::FromBytes(FileBytes());
+    QCOMPARE(saved.Value("User", "Name"), QByteArray("M2"));
+    QCOMPARE(saved.Value("User", "Pass"), storedBefore);
+    QCOMPARE(saved.Value("URL0", "TITLE"), QByteArray("Data 0"));
+}
+
+void SettingsTest::anUnchangedPasswordIsWrittenBackAsRead()
+{
+    // Sealed under a key that is not at hand: it reads as empty, and must not be lost.
+    const PasswordStore elsewhere(m_dir->filePath(QStringLiteral("other/q.key")));
+    QByteArray sealedElsewhere;
+    QString error;
+    QVERIFY(elsewhere.EncodePassword("theirs", sealedElsewhere, error));
+    // And one sealed under our own key, which a save must not seal again.
+    QByteArray sealedHere;
+    QVERIFY(m_passwords->EncodePassword("ours", sealedHere, error));
+
+    for (const QByteArray &stored : {sealedElsewhere, sealedHere}) {
+        WriteFile("[User]\r\nName=M1\r\nPass=" + stored + "\r\n");
+        TSettings settings;
+        TUrlList list;
+        Load(settings, list);
+        QString warning;
+        QVERIFY(Save(settings, list, &error, &warning));
+        QCOMPARE(warning, QString());
+        QCOMPARE(IniFile::FromBytes(FileBytes()).Value("User", "Pass"), stored);
+    }
 }
 
 QTEST_GUILESS_MAIN(SettingsTest)
