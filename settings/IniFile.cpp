@@ -7,47 +7,136 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSet>
+#include <QStringDecoder>
+#include <QStringEncoder>
 
 #include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 
 namespace {
 
-bool IsBlank(char c)
+const QByteArray Utf8Bom = "\xEF\xBB\xBF";
+const QByteArray Utf16LEBom = "\xFF\xFE";
+const QByteArray Utf16BEBom = "\xFE\xFF";
+
+Q_ALWAYS_INLINE bool IsBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
 }
 
 // Neither blanks, '=', '[' nor ';' can be the second byte of a double-byte character,
 // so trimming and splitting on bytes is safe for Shift-JIS.
-QByteArray Trim(const QByteArray &bytes)
+Q_ALWAYS_INLINE QByteArrayView Trim(QByteArrayView bytes)
 {
-    qsizetype begin = 0;
-    qsizetype end = bytes.size();
-    while (begin < end && IsBlank(bytes[begin]))
-        ++begin;
-    while (end > begin && IsBlank(bytes[end - 1]))
-        --end;
-    return bytes.mid(begin, end - begin);
+    while (!bytes.isEmpty() && IsBlank(bytes.front()))
+        bytes = bytes.sliced(1);
+    while (!bytes.isEmpty() && IsBlank(bytes.back()))
+        bytes.chop(1);
+    return bytes;
 }
 
-// ASCII letters folded; the second byte of a double-byte character is left alone, since
-// 0x41-0x5A there belong to other characters than 0x61-0x7A.
-QByteArray Fold(const QByteArray &name)
+// A line without its LF and the CR before it.
+QByteArrayView Content(QByteArrayView raw)
 {
-    QByteArray folded = name;
-    for (qsizetype i = 0; i < folded.size(); ++i) {
-        const auto c = static_cast<unsigned char>(folded[i]);
-        if (SjisCodec::IsLeadByte(c))
-            ++i;
-        else if (c >= 'A' && c <= 'Z')
-            folded[i] = char(c - 'A' + 'a');
+    if (raw.endsWith('\n'))
+        raw.chop(1);
+    if (raw.endsWith('\r'))
+        raw.chop(1);
+    return raw;
+}
+
+qsizetype SkipBlanks(QByteArrayView text, qsizetype at)
+{
+    while (at < text.size() && IsBlank(text[at]))
+        ++at;
+    return at;
+}
+
+// Where `c` first or last occurs in `text` from `from` on, or -1. Plain memchr: files
+// of millions of lines spend their time here.
+qsizetype FindByte(QByteArrayView text, char c, qsizetype from = 0)
+{
+    const auto *at =
+        static_cast<const char *>(std::memchr(text.data() + from, c, size_t(text.size() - from)));
+    return at ? at - text.data() : -1;
+}
+
+qsizetype FindLastByte(QByteArrayView text, char c, qsizetype from)
+{
+    const auto *at =
+        static_cast<const char *>(::memrchr(text.data() + from, c, size_t(text.size() - from)));
+    return at ? at - text.data() : -1;
+}
+
+// The name of a section header line, or nothing for any other line.
+std::optional<QByteArrayView> HeaderOf(QByteArrayView content)
+{
+    const qsizetype start = SkipBlanks(content, 0);
+    if (start == content.size() || content[start] != '[')
+        return std::nullopt;
+    const qsizetype close = FindLastByte(content, ']', start + 1);
+    if (close < 0)
+        return std::nullopt;
+    return Trim(content.sliced(start + 1, close - start - 1));
+}
+
+// The offset of the '=' of a key line, or -1 for headers, comments and other lines.
+qsizetype EqualsOf(QByteArrayView content)
+{
+    const qsizetype start = SkipBlanks(content, 0);
+    if (start == content.size() || content[start] == ';' ||
+        (content[start] == '[' && HeaderOf(content)))
+        return -1;
+    return FindByte(content, '=', start);
+}
+
+// One line at `p`: where the next one starts, and the name when it is a section header.
+// Header lines are short: they are scanned byte by byte; other lines go to memchr.
+struct TScan
+{
+    qsizetype next;
+    std::optional<QByteArrayView> header;
+};
+
+Q_ALWAYS_INLINE TScan ScanLine(const char *p, qsizetype n)
+{
+    qsizetype i = 0;
+    while (i < n && IsBlank(p[i]))
+        ++i;
+    if (i == n || p[i] != '[') {
+        const auto *nl = static_cast<const char *>(std::memchr(p + i, '\n', size_t(n - i)));
+        return {nl ? (nl - p) + 1 : n, std::nullopt};
     }
-    return folded;
+    const qsizetype open = i;
+    qsizetype close = -1;
+    for (++i; i < n && p[i] != '\n'; ++i) {
+        if (p[i] == ']')
+            close = i;
+    }
+    const qsizetype next = i < n ? i + 1 : n;
+    if (close < 0)
+        return {next, std::nullopt};
+    return {next, Trim(QByteArrayView(p + open + 1, close - open - 1))};
+}
+
+// Calls `line(begin, next)` for each line of `text` until it returns false; `next` is
+// past the line's LF, or the end of the text.
+template <class F> void ForEachLine(QByteArrayView text, F &&line)
+{
+    qsizetype pos = 0;
+    while (pos < text.size()) {
+        const auto *nl = static_cast<const char *>(
+            std::memchr(text.data() + pos, '\n', size_t(text.size() - pos)));
+        const qsizetype next = nl ? (nl - text.data()) + 1 : text.size();
+        if (!line(pos, next))
+            return;
+        pos = next;
+    }
 }
 
 // The longest head of `value` of at most MaxValueBytes bytes that does not split a character.
-QByteArray Cut(const QByteArray &value)
+QByteArray Cut(QByteArray value)
 {
     if (value.size() <= IniFile::MaxValueBytes)
         return value;
@@ -60,18 +149,8 @@ QByteArray Cut(const QByteArray &value)
             break;
         end = next;
     }
-    return value.left(end);
-}
-
-QByteArray Content(const QByteArray &raw)
-{
-    qsizetype end = raw.size();
-    if (end > 0 && raw[end - 1] == '\n') {
-        --end;
-        if (end > 0 && raw[end - 1] == '\r')
-            --end;
-    }
-    return raw.left(end);
+    value.truncate(end);
+    return value;
 }
 
 QByteArray OneLine(QByteArray value)
@@ -81,6 +160,24 @@ QByteArray OneLine(QByteArray value)
             c = ' ';
     }
     return value;
+}
+
+bool IsAscii(QByteArrayView bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; });
+}
+
+// The lead bytes of Shift-JIS double-byte characters, inline: names are hashed and
+// compared a byte at a time, millions of times in a large file.
+inline bool IsLead(char c)
+{
+    const auto u = uchar(c);
+    return (u >= 0x81 && u <= 0x9F) || (u >= 0xE0 && u <= 0xFC);
+}
+
+inline char FoldAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
 }
 
 QString WriteError(const QString &path)
@@ -101,81 +198,158 @@ bool IsMissing(const QString &path)
     return errno == ENOENT || errno == ENOTDIR;
 }
 
+qsizetype SlotsFor(qsizetype sections)
+{
+    qsizetype capacity = 16;
+    while (capacity < sections + sections / 2 + 1)
+        capacity *= 2;
+    return capacity;
+}
+
 } // namespace
 
-IniFile::Line IniFile::ParseLine(const QByteArray &raw)
+// One key line of a section, as offsets into the section's text.
+struct IniFile::TLine
 {
-    Line line;
-    line.raw = raw;
-    const QByteArray content = Content(raw);
-    qsizetype start = 0;
-    while (start < content.size() && IsBlank(content[start]))
-        ++start;
-    if (start == content.size())
-        return line;
-    if (content[start] == '[') {
-        const qsizetype close = content.lastIndexOf(']');
-        if (close > start) {
-            line.kind = Line::Header;
-            line.name = Trim(content.mid(start + 1, close - start - 1));
-            line.folded = Fold(line.name);
-            return line;
-        }
-    }
-    if (content[start] == ';')
-        return line;
-    const qsizetype eq = content.indexOf('=', start);
-    if (eq >= 0) {
-        line.kind = Line::Key;
-        line.name = Trim(content.mid(start, eq - start));
-        line.folded = Fold(line.name);
-    }
-    return line;
+    qsizetype begin;      // first byte of the line
+    qsizetype next;       // past its line end
+    qsizetype equals;     // its '='
+    qsizetype contentEnd; // before its CR LF
+};
+
+IniFile::IniFile() : m_begin{0}, m_erased{false}
+{
+    Rehash(SlotsFor(0));
 }
 
 IniFile IniFile::FromBytes(const QByteArray &bytes)
 {
     IniFile ini;
-    const qsizetype firstBreak = bytes.indexOf('\n');
-    if (firstBreak >= 0 && (firstBreak == 0 || bytes[firstBreak - 1] != '\r'))
-        ini.m_eol = "\n";
-
-    qsizetype pos = 0;
-    while (pos < bytes.size()) {
-        qsizetype next = bytes.indexOf('\n', pos);
-        next = next < 0 ? bytes.size() : next + 1;
-        Line line = ParseLine(bytes.mid(pos, next - pos));
-        if (line.kind == Line::Header)
-            ini.m_sections.append(Section{line.folded, {}, true});
-        ini.m_sections.last().lines.append(std::move(line));
-        pos = next;
+    if (bytes.startsWith(Utf8Bom)) {
+        ini.m_encoding = Encoding::Utf8Bom;
+        ini.m_text = bytes.sliced(Utf8Bom.size());
+    } else if (bytes.startsWith(Utf16LEBom) || bytes.startsWith(Utf16BEBom)) {
+        const bool le = bytes.startsWith(Utf16LEBom);
+        ini.m_encoding = le ? Encoding::Utf16LE : Encoding::Utf16BE;
+        const QByteArray units = bytes.sliced(2);
+        const auto encoding = le ? QStringConverter::Utf16LE : QStringConverter::Utf16BE;
+        QStringDecoder decode(encoding, QStringConverter::Flag::Stateless);
+        ini.m_text = QString(decode(units)).toUtf8();
+        // Unpaired surrogates or an odd byte would not come back as they were.
+        QStringEncoder encode(encoding, QStringConverter::Flag::Stateless);
+        ini.m_lossy =
+            decode.hasError() || QByteArray(encode(QString::fromUtf8(ini.m_text))) != units;
+    } else {
+        ini.m_text = bytes;
     }
-    ini.Reindex();
+    ini.Parse();
     return ini;
+}
+
+void IniFile::Parse()
+{
+    const qsizetype firstBreak = m_text.indexOf('\n');
+    if (firstBreak >= 0 && (firstBreak == 0 || m_text[firstBreak - 1] != '\r'))
+        m_eol = "\n";
+
+    // Every header holds a '[': their count bounds the sections, so that nothing grows
+    // by doubling while millions of lines are read.
+    qsizetype brackets = 0;
+    for (qsizetype at = 0; (at = FindByte(m_text, '[', at)) >= 0; ++at)
+        ++brackets;
+    m_begin.clear();
+    m_begin.reserve(size_t(brackets + 1));
+    m_begin.push_back(0);
+    m_erased.assign(1, false);
+    m_slots.assign(size_t(SlotsFor(brackets)), 0);
+    m_used = 0;
+    const char *text = m_text.constData();
+    for (qsizetype pos = 0; pos < m_text.size();) {
+        const TScan line = ScanLine(text + pos, m_text.size() - pos);
+        if (line.header) {
+            m_begin.push_back(quint32(pos));
+            m_erased.push_back(false);
+            IndexSection(Count() - 1, *line.header);
+        }
+        pos += line.next;
+    }
 }
 
 QByteArray IniFile::ToBytes() const
 {
-    QByteArray bytes;
-    for (const Section &section : m_sections) {
-        for (const Line &line : section.lines)
-            bytes += line.raw;
+    const QByteArray text = WorkingText();
+    switch (m_encoding) {
+    case Encoding::ShiftJis:
+        return text;
+    case Encoding::Utf8Bom:
+        return Utf8Bom + text;
+    case Encoding::Utf16LE:
+    case Encoding::Utf16BE: {
+        const bool le = m_encoding == Encoding::Utf16LE;
+        QStringEncoder encode(le ? QStringConverter::Utf16LE : QStringConverter::Utf16BE,
+                              QStringConverter::Flag::Stateless);
+        return (le ? Utf16LEBom : Utf16BEBom) + QByteArray(encode(QString::fromUtf8(text)));
     }
-    return bytes;
+    }
+    return text;
+}
+
+QByteArray IniFile::WorkingText() const
+{
+    if (m_own.isEmpty() && std::none_of(m_erased.begin(), m_erased.end(), [](bool e) { return e; }))
+        return m_text;
+    QByteArray text;
+    text.reserve(m_text.size() + 1024);
+    // Untouched sections that follow each other in the file are copied as one span.
+    qsizetype spanBegin = -1;
+    qsizetype spanEnd = -1;
+    const auto flush = [&] {
+        if (spanBegin >= 0)
+            text.append(m_text.constData() + spanBegin, spanEnd - spanBegin);
+        spanBegin = -1;
+    };
+    const qsizetype original = qsizetype(m_begin.size());
+    for (qsizetype i = 0; i < Count(); ++i) {
+        if (m_erased[size_t(i)])
+            continue;
+        if (i < original && !m_own.contains(i)) {
+            const qsizetype begin = m_begin[size_t(i)];
+            const qsizetype end = i + 1 < original ? m_begin[size_t(i) + 1] : m_text.size();
+            if (spanBegin >= 0 && spanEnd == begin) {
+                spanEnd = end;
+            } else {
+                flush();
+                spanBegin = begin;
+                spanEnd = end;
+            }
+            continue;
+        }
+        flush();
+        text += m_own.value(i);
+    }
+    flush();
+    return text;
 }
 
 std::optional<IniFile> IniFile::Load(const QString &path, QString *error)
 {
     if (IsMissing(path))
         return IniFile{};
+    const QFileInfo info(path);
+    if (info.isFile() && info.size() > MaxFileBytes) {
+        if (error)
+            *error =
+                QStringLiteral("%1 は大きすぎるため読み込めません").arg(info.absoluteFilePath());
+        return std::nullopt;
+    }
     QFile file(path);
-    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly)) {
+    if (info.isDir() || !file.open(QIODevice::ReadOnly)) {
         if (error)
             *error = ReadError(path);
         return std::nullopt;
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
+    const QByteArray bytes = file.read(MaxFileBytes + 1);
+    if (file.error() != QFileDevice::NoError || bytes.size() > MaxFileBytes) {
         if (error)
             *error = ReadError(path);
         return std::nullopt;
@@ -185,11 +359,14 @@ std::optional<IniFile> IniFile::Load(const QString &path, QString *error)
 
 bool IniFile::Save(const QString &path, QString *error) const
 {
-    const auto fail = [&] {
+    const auto fail = [&](const QString &why = {}) {
         if (error)
-            *error = WriteError(path);
+            *error =
+                why.isEmpty() ? WriteError(path) : WriteError(path) + QStringLiteral(": ") + why;
         return false;
     };
+    if (m_lossy)
+        return fail(QStringLiteral("UTF-16 として正しくない部分があるため、上書きしません"));
     if (!EnsurePrivateFolder(QFileInfo(path).absolutePath()))
         return fail();
     const bool isNew = IsMissing(path);
@@ -208,59 +385,199 @@ bool IniFile::Save(const QString &path, QString *error) const
     return true;
 }
 
-void IniFile::Reindex()
+QByteArrayView IniFile::Text(qsizetype section) const
 {
-    // Files with a thousand item sections are read and written key by key.
-    m_index.clear();
-    for (qsizetype i = 0; i < m_sections.size(); ++i) {
-        if (m_sections[i].hasHeader && !m_index.contains(m_sections[i].folded))
-            m_index.insert(m_sections[i].folded, i);
+    if (!m_own.isEmpty()) {
+        const auto it = m_own.constFind(section);
+        if (it != m_own.cend())
+            return *it;
+    }
+    const qsizetype original = qsizetype(m_begin.size());
+    const qsizetype begin = m_begin[size_t(section)];
+    const qsizetype end = section + 1 < original ? m_begin[size_t(section) + 1] : m_text.size();
+    return QByteArrayView(m_text).sliced(begin, end - begin);
+}
+
+QByteArray &IniFile::OwnText(qsizetype section)
+{
+    auto it = m_own.find(section);
+    if (it == m_own.end())
+        it = m_own.insert(section, Text(section).toByteArray());
+    return *it;
+}
+
+QByteArrayView IniFile::HeaderName(qsizetype section) const
+{
+    if (section == 0)
+        return {};
+    const QByteArrayView text = Text(section);
+    return ScanLine(text.data(), text.size()).header.value_or(QByteArrayView());
+}
+
+// FNV-1a over the name with ASCII letters folded; in Shift-JIS the second byte of a
+// double-byte character is taken as it is.
+quint32 IniFile::Hash(QByteArrayView name) const
+{
+    const bool sjis = m_encoding == Encoding::ShiftJis;
+    quint32 h = 2166136261u;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        char c = name[i];
+        if (sjis && IsLead(c) && i + 1 < name.size()) {
+            h = (h ^ uchar(c)) * 16777619u;
+            c = name[++i];
+        } else {
+            c = FoldAscii(c);
+        }
+        h = (h ^ uchar(c)) * 16777619u;
+    }
+    return h;
+}
+
+bool IniFile::SameName(QByteArrayView a, QByteArrayView b) const
+{
+    if (a.size() != b.size())
+        return false;
+    const bool sjis = m_encoding == Encoding::ShiftJis;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (sjis && IsLead(a[i]) && i + 1 < a.size()) {
+            if (a[i] != b[i] || a[i + 1] != b[i + 1])
+                return false;
+            ++i;
+        } else if (FoldAscii(a[i]) != FoldAscii(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void IniFile::Rehash(qsizetype capacity)
+{
+    m_slots.assign(size_t(capacity), 0);
+    m_used = 0;
+    for (qsizetype i = 1; i < Count(); ++i) {
+        if (!m_erased[size_t(i)])
+            IndexSection(i, HeaderName(i));
     }
 }
 
-const IniFile::Section *IniFile::FindSection(const QByteArray &folded) const
+// Makes `section`, whose name is `name`, findable by it unless a section of that name
+// comes before it.
+void IniFile::IndexSection(qsizetype section, QByteArrayView name)
 {
-    const auto it = m_index.constFind(folded);
-    return it == m_index.cend() ? nullptr : &m_sections[*it];
+    const size_t mask = m_slots.size() - 1;
+    for (size_t slot = Hash(name) & mask;; slot = (slot + 1) & mask) {
+        const quint32 taken = m_slots[slot];
+        if (taken == 0) {
+            m_slots[slot] = quint32(section + 1);
+            ++m_used;
+            break;
+        }
+        if (SameName(HeaderName(taken - 1), name)) {
+            // Every section of an erased name was erased: a new one takes the name over.
+            if (m_erased[taken - 1])
+                m_slots[slot] = quint32(section + 1);
+            return;
+        }
+    }
+    if (m_used * 4 > qsizetype(m_slots.size()) * 3)
+        Rehash(qsizetype(m_slots.size()) * 2);
 }
 
-IniFile::Section *IniFile::FindSection(const QByteArray &folded)
+qsizetype IniFile::Find(QByteArrayView name) const
 {
-    return const_cast<Section *>(std::as_const(*this).FindSection(folded));
+    const size_t mask = m_slots.size() - 1;
+    for (size_t slot = Hash(name) & mask;; slot = (slot + 1) & mask) {
+        const quint32 taken = m_slots[slot];
+        if (taken == 0)
+            return -1;
+        if (SameName(HeaderName(taken - 1), name))
+            return m_erased[taken - 1] ? -1 : qsizetype(taken - 1);
+    }
+}
+
+std::optional<IniFile::TLine> IniFile::FindKey(QByteArrayView text, QByteArrayView key) const
+{
+    std::optional<TLine> found;
+    ForEachLine(text, [&](qsizetype begin, qsizetype next) {
+        const QByteArrayView content = Content(text.sliced(begin, next - begin));
+        const qsizetype eq = EqualsOf(content);
+        if (eq >= 0 && SameName(Trim(content.first(eq)), key)) {
+            found = TLine{begin, next, begin + eq, begin + content.size()};
+            return false;
+        }
+        return true;
+    });
+    return found;
+}
+
+bool IniFile::HasKey(QByteArrayView text) const
+{
+    bool has = false;
+    ForEachLine(text, [&](qsizetype begin, qsizetype next) {
+        has = EqualsOf(Content(text.sliced(begin, next - begin))) >= 0;
+        return !has;
+    });
+    return has;
+}
+
+// Names and values given to us are Shift-JIS; a Unicode file holds them as UTF-8.
+QByteArray IniFile::ToWorking(const QByteArray &sjis) const
+{
+    if (m_encoding == Encoding::ShiftJis || IsAscii(sjis))
+        return sjis;
+    return SjisCodec::ToUnicode(sjis).toUtf8();
+}
+
+QByteArray IniFile::FromWorking(QByteArrayView text) const
+{
+    if (m_encoding == Encoding::ShiftJis || IsAscii(text))
+        return text.toByteArray();
+    return SjisCodec::FromUnicodeLossy(QString::fromUtf8(text));
 }
 
 bool IniFile::SectionExists(const QByteArray &section) const
 {
-    const Section *found = FindSection(Fold(section));
-    if (!found)
-        return false;
-    return std::any_of(found->lines.begin(), found->lines.end(),
-                       [](const Line &line) { return line.kind == Line::Key; });
+    const qsizetype i = Find(ToWorking(section));
+    return i >= 0 && HasKey(Text(i));
 }
 
 QList<QByteArray> IniFile::SectionNames() const
 {
     QList<QByteArray> names;
-    for (const Section &section : m_sections) {
-        if (section.hasHeader)
-            names.append(section.lines.first().name);
-    }
+    VisitSections([&](QByteArrayView name) { names.append(name.toByteArray()); });
     return names;
+}
+
+void IniFile::VisitSections(const std::function<void(QByteArrayView name)> &visit) const
+{
+    for (qsizetype i = 1; i < Count(); ++i) {
+        if (!m_erased[size_t(i)])
+            visit(NameOf(i));
+    }
+}
+
+// A section's name as Shift-JIS; without a copy where the file is Shift-JIS or the
+// name is ASCII.
+QByteArrayView IniFile::NameOf(qsizetype section) const
+{
+    const QByteArrayView name = HeaderName(section);
+    if (m_encoding == Encoding::ShiftJis || IsAscii(name))
+        return name;
+    m_nameBuffer = FromWorking(name);
+    return m_nameBuffer;
 }
 
 std::optional<QByteArray> IniFile::Value(const QByteArray &section, const QByteArray &key) const
 {
-    const Section *found = FindSection(Fold(section));
-    if (!found)
+    const qsizetype i = Find(ToWorking(section));
+    if (i < 0)
         return std::nullopt;
-    const QByteArray foldedKey = Fold(key);
-    for (const Line &line : found->lines) {
-        if (line.kind == Line::Key && line.folded == foldedKey) {
-            const QByteArray content = Content(line.raw);
-            return Cut(Trim(content.mid(content.indexOf('=') + 1)));
-        }
-    }
-    return std::nullopt;
+    const QByteArrayView text = Text(i);
+    const std::optional<TLine> line = FindKey(text, ToWorking(key));
+    if (!line)
+        return std::nullopt;
+    return Cut(
+        FromWorking(Trim(text.sliced(line->equals + 1, line->contentEnd - line->equals - 1))));
 }
 
 QByteArray IniFile::Read(const QByteArray &section, const QByteArray &key,
@@ -272,42 +589,45 @@ QByteArray IniFile::Read(const QByteArray &section, const QByteArray &key,
 void IniFile::Write(const QByteArray &section, const QByteArray &key, const QByteArray &value)
 {
     const QByteArray text = OneLine(value);
-    Section *found = FindSection(Fold(section));
-    if (!found) {
+    const QByteArray name = ToWorking(section);
+    const QByteArray keyName = ToWorking(key);
+    const QByteArray working = ToWorking(text);
+    const qsizetype i = Find(name);
+    if (i < 0) {
         EndLastLine();
-        Section added{Fold(section), {}, true};
-        added.lines.append(ParseLine('[' + section + ']' + m_eol));
-        added.lines.append(ParseLine(key + '=' + text + m_eol));
-        m_index.insert(added.folded, m_sections.size());
-        m_sections.append(std::move(added));
+        const qsizetype added = Count();
+        m_own.insert(added, '[' + name + ']' + m_eol + keyName + '=' + working + m_eol);
+        m_erased.push_back(false);
+        IndexSection(added, name);
         return;
     }
 
-    const QByteArray foldedKey = Fold(key);
-    qsizetype insertAt = 1; // after the header unless the section has keys
-    for (qsizetype i = 0; i < found->lines.size(); ++i) {
-        Line &line = found->lines[i];
-        if (line.kind != Line::Key)
-            continue;
-        if (line.folded != foldedKey) {
-            insertAt = i + 1;
-            continue;
-        }
-        // Keep the key as spelled and spaced in the file; only the value changes.
-        const QByteArray content = Content(line.raw);
-        const QByteArray ending = line.raw.mid(content.size());
-        qsizetype valueStart = content.indexOf('=') + 1;
-        if (Trim(content.mid(valueStart)) == text)
+    const QByteArrayView current = Text(i);
+    if (const std::optional<TLine> line = FindKey(current, keyName)) {
+        const QByteArrayView stored =
+            Trim(current.sliced(line->equals + 1, line->contentEnd - line->equals - 1));
+        // An unchanged value stays as it is, down to characters Shift-JIS lacks.
+        if (stored == working || FromWorking(stored) == text)
             return;
-        while (valueStart < content.size() && IsBlank(content[valueStart]))
-            ++valueStart;
-        line.raw = content.left(valueStart) + text + ending;
+        // Keep the key as spelled and spaced in the file; only the value changes.
+        const qsizetype valueStart = SkipBlanks(current.first(line->contentEnd), line->equals + 1);
+        OwnText(i).replace(valueStart, line->contentEnd - valueStart, working);
         return;
     }
-    Line &before = found->lines[insertAt - 1];
-    if (!before.raw.endsWith('\n'))
-        before.raw += m_eol;
-    found->lines.insert(insertAt, ParseLine(key + '=' + text + m_eol));
+
+    // A new key goes after the section's last key, or right after its header.
+    qsizetype insertAt = -1;
+    ForEachLine(current, [&](qsizetype begin, qsizetype next) {
+        if (insertAt < 0 || EqualsOf(Content(current.sliced(begin, next - begin))) >= 0)
+            insertAt = next;
+        return true;
+    });
+    QByteArray &own = OwnText(i);
+    if (insertAt > 0 && own[insertAt - 1] != '\n') {
+        own.insert(insertAt, m_eol);
+        insertAt += m_eol.size();
+    }
+    own.insert(insertAt, keyName + '=' + working + m_eol);
 }
 
 void IniFile::EraseSection(const QByteArray &section)
@@ -317,22 +637,38 @@ void IniFile::EraseSection(const QByteArray &section)
 
 void IniFile::EraseSections(const QList<QByteArray> &sections)
 {
-    QSet<QByteArray> folded;
+    QList<QByteArray> names;
     for (const QByteArray &section : sections)
-        folded.insert(Fold(section));
-    const auto erased = [&](const Section &s) { return s.hasHeader && folded.contains(s.folded); };
-    if (m_sections.removeIf(erased) > 0)
-        Reindex();
+        names.append(ToWorking(section));
+    EraseSectionsWhere([&](QByteArrayView name) {
+        const QByteArray working = ToWorking(name.toByteArray());
+        return std::any_of(names.begin(), names.end(),
+                           [&](const QByteArray &n) { return SameName(n, working); });
+    });
+}
+
+void IniFile::EraseSectionsWhere(const std::function<bool(QByteArrayView name)> &erase)
+{
+    std::vector<quint32> doomed;
+    for (qsizetype i = 1; i < Count(); ++i) {
+        if (!m_erased[size_t(i)] && erase(NameOf(i)))
+            doomed.push_back(quint32(i));
+    }
+    // Their texts stay: the name index still compares against them.
+    for (const quint32 i : doomed)
+        m_erased[i] = true;
 }
 
 void IniFile::EndLastLine()
 {
-    for (auto it = m_sections.rbegin(); it != m_sections.rend(); ++it) {
-        if (it->lines.isEmpty())
+    for (qsizetype i = Count() - 1; i >= 0; --i) {
+        if (m_erased[size_t(i)])
             continue;
-        QByteArray &raw = it->lines.last().raw;
-        if (!raw.endsWith('\n'))
-            raw += m_eol;
+        const QByteArrayView text = Text(i);
+        if (text.isEmpty())
+            continue;
+        if (!text.endsWith('\n'))
+            OwnText(i) += m_eol;
         return;
     }
 }

@@ -3,6 +3,7 @@
 #include "settings/IniFile.h"
 #include "settings/PasswordStore.h"
 #include "util/SjisCodec.h"
+#include "util/StrParse.h"
 
 #include <QFileInfo>
 
@@ -24,55 +25,28 @@ QByteArray ColumnKey(size_t c)
     return "Col" + QByteArray::number(qulonglong(c));
 }
 
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-int HexDigit(char c)
-{
-    if (IsDigit(c))
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // Decimal with an optional sign, or hexadecimal after $, 0x or 0X. Hexadecimal takes
 // 32 bits and wraps into the signed range ($FFFFFFFF is -1), as files written on
 // Windows were read there.
 std::optional<int> ParseInteger(const QByteArray &text)
 {
-    qsizetype i = 0;
-    const bool negative = i < text.size() && text[i] == '-';
-    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
-        ++i;
-    int base = 10;
-    if (i < text.size() && text[i] == '$') {
-        base = 16;
-        i += 1;
-    } else if (i + 1 < text.size() && text[i] == '0' &&
-               (text[i + 1] == 'x' || text[i + 1] == 'X')) {
-        base = 16;
-        i += 2;
-    }
-    if (i == text.size())
-        return std::nullopt;
-
-    const qint64 limit = base == 16 ? qint64(0xFFFFFFFF) : qint64(1) << 31;
+    QByteArrayView rest = text;
+    const bool negative = rest.startsWith('-');
+    if (rest.startsWith('-') || rest.startsWith('+'))
+        rest = rest.sliced(1);
     qint64 value = 0;
-    for (; i < text.size(); ++i) {
-        const int digit = base == 16 ? HexDigit(text[i]) : (IsDigit(text[i]) ? text[i] - '0' : -1);
-        if (digit < 0)
+    if (rest.startsWith('$') || rest.startsWith("0x") || rest.startsWith("0X")) {
+        const StrParse::TNumber n =
+            StrParse::Hex(rest.sliced(rest.startsWith('$') ? 1 : 2), qint64(0xFFFFFFFF));
+        if (!n.Ok())
             return std::nullopt;
-        value = value * base + digit;
-        if (value > limit)
+        value = qint32(quint32(n.Value));
+    } else {
+        const StrParse::TNumber n = StrParse::Decimal(rest, qint64(1) << 31);
+        if (!n.Ok())
             return std::nullopt;
+        value = n.Value;
     }
-    if (base == 16)
-        value = qint32(quint32(value));
     if (negative)
         value = -value;
     if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
@@ -99,18 +73,19 @@ QByteArray FormatDays(const std::array<bool, DayCount> &days)
 }
 
 // The number n of a section named "URL" and n in decimal without leading zeros.
-std::optional<qsizetype> ItemNumber(const QByteArray &section)
+std::optional<qsizetype> ItemNumber(QByteArrayView section)
 {
-    if (section.size() < 4 || section.left(3).toLower() != "url")
+    if (section.size() < 4 || section.first(3).compare("url", Qt::CaseInsensitive) != 0)
         return std::nullopt;
-    const QByteArray digits = section.mid(3);
-    if (!std::all_of(digits.begin(), digits.end(), IsDigit))
-        return std::nullopt;
+    const QByteArrayView digits = section.sliced(3);
     if (digits.size() > 1 && digits[0] == '0')
         return std::nullopt;
-    if (digits.size() > 15) // beyond any list a program can hold
+    const StrParse::TNumber n = StrParse::Decimal(digits, std::numeric_limits<qsizetype>::max());
+    if (n.Error == StrParse::NumberError::TooLarge) // beyond any list a program can hold
         return std::numeric_limits<qsizetype>::max();
-    return digits.toLongLong();
+    if (!n.Ok())
+        return std::nullopt;
+    return qsizetype(n.Value);
 }
 
 QString WriteError(const QString &path)
@@ -213,12 +188,9 @@ bool SaveSettings(const QString &settingsFile, const TSettings &settings, const 
     }
     // Every stale item section goes, however high its number, so that none comes back
     // as an item at a later load.
-    QList<QByteArray> stale;
-    for (const QByteArray &section : ini.SectionNames()) {
+    ini.EraseSectionsWhere([&](QByteArrayView section) {
         const auto n = ItemNumber(section);
-        if (n && *n >= urlList.size() && ini.SectionExists(section))
-            stale.append(section);
-    }
-    ini.EraseSections(stale);
+        return n && *n >= urlList.size() && ini.SectionExists(section.toByteArray());
+    });
     return ini.Save(settingsFile, &error);
 }

@@ -105,6 +105,16 @@ std::optional<QByteArray> FromUnicode(const QString &text)
     return sjis;
 }
 
+QByteArray FromUnicodeLossy(const QString &text)
+{
+    if (std::optional<QByteArray> whole = FromUnicode(text))
+        return *whole;
+    QByteArray sjis;
+    for (const char32_t cp : text.toUcs4())
+        sjis += FromUnicode(QString::fromUcs4(&cp, 1)).value_or(QByteArray("?"));
+    return sjis;
+}
+
 QString UnmappableMessage(const QString &text)
 {
     QStringList refused;

@@ -18,6 +18,10 @@ QString ToUnicode(const QByteArray &sjis);
 // Text to bytes; nothing when a character has no CP932 form.
 std::optional<QByteArray> FromUnicode(const QString &text);
 
+// Text to bytes, each character without a CP932 form becoming "?", as Windows reads a
+// Unicode settings file through its ANSI functions.
+QByteArray FromUnicodeLossy(const QString &text);
+
 // The message shown where a user types a character that CP932 cannot hold, naming
 // each such character once; empty when every character has a CP932 form.
 QString UnmappableMessage(const QString &text);

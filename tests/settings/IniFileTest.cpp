@@ -2,8 +2,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include "util/SjisCodec.h"
 
 #include <unistd.h>
 
@@ -30,6 +33,11 @@ private Q_SLOTS:
     void saveFailsWhereAFileStandsForAFolder();
     void saveFailsOnReadOnlyFileOrFolder_data();
     void saveFailsOnReadOnlyFileOrFolder();
+
+    void readsAndKeepsUnicodeFiles_data();
+    void readsAndKeepsUnicodeFiles();
+    void neverOverwritesAUtf16FileItCannotKeep();
+    void refusesAFileTooLargeToLoad();
 };
 
 namespace {
@@ -47,6 +55,26 @@ QByteArray ReadAll(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+QByteArray Encoded(const QString &text, IniFile::Encoding encoding)
+{
+    switch (encoding) {
+    case IniFile::Encoding::ShiftJis:
+        return *SjisCodec::FromUnicode(text);
+    case IniFile::Encoding::Utf8Bom:
+        return "\xEF\xBB\xBF" + text.toUtf8();
+    case IniFile::Encoding::Utf16LE:
+        return "\xFF\xFE" + QByteArray(QStringEncoder(QStringConverter::Utf16LE)(text));
+    case IniFile::Encoding::Utf16BE:
+        return "\xFE\xFF" + QByteArray(QStringEncoder(QStringConverter::Utf16BE)(text));
+    }
+    return {};
+}
+
+QByteArray Sjis(const QString &text)
+{
+    return *SjisCodec::FromUnicode(text);
 }
 
 void WriteAll(const QString &path, const QByteArray &bytes)
@@ -330,6 +358,80 @@ void IniFileTest::saveFailsOnReadOnlyFileOrFolder()
     QVERIFY(!saved);
     QCOMPARE(error, path + QStringLiteral(" に書き込めません"));
     QCOMPARE(ReadAll(path), Sample());
+}
+
+Q_DECLARE_METATYPE(IniFile::Encoding)
+
+void IniFileTest::readsAndKeepsUnicodeFiles_data()
+{
+    QTest::addColumn<IniFile::Encoding>("encoding");
+    QTest::newRow("UTF-8 with a byte-order mark") << IniFile::Encoding::Utf8Bom;
+    QTest::newRow("UTF-16, little-endian") << IniFile::Encoding::Utf16LE;
+    QTest::newRow("UTF-16, big-endian") << IniFile::Encoding::Utf16BE;
+}
+
+void IniFileTest::readsAndKeepsUnicodeFiles()
+{
+    QFETCH(IniFile::Encoding, encoding);
+    // 😀 and 한 have no Shift-JIS form; 表 has 0x5C as its second byte there.
+    const QString text = QStringLiteral("; メモ 😀\r\n"
+                                        "[HP]\r\nURL=http://例え.jp/\r\n"
+                                        "[url0]\r\nTITLE=日本語😀\r\nURL=表/%0D.txt\r\n"
+                                        "[URL1]\r\nTITLE=한\r\n");
+    const QByteArray file = Encoded(text, encoding);
+    IniFile ini = IniFile::FromBytes(file);
+    QCOMPARE(ini.encoding(), encoding);
+    QCOMPARE(ini.SectionNames(), QByteArrayList({"HP", "url0", "URL1"}));
+    QCOMPARE(ini.Value("HP", "URL"), Sjis(QStringLiteral("http://例え.jp/")));
+    QCOMPARE(ini.Value("URL0", "TITLE"), Sjis(QStringLiteral("日本語")) + '?');
+    QCOMPARE(ini.Value("URL0", "URL"), Sjis(QStringLiteral("表/%0D.txt")));
+    QCOMPARE(ini.ToBytes(), file);
+
+    // Values written back unchanged keep what Shift-JIS cannot hold.
+    ini.Write("URL0", "TITLE", *ini.Value("URL0", "TITLE"));
+    ini.Write("URL1", "TITLE", *ini.Value("URL1", "TITLE"));
+    QCOMPARE(ini.ToBytes(), file);
+
+    ini.Write("URL0", "URL", Sjis(QStringLiteral("新/%0D.txt")));
+    ini.Write("User", "Name", Sjis(QStringLiteral("山田")));
+    ini.EraseSection("URL1");
+    QCOMPARE(ini.ToBytes(), Encoded(QStringLiteral("; メモ 😀\r\n"
+                                                   "[HP]\r\nURL=http://例え.jp/\r\n"
+                                                   "[url0]\r\nTITLE=日本語😀\r\nURL=新/%0D.txt\r\n"
+                                                   "[User]\r\nName=山田\r\n"),
+                                    encoding));
+}
+
+void IniFileTest::neverOverwritesAUtf16FileItCannotKeep()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Quorvin.INI"));
+    // A lone high surrogate (D800) would not come back as it was.
+    const QByteArray file = QByteArray("\xFF\xFE[\0A\0]\0\r\0\n\0k\0=\0\x00\xD8\r\0\n\0", 22);
+    WriteAll(path, file);
+    std::optional<IniFile> ini = IniFile::Load(path);
+    QVERIFY(ini);
+    QVERIFY(ini->SectionExists("A"));
+    ini->Write("A", "k", "new");
+    QString error;
+    QVERIFY(!ini->Save(path, &error));
+    QVERIFY2(error.startsWith(path + QStringLiteral(" に書き込めません")), qPrintable(error));
+    QVERIFY2(error.contains(QLatin1String("UTF-16")), qPrintable(error));
+    QCOMPARE(ReadAll(path), file);
+}
+
+void IniFileTest::refusesAFileTooLargeToLoad()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Quorvin.INI"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(IniFile::MaxFileBytes + 1)); // sparse: no disk space taken
+    }
+    QString error;
+    QVERIFY(!IniFile::Load(path, &error));
+    QVERIFY2(error.contains(QStringLiteral("大きすぎる")), qPrintable(error));
 }
 
 QTEST_GUILESS_MAIN(IniFileTest)

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -65,6 +66,8 @@ private Q_SLOTS:
     void olderPasswordIsSealedAtTheNextSave();
     void shiftJisTextsSurviveByteForByte();
 
+    void filesSavedByWindowsEditorsKeepTheirItems_data();
+    void filesSavedByWindowsEditorsKeepTheirItems();
     void unreadableFileLoadsDefaultsAndIsNotReplaced();
     void saveFailsWhereAFileStandsForTheFolder();
     void saveFailsOnAReadOnlyFile();
@@ -473,6 +476,45 @@ void SettingsTest::shiftJisTextsSurviveByteForByte()
     QCOMPARE(loaded.UserName, settings.UserName);
     QCOMPARE(loaded.Password, settings.Password);
     QCOMPARE(list, items);
+}
+
+void SettingsTest::filesSavedByWindowsEditorsKeepTheirItems_data()
+{
+    QTest::addColumn<QByteArray>("bom");
+    QTest::addColumn<int>("encoding"); // QStringConverter::Encoding
+    QTest::newRow("UTF-8 with a byte-order mark")
+        << QByteArray("\xEF\xBB\xBF") << int(QStringConverter::Utf8);
+    QTest::newRow("UTF-16 with a byte-order mark")
+        << QByteArray("\xFF\xFE") << int(QStringConverter::Utf16LE);
+}
+
+void SettingsTest::filesSavedByWindowsEditorsKeepTheirItems()
+{
+    QFETCH(QByteArray, bom);
+    QFETCH(int, encoding);
+    const auto encode = [&](const QString &text) {
+        return bom + QByteArray(QStringEncoder(QStringConverter::Encoding(encoding))(text));
+    };
+    WriteFile(encode(QStringLiteral("[HP]\r\nSaveDir=/data/\r\n"
+                                    "[URL0]\r\nTITLE=日経\r\nURL=a/%0D.txt\r\nSTAT=0100000\r\n"
+                                    "[URL1]\r\nTITLE=second\r\nURL=b.txt\r\nSTAT=0010000\r\n")));
+    TSettings settings;
+    TUrlList list;
+    Load(settings, list);
+    QCOMPARE(settings.SaveDir, QByteArray("/data/"));
+    QCOMPARE(list.size(), 2);
+    QCOMPARE(list[0].Title, QByteArray("\x93\xfa\x8c\x6f")); // 日経 in Shift-JIS
+    QCOMPARE(list[1].Url, QByteArray("b.txt"));
+
+    list.append(Item("\x90\x56", "c.txt")); // 新
+    QVERIFY(Save(settings, list));
+    const QByteArray saved = FileBytes();
+    QVERIFY(saved.startsWith(bom +
+                             encode(QStringLiteral("[HP]\r\nSaveDir=/data/\r\n")).mid(bom.size())));
+    TSettings reloaded;
+    TUrlList again;
+    Load(reloaded, again);
+    QCOMPARE(again, list);
 }
 
 void SettingsTest::unreadableFileLoadsDefaultsAndIsNotReplaced()
