@@ -12,6 +12,8 @@
 class PasswordStore
 {
 public:
+    static constexpr int MaxPasswordBytes = 1489;
+
     explicit PasswordStore(QString keyFile);
 
     // The text of key "Pass"; empty for an empty password. Creates the key file
