@@ -87,14 +87,14 @@ void TFormMain::UseFormProper(TFormProper &formProper)
 TFormCfg &TFormMain::FormCfg() const
 {
     if (!m_formCfg)
-        throw std::logic_error("The access settings dialog has not been created");
+        throw std::logic_error("環境設定のダイアログが作られていません");
     return *m_formCfg;
 }
 
 TFormProper &TFormMain::FormProper() const
 {
     if (!m_formProper)
-        throw std::logic_error("The item property dialog has not been created");
+        throw std::logic_error("アイテムのプロパティのダイアログが作られていません");
     return *m_formProper;
 }
 

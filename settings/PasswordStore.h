@@ -12,6 +12,7 @@
 class PasswordStore
 {
 public:
+    // The longest password whose stored form fits one value of the settings file.
     static constexpr int MaxPasswordBytes = 1489;
 
     explicit PasswordStore(QString keyFile);
