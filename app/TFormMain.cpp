@@ -1,8 +1,11 @@
 #include "app/TFormMain.h"
 
 #include "app/AppIdentity.h"
+#include "app/DialogFrame.h"
 #include "app/GuardedCall.h"
 #include "app/ProgressPanel.h"
+#include "app/TFormCfg.h"
+#include "app/TFormProper.h"
 #include "app/TImageList.h"
 #include "fetch/FetchRun.h"
 #include "fetch/HttpClient.h"
@@ -19,6 +22,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPainter>
 #include <QSignalBlocker>
 #include <QStatusBar>
@@ -26,6 +30,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace {
 
@@ -67,6 +72,30 @@ QFont TFormMain::DesignFont()
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(12);
     return font;
+}
+
+void TFormMain::UseFormCfg(TFormCfg &formCfg)
+{
+    m_formCfg = &formCfg;
+}
+
+void TFormMain::UseFormProper(TFormProper &formProper)
+{
+    m_formProper = &formProper;
+}
+
+TFormCfg &TFormMain::FormCfg() const
+{
+    if (!m_formCfg)
+        throw std::logic_error("環境設定のダイアログが作られていません");
+    return *m_formCfg;
+}
+
+TFormProper &TFormMain::FormProper() const
+{
+    if (!m_formProper)
+        throw std::logic_error("アイテムのプロパティのダイアログが作られていません");
+    return *m_formProper;
 }
 
 template <class F> void TFormMain::Guarded(F &&handler)
@@ -417,17 +446,107 @@ void TFormMain::ActionCancelExecute()
 
 void TFormMain::ActionCfgExecute()
 {
-    // The access settings dialog plugs in here.
+    TFormCfg &dialog = FormCfg();
+    dialog.Fill(m_settings.UserName, m_settings.Password, m_settings.SaveDir);
+    if (DialogFrame::ExecCentred(dialog) != QDialog::Accepted)
+        return;
+    // A run under way reads the folder at each move and the credentials at its start.
+    m_settings.UserName = dialog.UserName();
+    m_settings.Password = dialog.Password();
+    m_settings.SaveDir = dialog.SaveDir();
 }
 
 void TFormMain::ActionDateExecute() {}
 
-// The item commands' work plugs in here; each then rebuilds the list itself.
-void TFormMain::ActionItemAddExecute() {}
-void TFormMain::ActionItemDelExecute() {}
-void TFormMain::ActionItemUpExecute() {}
-void TFormMain::ActionItemDownExecute() {}
-void TFormMain::ActionItemPropertyExecute() {}
+int TFormMain::SelectedRow() const
+{
+    const QModelIndexList selected = m_ui->ListView1->selectionModel()->selectedRows();
+    if (selected.isEmpty() || !UrlList || selected.first().row() >= UrlList->size())
+        return -1;
+    return selected.first().row();
+}
+
+void TFormMain::FocusRow(int r)
+{
+    QTreeView *list = m_ui->ListView1;
+    list->selectionModel()->setCurrentIndex(
+        m_rows->index(r, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    list->scrollTo(m_rows->index(r, 0));
+    // The next item command works from the keyboard at once.
+    list->setFocus();
+}
+
+void TFormMain::ActionItemAddExecute()
+{
+    if (!UrlList)
+        return;
+    const int selected = SelectedRow();
+    if (selected < 0 && !UrlList->isEmpty())
+        return;
+    const int r = UrlList->isEmpty() ? 0 : selected;
+    TFormProper &dialog = FormProper();
+    dialog.Fill(QStringLiteral("アイテムの追加"), TUrlRec{}, m_settings.HomeUrl);
+    if (DialogFrame::ExecCentred(dialog) != QDialog::Accepted)
+        return;
+    UrlList->insert(r, dialog.Item());
+    RebuildList();
+    FocusRow(r);
+}
+
+void TFormMain::ActionItemDelExecute()
+{
+    int r = SelectedRow();
+    if (r < 0)
+        return;
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("確認"),
+                    SjisCodec::ToUnicode(UrlList->at(r).Title) +
+                        QStringLiteral("を削除してよろしいか？"),
+                    QMessageBox::Ok | QMessageBox::Cancel, this);
+    box.setTextFormat(Qt::PlainText); // a data name is no markup
+    box.setDefaultButton(QMessageBox::Ok);
+    if (box.exec() != QMessageBox::Ok)
+        return;
+    UrlList->removeAt(r);
+    RebuildList();
+    if (r > m_rows->Count() - 1)
+        r = m_rows->Count() - 1;
+    if (r >= 0)
+        FocusRow(r);
+}
+
+void TFormMain::ActionItemUpExecute()
+{
+    const int r = SelectedRow();
+    if (r <= 0)
+        return;
+    UrlList->swapItemsAt(r, r - 1);
+    RebuildList();
+    FocusRow(r - 1);
+}
+
+void TFormMain::ActionItemDownExecute()
+{
+    const int r = SelectedRow();
+    if (r < 0 || r >= m_rows->Count() - 1)
+        return;
+    UrlList->swapItemsAt(r, r + 1);
+    RebuildList();
+    FocusRow(r + 1);
+}
+
+void TFormMain::ActionItemPropertyExecute()
+{
+    const int r = SelectedRow();
+    if (r < 0)
+        return;
+    TFormProper &dialog = FormProper();
+    dialog.Fill(QStringLiteral("プロパティの変更"), UrlList->at(r), m_settings.HomeUrl);
+    if (DialogFrame::ExecCentred(dialog) != QDialog::Accepted)
+        return;
+    (*UrlList)[r] = dialog.Item();
+    RebuildList();
+    FocusRow(r);
+}
 
 void TFormMain::RestorePlacements() {}
 

@@ -23,6 +23,8 @@ class QLabel;
 class QPainter;
 class ProgressPanel;
 class RowsModel;
+class TFormCfg;
+class TFormProper;
 class TImageList;
 
 // The main window: the download list for the provision date, the commands that steer
@@ -37,6 +39,11 @@ public:
 
     // The window font: a Japanese proportional gothic at 12 pixels.
     static QFont DesignFont();
+
+    // The dialogs are created once after the window and handed over here; the
+    // commands that show them do nothing useful before.
+    void UseFormCfg(TFormCfg &formCfg);
+    void UseFormProper(TFormProper &formProper);
 
 protected:
     bool event(QEvent *event) override;
@@ -61,6 +68,12 @@ private:
     void ListView1ContextMenu(const QPoint &pos);
     void DateTimePicker1Change();
     void RebuildList();
+    // Gives row r the focus mark and the selection, and the list the keyboard focus.
+    void FocusRow(int r);
+    // The selected row, or -1.
+    int SelectedRow() const;
+    TFormCfg &FormCfg() const;
+    TFormProper &FormProper() const;
     void StatusBar1DrawPanel(QPainter &painter, const QRect &rect);
     void FetchCommandsChanged();
     void FetchPanelTextChanged(int panel, const QString &text);
@@ -103,6 +116,9 @@ private:
     std::array<int, 4> m_shownWidths{};
     std::unique_ptr<TUrlList> UrlList;
     int SelectedWeekday = 1;
+
+    TFormCfg *m_formCfg = nullptr;
+    TFormProper *m_formProper = nullptr;
 
     TImageList *ImageList1 = nullptr;
     RowsModel *m_rows = nullptr;

@@ -1,6 +1,8 @@
 #include "app/AppIdentity.h"
 #include "app/GuardedCall.h"
+#include "app/TFormCfg.h"
 #include "app/TFormMain.h"
+#include "app/TFormProper.h"
 #include "util/AppPaths.h"
 
 #include <QApplication>
@@ -18,8 +20,12 @@ int main(int argc, char *argv[])
         const TAppPaths paths = TAppPaths::Resolve(QCoreApplication::applicationFilePath(),
                                                    QProcessEnvironment::systemEnvironment());
         TFormMain formMain(paths, QDate::currentDate());
-        // The about, access settings and item property dialogs are created here, hidden
-        // until their commands show them.
+        // The dialogs follow the main window, hidden until their commands show them.
+        // The about dialog is created here, before the access settings dialog.
+        TFormCfg formCfg(&formMain);
+        formMain.UseFormCfg(formCfg);
+        TFormProper formProper(&formMain);
+        formMain.UseFormProper(formProper);
         formMain.show();
         exitCode = app.exec();
     });

@@ -115,6 +115,13 @@ QByteArray FromUnicodeLossy(const QString &text)
     return sjis;
 }
 
+std::optional<QByteArray> FromEditedText(const QString &text, const QByteArray &original)
+{
+    if (text == ToUnicode(original))
+        return original;
+    return FromUnicode(text);
+}
+
 QString UnmappableMessage(const QString &text)
 {
     QStringList refused;
@@ -131,6 +138,14 @@ QString UnmappableMessage(const QString &text)
         return {};
     return QStringLiteral("Shift-JIS で表せない文字は使えません: %1")
         .arg(refused.join(QStringLiteral("、")));
+}
+
+QString UnmappableFieldMessage(const QString &field, const QString &text)
+{
+    const QString message = UnmappableMessage(text);
+    if (message.isEmpty())
+        return {};
+    return QStringLiteral("%1に使えない文字があります。%2").arg(field, message);
 }
 
 } // namespace SjisCodec

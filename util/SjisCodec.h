@@ -22,8 +22,18 @@ std::optional<QByteArray> FromUnicode(const QString &text);
 // Unicode settings file through its ANSI functions.
 QByteArray FromUnicodeLossy(const QString &text);
 
+// The bytes of an edit box's text when the box was filled with ToUnicode(original):
+// `original` itself while the text reads as it was filled, so that bytes without a
+// character of their own, or one of two codes for the same character, come back as
+// they were; otherwise FromUnicode(text).
+std::optional<QByteArray> FromEditedText(const QString &text, const QByteArray &original);
+
 // The message shown where a user types a character that CP932 cannot hold, naming
 // each such character once; empty when every character has a CP932 form.
 QString UnmappableMessage(const QString &text);
+
+// The same for the text of one named field: "<field>に使えない文字があります。" and
+// the message; empty when every character has a CP932 form.
+QString UnmappableFieldMessage(const QString &field, const QString &text);
 
 } // namespace SjisCodec

@@ -1,5 +1,7 @@
 #include "FormFixture.h"
 #include "MessageBoxAnswerer.h"
+#include "ModalAnswerer.h"
+#include "WindowsFixture.h"
 
 #include "app/AppIdentity.h"
 #include "app/TFormMain.h"
@@ -429,22 +431,27 @@ void TestFormMain::doubleClickRunsTheProperties()
 {
     FormFixture fx;
     fx.WriteSettings(ThreeItems());
-    auto form = fx.Open(Sunday);
-    QVERIFY(Activate(form.get()));
-    auto *list = Child<QTreeView>(form.get(), "ListView1");
-    int runs = 0;
-    QObject::connect(Action(form.get(), "ActionItemProperty"), &QAction::triggered,
-                     [&runs] { ++runs; });
+    TWindows w = OpenWindows(fx, Sunday);
+    QVERIFY(Activate(w.Main.get()));
+    auto *list = Child<QTreeView>(w.Main.get(), "ListView1");
+    ModalAnswerer answer;
 
     // Below the last row, with nothing selected: nothing happens.
     const QPoint empty(10, list->viewport()->height() - 5);
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, empty);
-    QCOMPARE(runs, 0);
+    QCoreApplication::processEvents();
+    QVERIFY(answer.Shown.isEmpty());
 
+    // On a row: the properties of that row.
+    answer.Then([](QDialog &d) {
+        QCOMPARE(Edit(&d, "Edit1")->text(), QStringLiteral("Weekly"));
+        d.reject();
+    });
     const QRect row1 = list->visualRect(list->model()->index(1, 1));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row1.center());
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row1.center());
-    QCOMPARE(runs, 1);
+    QCOMPARE(answer.Shown, QStringList{QStringLiteral("FormProper")});
+    QCOMPARE(answer.Pending(), 0);
     QCOMPARE(list->currentIndex().row(), 1);
 }
 

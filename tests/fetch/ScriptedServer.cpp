@@ -6,6 +6,8 @@
 
 #include <sys/socket.h>
 
+#include <utility>
+
 ServerScript &ServerScript::Send(const QByteArray &bytes)
 {
     steps.append({Step::Kind::Send, bytes, 0});
@@ -43,6 +45,12 @@ ServerScript &ServerScript::Reset()
 ServerScript &ServerScript::Stall()
 {
     steps.append({Step::Kind::Stall, {}, 0});
+    return *this;
+}
+
+ServerScript &ServerScript::Hold()
+{
+    steps.append({Step::Kind::Hold, {}, 0});
     return *this;
 }
 
@@ -93,6 +101,7 @@ void ScriptedServer::OnNewConnection()
         if (!m_scripts.isEmpty())
             c->script = m_scripts.at(qMin<qsizetype>(index, m_scripts.size() - 1));
         connect(socket, &QObject::destroyed, socket, [c] { delete c; });
+        connect(socket, &QObject::destroyed, this, [this, c] { m_held.removeAll(c); });
         connect(socket, &QTcpSocket::readyRead, this, [this, c] { OnReadyRead(c); });
         connect(socket, &QTcpSocket::disconnected, this, [this, c] {
             if (!c->done)
@@ -100,6 +109,13 @@ void ScriptedServer::OnNewConnection()
             c->done = true;
         });
     }
+}
+
+void ScriptedServer::Release()
+{
+    const QList<Connection *> held = std::exchange(m_held, {});
+    for (Connection *c : held)
+        Run(c);
 }
 
 void ScriptedServer::OnReadyRead(Connection *c)
@@ -135,6 +151,9 @@ void ScriptedServer::Run(Connection *c)
             Finish(c, true);
             return;
         case ServerScript::Step::Kind::Stall:
+            return;
+        case ServerScript::Step::Kind::Hold:
+            m_held.append(c);
             return;
         }
     }

@@ -26,6 +26,7 @@ public:
     ServerScript &Close(); // orderly close (FIN) after what was sent
     ServerScript &Reset(); // abortive close (RST)
     ServerScript &Stall(); // keep the connection open and silent until the peer leaves
+    ServerScript &Hold();  // wait, silent, until ScriptedServer::Release()
 
     struct Step
     {
@@ -35,7 +36,8 @@ public:
             Pause,
             Close,
             Reset,
-            Stall
+            Stall,
+            Hold
         } kind;
         QByteArray bytes;
         int ms = 0;
@@ -60,6 +62,8 @@ public:
     QByteArray Url(const QByteArray &path = "/") const;
 
     void AddReply(const ServerScript &script);
+    // Lets every connection that waits at a Hold step go on with its script.
+    void Release();
     // The bytes each connection sent up to and including its empty line, in order.
     QList<QByteArray> Requests() const { return m_requests; }
     int Connections() const { return m_connections; }
@@ -79,6 +83,7 @@ private:
     QTcpServer *m_server;
     QList<ServerScript> m_scripts;
     QList<QByteArray> m_requests;
+    QList<Connection *> m_held;
     int m_connections = 0;
     int m_closedByPeer = 0;
 };

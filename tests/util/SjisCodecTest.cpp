@@ -17,6 +17,8 @@ private Q_SLOTS:
     void refusesCharactersWithoutCp932Form();
     void messageNamesEachRefusedCharacterOnce();
     void messageIsEmptyWhenEverythingFits();
+    void editedText_data();
+    void editedText();
     void leadBytes_data();
     void leadBytes();
     void convertsOnSeveralThreadsAtOnce();
@@ -105,6 +107,39 @@ void SjisCodecTest::messageNamesEachRefusedCharacterOnce()
 void SjisCodecTest::messageIsEmptyWhenEverythingFits()
 {
     QCOMPARE(SjisCodec::UnmappableMessage(QString::fromUtf16(u"日経ｶﾀｶﾅ abc")), QString());
+    QCOMPARE(SjisCodec::UnmappableFieldMessage(QStringLiteral("URL"), QStringLiteral("a")),
+             QString());
+}
+
+void SjisCodecTest::editedText_data()
+{
+    QTest::addColumn<QByteArray>("original");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<std::optional<QByteArray>>("bytes");
+
+    const QByteArray unassigned = "a\x85\x40";
+    // 0xED 0x40 and 0xFA 0x5C both stand for U+7E8A; the conversion picks the second.
+    const QByteArray necSelected = "\xed\x40";
+    QTest::newRow("an untouched text without a character keeps its bytes")
+        << unassigned << SjisCodec::ToUnicode(unassigned) << std::optional(unassigned);
+    QTest::newRow("an untouched character with two codes keeps its code")
+        << necSelected << SjisCodec::ToUnicode(necSelected) << std::optional(necSelected);
+    QTest::newRow("an edited text is converted afresh")
+        << necSelected << SjisCodec::ToUnicode(necSelected) + QLatin1Char('x')
+        << std::optional(QByteArray("\xfa\x5cx"));
+    QTest::newRow("an edited text that has lost a character is refused")
+        << unassigned << SjisCodec::ToUnicode(unassigned) + QLatin1Char('x')
+        << std::optional<QByteArray>();
+    QTest::newRow("a text typed into an empty box is converted")
+        << QByteArray() << QStringLiteral("表") << std::optional(QByteArray("\x95\x5c"));
+}
+
+void SjisCodecTest::editedText()
+{
+    QFETCH(QByteArray, original);
+    QFETCH(QString, text);
+    QFETCH(std::optional<QByteArray>, bytes);
+    QCOMPARE(SjisCodec::FromEditedText(text, original), bytes);
 }
 
 void SjisCodecTest::leadBytes_data()

@@ -1,0 +1,120 @@
+#include "app/TFormCfg.h"
+
+#include "app/DialogFrame.h"
+#include "app/PasswordCharStyle.h"
+#include "settings/PasswordStore.h"
+#include "settings/SaveDirChoice.h"
+#include "util/SjisCodec.h"
+
+#include "ui_TFormCfg.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace {
+
+std::optional<QString> ChooseWithFileDialog(QWidget *parent, const QString &start)
+{
+    const QString folder = QFileDialog::getExistingDirectory(
+        parent, QStringLiteral("フォルダの選択"), start, QFileDialog::ShowDirsOnly);
+    if (folder.isEmpty())
+        return std::nullopt;
+    return folder;
+}
+
+} // namespace
+
+TFormCfg::TFormCfg(QWidget *parent)
+    : QDialog(parent), m_ui(std::make_unique<Ui::TFormCfg>()), m_chooseFolder(&ChooseWithFileDialog)
+{
+    m_ui->setupUi(this);
+    DialogFrame::SetUp(*this);
+    DialogFrame::ShowAsSilver(*m_ui->Edit3);
+    // Owned by the dialog and made after the box, so it outlives the box.
+    auto *passwordStyle = new PasswordCharStyle(QLatin1Char('*'));
+    passwordStyle->setParent(this);
+    m_ui->Edit2->setStyle(passwordStyle);
+    m_ui->Edit2->setEchoMode(QLineEdit::Password);
+
+    connect(m_ui->Button1, &QPushButton::clicked, this, &TFormCfg::accept);
+    connect(m_ui->Button2, &QPushButton::clicked, this, &TFormCfg::reject);
+    connect(m_ui->BitBtn1, &QPushButton::clicked, this, &TFormCfg::BitBtn1Click);
+}
+
+TFormCfg::~TFormCfg() = default;
+
+void TFormCfg::SetFolderChooser(FolderChooser chooser)
+{
+    m_chooseFolder = std::move(chooser);
+}
+
+void TFormCfg::Fill(const QByteArray &userName, const QByteArray &password,
+                    const QByteArray &saveDir)
+{
+    m_filledUserName = m_userName = userName;
+    m_filledPassword = m_password = password;
+    m_filledSaveDir = m_saveDir = saveDir;
+    m_ui->Edit1->setText(SjisCodec::ToUnicode(userName));
+    m_ui->Edit2->setText(SjisCodec::ToUnicode(password));
+    m_ui->Edit3->setText(SjisCodec::ToUnicode(saveDir));
+    m_ui->Edit1->setFocus();
+}
+
+void TFormCfg::BitBtn1Click()
+{
+    const QString path = m_ui->Edit3->text();
+    const std::optional<QString> chosen = m_chooseFolder(this, SaveDirChoice::StartFolder(path));
+    if (!chosen)
+        return;
+    m_ui->Edit3->setText(SaveDirChoice::WithSeparator(*chosen));
+}
+
+void TFormCfg::Refuse(QLineEdit &edit, const QString &message)
+{
+    QMessageBox::warning(this, windowTitle(), message);
+    edit.setFocus();
+}
+
+bool TFormCfg::TakeField(QLineEdit &edit, const QByteArray &filled, const QString &field,
+                         QByteArray &bytes)
+{
+    const std::optional<QByteArray> sjis = SjisCodec::FromEditedText(edit.text(), filled);
+    if (sjis) {
+        bytes = *sjis;
+        return true;
+    }
+    // The password's characters are never shown, not even the refused one.
+    QString message =
+        &edit == m_ui->Edit2 ? QString() : SjisCodec::UnmappableFieldMessage(field, edit.text());
+    if (message.isEmpty())
+        message = QStringLiteral("%1に Shift-JIS で表せない文字があります。").arg(field);
+    Refuse(edit, message);
+    return false;
+}
+
+void TFormCfg::accept()
+{
+    QByteArray userName, password, saveDir;
+    if (!TakeField(*m_ui->Edit1, m_filledUserName, m_ui->Label1->text(), userName) ||
+        !TakeField(*m_ui->Edit2, m_filledPassword, m_ui->Label2->text(), password) ||
+        !TakeField(*m_ui->Edit3, m_filledSaveDir, QStringLiteral("データを保存するフォルダ"),
+                   saveDir))
+        return;
+    // The sealed password must fit one value of the settings file.
+    if (password.size() > PasswordStore::MaxPasswordBytes) {
+        Refuse(*m_ui->Edit2,
+               QStringLiteral("パスワードが長すぎます。Shift-JIS で %1 バイトまでにしてください。")
+                   .arg(PasswordStore::MaxPasswordBytes));
+        return;
+    }
+    m_userName = userName;
+    m_password = password;
+    m_saveDir = saveDir;
+    QDialog::accept();
+}
+
+void TFormCfg::done(int result)
+{
+    QDialog::done(result);
+    m_ui->Edit2->clear();
+}

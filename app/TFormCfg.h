@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDialog>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace Ui {
+class TFormCfg;
+}
+class QLineEdit;
+
+// The access settings dialog: member number, password and save folder. One instance
+// serves every showing; Fill prepares it afresh each time. The password box shows '*'
+// for every character and gives nothing out to the clipboard.
+class TFormCfg : public QDialog
+{
+    Q_OBJECT
+public:
+    // Asks for a folder, opening at `start`; nothing when the user cancels.
+    using FolderChooser =
+        std::function<std::optional<QString>(QWidget *parent, const QString &start)>;
+
+    explicit TFormCfg(QWidget *parent = nullptr);
+    ~TFormCfg() override;
+
+    void Fill(const QByteArray &userName, const QByteArray &password, const QByteArray &saveDir);
+
+    // The values as typed; meaningful once the dialog has closed with OK.
+    const QByteArray &UserName() const { return m_userName; }
+    const QByteArray &Password() const { return m_password; }
+    const QByteArray &SaveDir() const { return m_saveDir; }
+
+    // Replaces the platform's folder dialog (tests answer it).
+    void SetFolderChooser(FolderChooser chooser);
+
+    // OK: takes the boxes as Shift-JIS bytes. A character that Shift-JIS cannot hold, or
+    // a password too long for the settings file, is refused with a message, and the
+    // dialog stays open.
+    void accept() override;
+    // Whatever closes the dialog, the password leaves the box.
+    void done(int result) override;
+
+private:
+    void BitBtn1Click();
+    bool TakeField(QLineEdit &edit, const QByteArray &filled, const QString &field,
+                   QByteArray &bytes);
+    void Refuse(QLineEdit &edit, const QString &message);
+
+    std::unique_ptr<Ui::TFormCfg> m_ui;
+    FolderChooser m_chooseFolder;
+    QByteArray m_filledUserName;
+    QByteArray m_filledPassword;
+    QByteArray m_filledSaveDir;
+    QByteArray m_userName;
+    QByteArray m_password;
+    QByteArray m_saveDir;
+};

@@ -1,0 +1,70 @@
+#include "app/TFormProper.h"
+
+#include "app/DialogFrame.h"
+#include "util/SjisCodec.h"
+
+#include "ui_TFormProper.h"
+
+#include <QMessageBox>
+
+TFormProper::TFormProper(QWidget *parent)
+    : QDialog(parent), m_ui(std::make_unique<Ui::TFormProper>())
+{
+    m_ui->setupUi(this);
+    DialogFrame::SetUp(*this);
+    DialogFrame::ShowAsSilver(*m_ui->Edit3);
+    connect(m_ui->Button1, &QPushButton::clicked, this, &TFormProper::accept);
+    connect(m_ui->Button2, &QPushButton::clicked, this, &TFormProper::reject);
+}
+
+TFormProper::~TFormProper() = default;
+
+std::array<QCheckBox *, 7> TFormProper::CheckBoxes() const
+{
+    return {m_ui->CheckBox1, m_ui->CheckBox2, m_ui->CheckBox3, m_ui->CheckBox4,
+            m_ui->CheckBox5, m_ui->CheckBox6, m_ui->CheckBox7};
+}
+
+void TFormProper::Fill(const QString &caption, const TUrlRec &item, const QByteArray &homeUrl)
+{
+    m_filled = item;
+    m_item = item;
+    setWindowTitle(caption);
+    m_ui->Edit1->setText(SjisCodec::ToUnicode(item.Title));
+    m_ui->Edit2->setText(SjisCodec::ToUnicode(item.Url));
+    m_ui->Edit3->setText(SjisCodec::ToUnicode(homeUrl));
+    const auto boxes = CheckBoxes();
+    for (int k = 1; k <= 7; ++k)
+        boxes[k - 1]->setChecked(item.DayFlags[k % 7]);
+    // Every showing starts in the data name.
+    m_ui->Edit1->setFocus();
+}
+
+bool TFormProper::TakeField(QLineEdit &edit, const QByteArray &filled, const QString &field,
+                            QByteArray &bytes)
+{
+    const std::optional<QByteArray> sjis = SjisCodec::FromEditedText(edit.text(), filled);
+    if (sjis) {
+        bytes = *sjis;
+        return true;
+    }
+    QString message = SjisCodec::UnmappableFieldMessage(field, edit.text());
+    if (message.isEmpty())
+        message = QStringLiteral("%1に使えない文字があります。").arg(field);
+    QMessageBox::warning(this, windowTitle(), message);
+    edit.setFocus();
+    return false;
+}
+
+void TFormProper::accept()
+{
+    TUrlRec item;
+    if (!TakeField(*m_ui->Edit1, m_filled.Title, m_ui->Label8->text(), item.Title) ||
+        !TakeField(*m_ui->Edit2, m_filled.Url, m_ui->Label9->text(), item.Url))
+        return;
+    const auto boxes = CheckBoxes();
+    for (int k = 1; k <= 7; ++k)
+        item.DayFlags[k % 7] = boxes[k - 1]->isChecked();
+    m_item = item;
+    QDialog::accept();
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "list/UrlRec.h"
+
+#include <QByteArray>
+#include <QDialog>
+
+#include <array>
+#include <memory>
+
+namespace Ui {
+class TFormProper;
+}
+class QCheckBox;
+class QLineEdit;
+
+// The item property dialog: data name, file-name template and publishing weekdays of
+// one download item, with the site root shown for reference. One instance serves every
+// showing; Fill prepares it afresh each time.
+class TFormProper : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TFormProper(QWidget *parent = nullptr);
+    ~TFormProper() override;
+
+    // Sets the caption and every field from `item`; `homeUrl` is only shown.
+    void Fill(const QString &caption, const TUrlRec &item, const QByteArray &homeUrl);
+
+    // The item as typed; meaningful once the dialog has closed with OK.
+    const TUrlRec &Item() const { return m_item; }
+
+    // OK: takes the fields as Shift-JIS bytes. A character that Shift-JIS cannot hold
+    // is refused with a message naming it and its field, and the dialog stays open.
+    void accept() override;
+
+private:
+    // Check box k (1 = Monday ... 7 = Sunday) stands for DayFlags[k % 7].
+    std::array<QCheckBox *, 7> CheckBoxes() const;
+    bool TakeField(QLineEdit &edit, const QByteArray &filled, const QString &field,
+                   QByteArray &bytes);
+
+    std::unique_ptr<Ui::TFormProper> m_ui;
+    TUrlRec m_filled; // what the fields were filled from
+    TUrlRec m_item;   // what OK took from them
+};

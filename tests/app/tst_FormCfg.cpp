@@ -1,0 +1,575 @@
+#include "FormFixture.h"
+#include "ModalAnswerer.h"
+#include "ScriptedServer.h"
+#include "WindowsFixture.h"
+
+#include "app/AppIdentity.h"
+#include "list/ListRows.h"
+#include "list/RowsModel.h"
+#include "settings/PasswordStore.h"
+#include "util/SjisCodec.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QDateEdit>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTest>
+
+namespace {
+
+const QDate Sunday(2000, 5, 14);
+const QColor Silver(0xC0, 0xC0, 0xC0);
+
+bool Activate(QWidget *form)
+{
+    form->show();
+    form->activateWindow();
+    return QTest::qWaitForWindowActive(form);
+}
+
+QByteArray Sjis(const QString &text)
+{
+    return SjisCodec::FromUnicode(text).value();
+}
+
+// A chooser that records where it was opened and gives `answer`.
+struct TChooser
+{
+    std::optional<QString> answer;
+    QStringList starts;
+
+    TFormCfg::FolderChooser Get()
+    {
+        return [this](QWidget *, const QString &start) {
+            starts << start;
+            return answer;
+        };
+    }
+};
+
+QByteArray BasicAuthorization(const QByteArray &user, const QByteArray &password)
+{
+    return "Authorization: Basic " + (user + ':' + password).toBase64() + "\r\n";
+}
+
+} // namespace
+
+// The access settings dialog, on its own and driven from the main window.
+class TestFormCfg : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+
+    void accessDialogLayout();
+    void passwordIsNeverShownOrCopied();
+    void answers_data();
+    void answers();
+    void chooserResult_data();
+    void chooserResult();
+    void chooserStart_data();
+    void chooserStart();
+    void platformFolderDialog();
+    void passwordLength_data();
+    void passwordLength();
+    void characterOutsideShiftJisIsRefused_data();
+    void characterOutsideShiftJisIsRefused();
+    void untouchedValuesKeepTheirBytes();
+    void rowsKeepTheirStatusUntilTheNextRebuild();
+    void changesDuringARun();
+
+private:
+    QTemporaryDir m_home;
+};
+
+void TestFormCfg::initTestCase()
+{
+    QVERIFY(m_home.isValid());
+    IsolateUserFolders(m_home);
+    QApplication::setApplicationDisplayName(AppIdentity::Title());
+}
+
+void TestFormCfg::accessDialogLayout()
+{
+    TFormCfg d;
+    QCOMPARE(d.objectName(), QStringLiteral("FormCfg"));
+    QCOMPARE(d.windowTitle(), QStringLiteral("環境設定"));
+    QCOMPARE(d.size(), QSize(417, 168));
+    QCOMPARE(d.minimumSize(), d.maximumSize());
+    QVERIFY(!(d.windowFlags() & Qt::WindowCloseButtonHint));
+    QCOMPARE(Button(&d, "BitBtn1")->text(), QStringLiteral("データを保存する\nフォルダの設定"));
+    QVERIFY(Button(&d, "Button1")->isDefault());
+
+    // The folder is shown and copied, but typed into only through the chooser.
+    QLineEdit *edit3 = Edit(&d, "Edit3");
+    QVERIFY(edit3->isReadOnly());
+    QCOMPARE(edit3->palette().color(QPalette::Base), Silver);
+
+    QStringList chain;
+    QWidget *widget = Edit(&d, "Edit1");
+    do {
+        if (widget->focusPolicy() & Qt::TabFocus)
+            chain << widget->objectName();
+        widget = widget->nextInFocusChain();
+    } while (widget != Edit(&d, "Edit1"));
+    QCOMPARE(chain, QStringList({QStringLiteral("Edit1"), QStringLiteral("Edit2"),
+                                 QStringLiteral("Button1"), QStringLiteral("Button2"),
+                                 QStringLiteral("Edit3"), QStringLiteral("BitBtn1")}));
+}
+
+void TestFormCfg::passwordIsNeverShownOrCopied()
+{
+    TFormCfg d;
+    d.Fill("member", "se:cret", "/tmp/");
+    QLineEdit *edit2 = Edit(&d, "Edit2");
+    QCOMPARE(edit2->echoMode(), QLineEdit::Password);
+
+    ModalAnswerer answer;
+    answer.Then([edit2](QDialog &dialog) {
+        QCOMPARE(edit2->displayText(), QStringLiteral("*******"));
+        const QImage shown = edit2->grab().toImage();
+        QTest::keyClicks(edit2, QStringLiteral("!"));
+        QCOMPARE(edit2->displayText(), QStringLiteral("********")); // the last one too
+        QVERIFY(edit2->grab().toImage() != shown);
+
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        edit2->selectAll();
+        QTest::keyClick(edit2, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+        QCOMPARE(edit2->text(), QStringLiteral("se:cret!"));
+        dialog.accept();
+    });
+    QCOMPARE(d.exec(), int(QDialog::Accepted));
+    QCOMPARE(d.Password(), QByteArray("se:cret!"));
+    // Closed, the box holds the password no more.
+    QVERIFY(edit2->text().isEmpty());
+}
+
+void TestFormCfg::answers_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("taken");
+
+    QTest::newRow("OK takes the values") << QStringLiteral("ok") << true;
+    QTest::newRow("Enter in the member number answers OK") << QStringLiteral("enter") << true;
+    QTest::newRow("Cancel after choosing a folder keeps everything")
+        << QStringLiteral("cancel") << false;
+    QTest::newRow("Escape after choosing a folder keeps everything")
+        << QStringLiteral("escape") << false;
+}
+
+void TestFormCfg::answers()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, taken);
+
+    FormFixture fx;
+    fx.WriteSettings({});
+    const QString chosen = fx.Root() + QStringLiteral("/保存先");
+    QVERIFY(QDir().mkpath(chosen));
+    TChooser chooser{chosen, {}};
+    {
+        TWindows w = OpenWindows(fx, Sunday);
+        w.Cfg->SetFolderChooser(chooser.Get());
+        QVERIFY(Activate(w.Main.get()));
+
+        ModalAnswerer answerer;
+        answerer.Then([&](QDialog &d) {
+            QVERIFY(Edit(&d, "Edit1")->text().isEmpty());
+            QVERIFY(Edit(&d, "Edit2")->text().isEmpty());
+            QCOMPARE(Edit(&d, "Edit3")->text(), fx.SaveDir());
+            QTest::keyClicks(Edit(&d, "Edit1"), QStringLiteral("0012345"));
+            Type(Edit(&d, "Edit2"), QStringLiteral("pa:ss 暗号"));
+            QTest::mouseClick(Button(&d, "BitBtn1"), Qt::LeftButton);
+            QCOMPARE(Edit(&d, "Edit3")->text(), chosen + QLatin1Char('/'));
+            if (answer == QLatin1String("ok"))
+                QTest::mouseClick(Button(&d, "Button1"), Qt::LeftButton);
+            else if (answer == QLatin1String("enter"))
+                QTest::keyClick(Edit(&d, "Edit1"), Qt::Key_Return);
+            else if (answer == QLatin1String("cancel"))
+                QTest::mouseClick(Button(&d, "Button2"), Qt::LeftButton);
+            else
+                QTest::keyClick(Edit(&d, "Edit1"), Qt::Key_Escape);
+        });
+        Action(w.Main.get(), "ActionCfg")->trigger();
+        QCOMPARE(answerer.Pending(), 0);
+        QCOMPARE(answerer.Unexpected, 0);
+        QVERIFY(w.Cfg->isHidden());
+        QVERIFY(w.Main->close());
+    }
+
+    const QByteArray ini = fx.ReadSettings();
+    const QByteArray savedDir = "SaveDir=" + Sjis(taken ? chosen + QLatin1Char('/') : fx.SaveDir());
+    QVERIFY2(ini.contains(savedDir), ini.constData());
+    QCOMPARE(ini.contains("Name=0012345"), taken);
+    // Only the sealed form of the password is written.
+    QVERIFY(!ini.contains("pa:ss"));
+    QVERIFY(!ini.contains(Sjis(QStringLiteral("暗号"))));
+
+    // The next start shows what was kept.
+    TWindows w = OpenWindows(fx, Sunday);
+    QVERIFY(Activate(w.Main.get()));
+    ModalAnswerer answerer;
+    answerer.Then([&](QDialog &d) {
+        QCOMPARE(Edit(&d, "Edit1")->text(), taken ? QStringLiteral("0012345") : QString());
+        QCOMPARE(Edit(&d, "Edit2")->text(), taken ? QStringLiteral("pa:ss 暗号") : QString());
+        d.reject();
+    });
+    Action(w.Main.get(), "ActionCfg")->trigger();
+    QCOMPARE(answerer.Pending(), 0);
+}
+
+void TestFormCfg::chooserResult_data()
+{
+    QTest::addColumn<std::optional<QString>>("chosen");
+    QTest::addColumn<QString>("shown");
+
+    const QString before = QStringLiteral("/before/");
+    QTest::newRow("cancelling the chooser leaves the folder") << std::optional<QString>() << before;
+    QTest::newRow("a chosen folder gets a slash")
+        << std::optional<QString>(QStringLiteral("/data/Daily")) << QStringLiteral("/data/Daily/");
+    QTest::newRow("the root keeps its single slash")
+        << std::optional<QString>(QStringLiteral("/")) << QStringLiteral("/");
+    QTest::newRow("a last character with 0x5C as its second byte still gets a slash")
+        << std::optional<QString>(QStringLiteral("/data/ソフト表"))
+        << QStringLiteral("/data/ソフト表/");
+}
+
+void TestFormCfg::chooserResult()
+{
+    QFETCH(std::optional<QString>, chosen);
+    QFETCH(QString, shown);
+
+    TFormCfg d;
+    TChooser chooser{chosen, {}};
+    d.SetFolderChooser(chooser.Get());
+    d.Fill("", "", "/before/");
+    ModalAnswerer answer;
+    answer.Then([&shown](QDialog &dialog) {
+        QTest::mouseClick(Button(&dialog, "BitBtn1"), Qt::LeftButton);
+        QCOMPARE(Edit(&dialog, "Edit3")->text(), shown);
+        dialog.accept();
+    });
+    QCOMPARE(d.exec(), int(QDialog::Accepted));
+    QCOMPARE(chooser.starts.size(), 1);
+    QCOMPARE(d.SaveDir(), Sjis(shown));
+}
+
+void TestFormCfg::chooserStart_data()
+{
+    QTest::addColumn<QString>("saveDir");
+    QTest::addColumn<bool>("atSaveDir");
+
+    QTest::newRow("an existing save folder is where the chooser opens")
+        << QStringLiteral("<root>/save/") << true;
+    QTest::newRow("a missing save folder opens the current folder")
+        << QStringLiteral("<root>/missing/") << false;
+    QTest::newRow("an empty save folder opens the current folder") << QString() << false;
+    QTest::newRow("a save folder that is a file opens the current folder")
+        << QStringLiteral("<root>/file") << false;
+}
+
+void TestFormCfg::chooserStart()
+{
+    QFETCH(QString, saveDir);
+    QFETCH(bool, atSaveDir);
+
+    QTemporaryDir root;
+    QVERIFY(QDir(root.path()).mkpath(QStringLiteral("save")));
+    QFile file(root.filePath(QStringLiteral("file")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    saveDir.replace(QStringLiteral("<root>"), root.path());
+
+    TFormCfg d;
+    TChooser chooser;
+    d.SetFolderChooser(chooser.Get());
+    d.Fill("", "", Sjis(saveDir));
+    ModalAnswerer answer;
+    answer.Then([](QDialog &dialog) {
+        QTest::mouseClick(Button(&dialog, "BitBtn1"), Qt::LeftButton);
+        dialog.reject();
+    });
+    d.exec();
+    QCOMPARE(chooser.starts, QStringList{atSaveDir ? saveDir : QDir::currentPath()});
+}
+
+void TestFormCfg::platformFolderDialog()
+{
+    QTemporaryDir root;
+    QVERIFY(QDir(root.path()).mkpath(QStringLiteral("start/sub")));
+    const QString start = root.path() + QStringLiteral("/start/");
+
+    TFormCfg d;
+    d.Fill("", "", Sjis(start));
+    ModalAnswerer answer;
+    answer
+        .Then([](QDialog &dialog) {
+            QTest::mouseClick(Button(&dialog, "BitBtn1"), Qt::LeftButton);
+            QTest::mouseClick(Button(&dialog, "BitBtn1"), Qt::LeftButton);
+            dialog.accept();
+        })
+        .Then([&start](QDialog &chooser) {
+            auto *files = qobject_cast<QFileDialog *>(&chooser);
+            QVERIFY(files);
+            QCOMPARE(files->directory().absolutePath() + QLatin1Char('/'), start);
+            files->reject();
+        })
+        .Then([](QDialog &chooser) {
+            auto *files = qobject_cast<QFileDialog *>(&chooser);
+            QVERIFY(files);
+            files->selectFile(QStringLiteral("sub"));
+            chooser.accept(); // QFileDialog::accept, through the base
+        });
+    QCOMPARE(d.exec(), int(QDialog::Accepted));
+    QCOMPARE(answer.Pending(), 0);
+    QCOMPARE(d.SaveDir(), Sjis(start + QStringLiteral("sub/")));
+}
+
+void TestFormCfg::passwordLength_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("accepted");
+
+    const QString a = QStringLiteral("a");
+    const QString wide = QStringLiteral("あ"); // two bytes in Shift-JIS
+    QTest::newRow("1,489 bytes are kept") << a.repeated(1489) << true;
+    QTest::newRow("1,490 bytes are refused") << a.repeated(1490) << false;
+    QTest::newRow("744 double-byte characters and one more byte are kept")
+        << wide.repeated(744) + a << true;
+    QTest::newRow("745 double-byte characters are 1,490 bytes and refused")
+        << wide.repeated(745) << false;
+}
+
+void TestFormCfg::passwordLength()
+{
+    QFETCH(QString, password);
+    QFETCH(bool, accepted);
+    static_assert(PasswordStore::MaxPasswordBytes == 1489);
+
+    FormFixture fx;
+    {
+        TWindows w = OpenWindows(fx, Sunday);
+        QVERIFY(Activate(w.Main.get()));
+        QString message;
+        ModalAnswerer answer;
+        answer.Then([&](QDialog &d) {
+            Edit(&d, "Edit1")->setText(QStringLiteral("member"));
+            Edit(&d, "Edit2")->setText(password);
+            QTest::mouseClick(Button(&d, "Button1"), Qt::LeftButton);
+            if (accepted)
+                return;
+            QVERIFY(d.isVisible());
+            QCOMPARE(Edit(&d, "Edit2")->text(), password);
+            d.reject();
+        });
+        if (!accepted) {
+            answer.Then([&message](QDialog &box) {
+                message = qobject_cast<QMessageBox *>(&box)->text();
+                box.accept();
+            });
+        }
+        Action(w.Main.get(), "ActionCfg")->trigger();
+        QCOMPARE(answer.Pending(), 0);
+        QCOMPARE(answer.Unexpected, 0);
+        if (!accepted)
+            QVERIFY2(message.contains(QStringLiteral("1489")), qPrintable(message));
+        QVERIFY(w.Main->close());
+    }
+
+    // What was kept comes back whole from the settings file.
+    TWindows w = OpenWindows(fx, Sunday);
+    QVERIFY(Activate(w.Main.get()));
+    ModalAnswerer answer;
+    answer.Then([&](QDialog &d) {
+        QCOMPARE(Edit(&d, "Edit1")->text(), accepted ? QStringLiteral("member") : QString());
+        QCOMPARE(Edit(&d, "Edit2")->text(), accepted ? password : QString());
+        d.reject();
+    });
+    Action(w.Main.get(), "ActionCfg")->trigger();
+    QCOMPARE(answer.Pending(), 0);
+}
+
+void TestFormCfg::characterOutsideShiftJisIsRefused_data()
+{
+    QTest::addColumn<QByteArray>("edit");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("named");
+
+    QTest::newRow("an emoji in the member number")
+        << QByteArray("Edit1") << QString::fromUtf16(u"No😀1") << QStringLiteral("会員番号")
+        << QString::fromUtf16(u"「😀」(U+1F600)");
+    // The message must not show any character of a password.
+    QTest::newRow("an emoji in the password is refused without showing it")
+        << QByteArray("Edit2") << QString::fromUtf16(u"pw😀x") << QStringLiteral("パスワード")
+        << QString();
+    QTest::newRow("an accented letter in the chosen folder")
+        << QByteArray("Edit3") << QString::fromUtf16(u"/data/café")
+        << QStringLiteral("データを保存するフォルダ") << QString::fromUtf16(u"「é」(U+00E9)");
+}
+
+void TestFormCfg::characterOutsideShiftJisIsRefused()
+{
+    QFETCH(QByteArray, edit);
+    QFETCH(QString, typed);
+    QFETCH(QString, field);
+    QFETCH(QString, named);
+
+    TFormCfg d;
+    TChooser chooser{typed, {}};
+    d.SetFolderChooser(chooser.Get());
+    d.Fill("member", "secret", "/before/");
+    QString message;
+    ModalAnswerer answer;
+    answer
+        .Then([&](QDialog &dialog) {
+            if (edit == "Edit3")
+                QTest::mouseClick(Button(&dialog, "BitBtn1"), Qt::LeftButton);
+            else
+                Edit(&dialog, edit.constData())->setText(typed);
+            const QString shown = Edit(&dialog, edit.constData())->text();
+            QTest::mouseClick(Button(&dialog, "Button1"), Qt::LeftButton); // the box below
+            QVERIFY(dialog.isVisible());
+            QCOMPARE(Edit(&dialog, edit.constData())->text(), shown);
+            QCOMPARE(dialog.focusWidget(), Edit(&dialog, edit.constData()));
+            dialog.reject();
+        })
+        .Then([&message](QDialog &box) {
+            message = qobject_cast<QMessageBox *>(&box)->text();
+            box.accept();
+        });
+    QCOMPARE(d.exec(), int(QDialog::Rejected));
+    QCOMPARE(answer.Pending(), 0);
+    QVERIFY2(message.startsWith(field), qPrintable(message));
+    if (named.isEmpty()) {
+        for (const QChar c : QString::fromUtf16(u"pw😀x"))
+            QVERIFY2(!message.contains(c), qPrintable(message));
+    } else {
+        QVERIFY2(message.contains(named), qPrintable(message));
+    }
+}
+
+void TestFormCfg::untouchedValuesKeepTheirBytes()
+{
+    // Bytes without a character, and a character with two Shift-JIS codes.
+    const QByteArray user = "No\x85\x40";
+    const QByteArray password = "\xff\x80pw";
+    const QByteArray saveDir = "/data/\xed\x40/";
+
+    TFormCfg d;
+    d.Fill(user, password, saveDir);
+    ModalAnswerer answer;
+    answer.Then([](QDialog &dialog) { dialog.accept(); });
+    QCOMPARE(d.exec(), int(QDialog::Accepted));
+    QCOMPARE(d.UserName(), user);
+    QCOMPARE(d.Password(), password);
+    QCOMPARE(d.SaveDir(), saveDir);
+}
+
+void TestFormCfg::rowsKeepTheirStatusUntilTheNextRebuild()
+{
+    FormFixture fx;
+    fx.WriteSettings({{"Daily", "d/A%0D.txt", "1111111"}});
+    const QString other = fx.Root() + QStringLiteral("/other");
+    QVERIFY(QDir().mkpath(other));
+    QFile file(other + QStringLiteral("/A20000514.txt"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    TWindows w = OpenWindows(fx, Sunday);
+    TChooser chooser{other, {}};
+    w.Cfg->SetFolderChooser(chooser.Get());
+    QVERIFY(Activate(w.Main.get()));
+    RowsModel *rows = Rows(w.Main.get());
+    QCOMPARE(rows->Row(0).Caption, RowCaption::ToFetch());
+
+    ModalAnswerer answer;
+    answer.Then([](QDialog &d) {
+        QTest::mouseClick(Button(&d, "BitBtn1"), Qt::LeftButton);
+        d.accept();
+    });
+    Action(w.Main.get(), "ActionCfg")->trigger();
+    QCOMPARE(answer.Pending(), 0);
+    QCOMPARE(rows->Row(0).Caption, RowCaption::ToFetch());
+    QVERIFY(rows->Row(0).Checked);
+
+    auto *picker = Child<QDateEdit>(w.Main.get(), "DateTimePicker1");
+    picker->setDate(Sunday.addDays(7));
+    picker->setDate(Sunday);
+    QCOMPARE(rows->Row(0).Caption, RowCaption::Fetched());
+}
+
+void TestFormCfg::changesDuringARun()
+{
+    // The first file waits at the server until the dialog has been answered.
+    ScriptedServer server;
+    QVERIFY(server.Listen());
+    server.AddReply(
+        ServerScript().Send("HTTP/1.0 200 OK\r\nContent-Length: 1\r\n\r\n").Hold().Send("A"));
+    server.AddReply(ServerScript().Send("HTTP/1.0 200 OK\r\nContent-Length: 1\r\n\r\nB"));
+    FormFixture fx;
+    fx.WriteSettings({{"A", "a/A%0D.txt", "1111111"}, {"B", "b/B%0D.txt", "1111111"}},
+                     server.Url("/"));
+    const QString newDir = fx.Root() + QStringLiteral("/new");
+    QVERIFY(QDir().mkpath(newDir));
+
+    TWindows w = OpenWindows(fx, Sunday);
+    TChooser chooser{newDir, {}};
+    w.Cfg->SetFolderChooser(chooser.Get());
+    QVERIFY(Activate(w.Main.get()));
+    QAction *cfg = Action(w.Main.get(), "ActionCfg");
+    QAction *execGet = Action(w.Main.get(), "ActionExecGet");
+
+    ModalAnswerer answer;
+    answer.Then([](QDialog &d) {
+        Edit(&d, "Edit1")->setText(QStringLiteral("old"));
+        Edit(&d, "Edit2")->setText(QStringLiteral("oldpass"));
+        d.accept();
+    });
+    cfg->trigger();
+
+    execGet->trigger();
+    QTRY_COMPARE(server.Requests().size(), 1);
+    QVERIFY(server.Requests().at(0).contains(BasicAuthorization("old", "oldpass")));
+
+    // Open during the run: new credentials and a new folder.
+    QVERIFY(cfg->isEnabled());
+    answer.Then([](QDialog &d) {
+        Edit(&d, "Edit1")->setText(QStringLiteral("new"));
+        Edit(&d, "Edit2")->setText(QStringLiteral("newpass"));
+        QTest::mouseClick(Button(&d, "BitBtn1"), Qt::LeftButton);
+        d.accept();
+    });
+    cfg->trigger();
+    QCOMPARE(answer.Pending(), 0);
+    QVERIFY(!execGet->isEnabled()); // still running
+
+    // Both files are moved after the dialog closed: into the new folder. The run goes on
+    // with the credentials it started with.
+    server.Release();
+    QTRY_VERIFY(execGet->isEnabled());
+    RowsModel *rows = Rows(w.Main.get());
+    QCOMPARE(rows->Row(0).Result, QByteArray("OK"));
+    QCOMPARE(rows->Row(1).Result, QByteArray("OK"));
+    for (const char *name : {"A20000514.txt", "B20000514.txt"}) {
+        QVERIFY2(QFile::exists(newDir + QLatin1Char('/') + QLatin1String(name)), name);
+        QVERIFY2(!QFile::exists(fx.SaveDir() + QLatin1String(name)), name);
+    }
+    QCOMPARE(server.Requests().size(), 2);
+    QVERIFY(server.Requests().at(1).contains(BasicAuthorization("old", "oldpass")));
+
+    // The next run sends the new ones.
+    rows->SetChecked(1, true);
+    execGet->trigger();
+    QTRY_VERIFY(execGet->isEnabled());
+    QCOMPARE(server.Requests().size(), 3);
+    QVERIFY(server.Requests().at(2).contains(BasicAuthorization("new", "newpass")));
+    QCOMPARE(answer.Unexpected, 0);
+}
+
+QTEST_MAIN(TestFormCfg)
+#include "tst_FormCfg.moc"
