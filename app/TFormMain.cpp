@@ -3,6 +3,7 @@
 #include "app/AppIdentity.h"
 #include "app/GuardedCall.h"
 #include "app/ProgressPanel.h"
+#include "app/TFramePos.h"
 #include "app/TImageList.h"
 #include "fetch/FetchRun.h"
 #include "fetch/HttpClient.h"
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -23,6 +25,7 @@
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QToolBar>
 #include <QUrl>
 
 #include <algorithm>
@@ -40,6 +43,10 @@ TFormMain::TFormMain(const TAppPaths &paths, QDate today, QWidget *parent)
 {
     m_ui->setupUi(this);
     setWindowTitle(AppIdentity::Caption());
+    FramePosMain = std::make_unique<TFramePos>(
+        *this,
+        TFramePosStore(true, QString(), paths.SettingsFile,
+                       QDir::cleanPath(paths.ConfigDir + QStringLiteral("..")), paths.BaseName));
     SetUpWidgets();
     SetUpActions();
     Guarded([this] { FormCreate(); });
@@ -418,6 +425,17 @@ void TFormMain::ActionItemUpExecute() {}
 void TFormMain::ActionItemDownExecute() {}
 void TFormMain::ActionItemPropertyExecute() {}
 
-void TFormMain::RestorePlacements() {}
+void TFormMain::RestorePlacements()
+{
+    FramePosMain->LoadFormPos();
+    FramePosMain->LoadControlPos(*m_ui->ToolBar1);
+    FramePosMain->LoadControlPos(*m_ui->Panel1);
+}
 
-void TFormMain::SavePlacements() {}
+// A failed write ends the close with the error box and leaves the window open.
+void TFormMain::SavePlacements()
+{
+    FramePosMain->SaveFormPos();
+    FramePosMain->SaveControlPos(*m_ui->ToolBar1);
+    FramePosMain->SaveControlPos(*m_ui->Panel1);
+}

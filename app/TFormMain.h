@@ -21,6 +21,7 @@ class QLabel;
 class QPainter;
 class ProgressPanel;
 class RowsModel;
+class TFramePos;
 class TImageList;
 
 // The main window: the download list for the provision date, the commands that steer
@@ -76,8 +77,8 @@ private:
     void ActionItemDownExecute();
     void ActionItemPropertyExecute();
 
-    // Window placement and bar positions are kept by a later part of the program;
-    // these are where it plugs in.
+    // The window's placement and its two bands, kept in section "Pos" of the settings
+    // file.
     void RestorePlacements();
     void SavePlacements();
 
@@ -100,6 +101,7 @@ private:
     std::unique_ptr<TUrlList> UrlList;
     int SelectedWeekday = 1;
 
+    std::unique_ptr<TFramePos> FramePosMain;
     TImageList *ImageList1 = nullptr;
     RowsModel *m_rows = nullptr;
     QLabel *m_statusPanel0 = nullptr;
