@@ -78,10 +78,21 @@ QByteArray TFramePos::BandName(const QToolBar &band) const
 
 TFramePos::TBandMemory &TFramePos::Memory(QToolBar &band)
 {
-    TBandMemory &memory = m_bands[BandName(band)];
+    const QByteArray name = BandName(band);
+    TBandMemory &memory = m_bands[name];
     if (memory.Bar != &band) {
         memory.Bar = &band;
         band.installEventFilter(this);
+        // The floating size is the one Qt gives the bar as it comes off the area; the
+        // user cannot resize a floating tool bar, and the sizes it passes through while
+        // it is carried back into the area are no floating sizes.
+        connect(&band, &QToolBar::topLevelChanged, this, [this, name](bool floating) {
+            TBandMemory &m = m_bands[name];
+            if (floating && m.Bar) {
+                m.FloatWidth = m.Bar->width();
+                m.FloatHeight = m.Bar->height();
+            }
+        });
     }
     return memory;
 }
@@ -199,10 +210,11 @@ void TFramePos::SaveFormPos()
 
 void TFramePos::LoadControlPos(QToolBar &band)
 {
+    // From here on the bar's sizes are followed, restored or not.
+    TBandMemory &memory = Memory(band);
     const std::optional<TStoredBandPos> stored = ParseBandPos(ReadPos(BandName(band)));
     if (!stored)
         return;
-    TBandMemory &memory = Memory(band);
     const auto &f = stored->Fields;
     // Sizes Qt does not set on a tool bar are kept for the next save.
     if (f[4].value_or(0) > 0)
@@ -285,14 +297,10 @@ bool TFramePos::eventFilter(QObject *watched, QEvent *event)
                 m_normalMargins = FrameMargins(m_owner);
         }
     } else if (type == QEvent::Resize) {
-        // The sizes a bar had floating and docked, as the user left them.
+        // The height a bar has docked in the area.
         auto *band = qobject_cast<QToolBar *>(watched);
-        if (band && band->isFloating()) {
-            Memory(*band).FloatWidth = band->width();
-            Memory(*band).FloatHeight = band->height();
-        } else if (band && !band->isHidden() && band->height() > 0) {
+        if (band && !band->isFloating() && !band->isHidden() && band->height() > 0)
             Memory(*band).DockHeight = band->height();
-        }
     }
     return QObject::eventFilter(watched, event);
 }

@@ -75,6 +75,10 @@ void DockAt(QMainWindow &window, QToolBar &bar, QPoint place)
         window.addToolBar(Area, &bar); // back into the area, at its end
     Relayout(window);
     const std::vector<Row> rows = Rows(window, bar, AreaOrigin(window));
+    // Alone in the area, it stays where it is: a row break of its own would leave an
+    // empty row behind the bars that float or are hidden.
+    if (rows.empty())
+        return;
 
     const auto row =
         std::find_if(rows.begin(), rows.end(), [&](const Row &r) { return r.bottom > place.y(); });

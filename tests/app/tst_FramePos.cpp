@@ -8,6 +8,8 @@
 #include <QMainWindow>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QStyle>
+#include <QStyleOptionToolBar>
 #include <QTest>
 #include <QToolBar>
 
@@ -81,6 +83,30 @@ bool Show(QWidget *form)
     return QTest::qWaitForWindowExposed(form) || form->isMinimized();
 }
 
+// Drags `bar` by its handle, as the user does, until the pointer is at `target` on the
+// screen.
+void DragBar(QToolBar *bar, QPoint target)
+{
+    QStyleOptionToolBar option;
+    option.initFrom(bar);
+    option.features = QStyleOptionToolBar::Movable;
+    option.state |= QStyle::State_Horizontal;
+    const QPoint handle =
+        bar->style()->subElementRect(QStyle::SE_ToolBarHandle, &option, bar).center();
+    QTest::mousePress(bar, Qt::LeftButton, {}, handle);
+    const QPoint start = bar->mapToGlobal(handle);
+    constexpr int Steps = 20;
+    for (int i = 1; i <= Steps; ++i) {
+        const QPoint global = start + (target - start) * i / Steps;
+        QMouseEvent move(QEvent::MouseMove, bar->mapFromGlobal(global), global, Qt::NoButton,
+                         Qt::LeftButton, {});
+        QApplication::sendEvent(bar, &move);
+        QCoreApplication::processEvents();
+    }
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, bar->mapFromGlobal(target));
+    QCoreApplication::processEvents();
+}
+
 QRect Frame(int left, int top, int right, int bottom)
 {
     return QRect(QPoint(left, top), QSize(right - left, bottom - top));
@@ -103,6 +129,7 @@ private Q_SLOTS:
     void malformedWindowStateNeverEmptiesTheSettings();
     void restoresTheBands_data();
     void restoresTheBands();
+    void toolBarDraggedOutFloatsAgainAtTheNextStart();
     void bandsKeepTheirRowsAndOrder_data();
     void bandsKeepTheirRowsAndOrder();
     void readOnlySettingsFileKeepsTheWindowOpen();
@@ -321,6 +348,44 @@ void TestFramePos::restoresTheBands()
                      written.endsWith(toolBarWritten.mid(star + 1)),
                  written.constData());
     }
+}
+
+void TestFramePos::toolBarDraggedOutFloatsAgainAtTheNextStart()
+{
+    FormFixture fx;
+    WriteIni(fx, Items);
+    auto form = fx.Open(Sunday);
+    form->setGeometry(20, 30, 600, 400);
+    QVERIFY(Show(form.get()));
+    QToolBar *bar = Bar(form.get(), "ToolBar1");
+    DragBar(bar, form->mapToGlobal(QPoint(300, 600)));
+    QTRY_VERIFY(bar->isFloating());
+    QVERIFY(bar->isVisible());
+    const QRect floating = bar->geometry();
+    QVERIFY(form->close());
+    QCOMPARE(Stored(fx, "FormMain.ToolBar1"),
+             FormatBandPos({true, false, floating.y(), floating.x(), floating.width(),
+                            floating.height(), floating.width(), floating.height(), "nil"}));
+
+    form = fx.Open(Sunday);
+    QVERIFY(Show(form.get()));
+    bar = Bar(form.get(), "ToolBar1");
+    QVERIFY(bar->isFloating());
+    QVERIFY(bar->isVisible());
+    QCOMPARE(bar->geometry(), floating);
+
+    // Dragged back onto the window, it docks again and keeps its floating size.
+    DragBar(bar, form->mapToGlobal(QPoint(300, 40)));
+    QTRY_VERIFY(!bar->isFloating());
+    QCOMPARE(form->toolBarArea(bar), Qt::TopToolBarArea);
+    QVERIFY(form->close());
+    const std::optional<TStoredBandPos> docked = ParseBandPos(Stored(fx, "FormMain.ToolBar1"));
+    QVERIFY(docked);
+    QVERIFY(docked->Docked());
+    QCOMPARE(docked->Container, QByteArray("ControlBar1"));
+    QCOMPARE(docked->Fields[4], std::optional<int>(floating.width()));
+    QCOMPARE(docked->Fields[5], std::optional<int>(floating.height()));
+    QCOMPARE(docked->Fields[7], std::optional<int>(bar->height()));
 }
 
 void TestFramePos::bandsKeepTheirRowsAndOrder_data()
