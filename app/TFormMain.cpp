@@ -6,6 +6,7 @@
 #include "app/ProgressPanel.h"
 #include "app/TFormCfg.h"
 #include "app/TFormProper.h"
+#include "app/TFramePos.h"
 #include "app/TImageList.h"
 #include "fetch/FetchRun.h"
 #include "fetch/HttpClient.h"
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -27,6 +29,7 @@
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QToolBar>
 #include <QUrl>
 
 #include <algorithm>
@@ -45,6 +48,10 @@ TFormMain::TFormMain(const TAppPaths &paths, QDate today, QWidget *parent)
 {
     m_ui->setupUi(this);
     setWindowTitle(AppIdentity::Caption());
+    FramePosMain = std::make_unique<TFramePos>(
+        *this,
+        TFramePosStore(true, QString(), paths.SettingsFile,
+                       QDir::cleanPath(paths.ConfigDir + QStringLiteral("..")), paths.BaseName));
     SetUpWidgets();
     SetUpActions();
     Guarded([this] { FormCreate(); });
@@ -548,6 +555,17 @@ void TFormMain::ActionItemPropertyExecute()
     FocusRow(r);
 }
 
-void TFormMain::RestorePlacements() {}
+void TFormMain::RestorePlacements()
+{
+    FramePosMain->LoadFormPos();
+    FramePosMain->LoadControlPos(*m_ui->ToolBar1);
+    FramePosMain->LoadControlPos(*m_ui->Panel1);
+}
 
-void TFormMain::SavePlacements() {}
+// A failed write ends the close with the error box and leaves the window open.
+void TFormMain::SavePlacements()
+{
+    FramePosMain->SaveFormPos();
+    FramePosMain->SaveControlPos(*m_ui->ToolBar1);
+    FramePosMain->SaveControlPos(*m_ui->Panel1);
+}

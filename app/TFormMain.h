@@ -25,6 +25,7 @@ class ProgressPanel;
 class RowsModel;
 class TFormCfg;
 class TFormProper;
+class TFramePos;
 class TImageList;
 
 // The main window: the download list for the provision date, the commands that steer
@@ -91,8 +92,8 @@ private:
     void ActionItemDownExecute();
     void ActionItemPropertyExecute();
 
-    // Window placement and bar positions are kept by a later part of the program;
-    // these are where it plugs in.
+    // The window's placement and its two bands, kept in section "Pos" of the settings
+    // file.
     void RestorePlacements();
     void SavePlacements();
 
@@ -120,6 +121,7 @@ private:
     TFormCfg *m_formCfg = nullptr;
     TFormProper *m_formProper = nullptr;
 
+    std::unique_ptr<TFramePos> FramePosMain;
     TImageList *ImageList1 = nullptr;
     RowsModel *m_rows = nullptr;
     QLabel *m_statusPanel0 = nullptr;

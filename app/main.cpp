@@ -1,18 +1,28 @@
 #include "app/AppIdentity.h"
 #include "app/GuardedCall.h"
+#include "app/SingleInstance.h"
 #include "app/TFormCfg.h"
 #include "app/TFormMain.h"
 #include "app/TFormProper.h"
 #include "util/AppPaths.h"
+#include "util/TDupCheck.h"
 
 #include <QApplication>
 #include <QDate>
 
 int main(int argc, char *argv[])
 {
-    // The single-instance guard plugs in here, before the application object.
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(AppIdentity::Title());
+
+    // One instance per executable name. The guard comes after the application object,
+    // which its socket and its error box need and which opens no window and touches no
+    // file of ours; it decides before the main window exists, so a later start never
+    // builds the window and never runs the close that writes the settings.
+    TDupCheck dupCheck(TDupCheck::NameOf(QCoreApplication::applicationFilePath()),
+                       AppIdentity::Title(), TDupCheck::RuntimeFolder());
+    if (const std::optional<int> endNow = SettleInstance(dupCheck))
+        return *endNow;
 
     // An error that escapes start-up is shown and ends the process with exit code 1.
     int exitCode = 1;
