@@ -1,5 +1,6 @@
 #include "app/TFormMain.h"
 
+#include "about/TFormVer.h"
 #include "app/AppIdentity.h"
 #include "app/GuardedCall.h"
 #include "app/ProgressPanel.h"
@@ -67,6 +68,15 @@ QFont TFormMain::DesignFont()
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(12);
     return font;
+}
+
+void TFormMain::SetFormVer(TFormVer *form)
+{
+    m_formVer = form;
+    if (form) {
+        form->SetHintSwitch({[this] { return m_hintAssigned; },
+                             [this](bool attached) { m_hintAssigned = attached; }});
+    }
 }
 
 template <class F> void TFormMain::Guarded(F &&handler)
@@ -386,7 +396,8 @@ void TFormMain::ActionContentExecute()
 
 void TFormMain::ActionAboutExecute()
 {
-    // The about box plugs in here.
+    if (m_formVer)
+        m_formVer->exec();
 }
 
 void TFormMain::ActionExitExecute()

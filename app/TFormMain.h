@@ -21,6 +21,7 @@ class QLabel;
 class QPainter;
 class ProgressPanel;
 class RowsModel;
+class TFormVer;
 class TImageList;
 
 // The main window: the download list for the provision date, the commands that steer
@@ -35,6 +36,10 @@ public:
 
     // The window font: a Japanese proportional gothic at 12 pixels.
     static QFont DesignFont();
+
+    // The about box that the about command shows; it detaches the hint display
+    // while it is shown. It must outlive this window's use of it.
+    void SetFormVer(TFormVer *form);
 
 protected:
     bool event(QEvent *event) override;
@@ -107,6 +112,7 @@ private:
     ProgressPanel *m_statusPanel2 = nullptr;
     HttpClient *HttpCli1 = nullptr;
     FetchRun *m_fetch = nullptr;
+    TFormVer *m_formVer = nullptr;
     // The last widget of ours that held the focus, menus and the menu bar aside:
     // opening a menu from the list must not count as leaving the list.
     QPointer<QWidget> m_lastFocus;
