@@ -41,6 +41,7 @@ private Q_SLOTS:
     void fixedBoxInTheMiddleOfTheScreen();
     void versionTexts_data();
     void versionTexts();
+    void versionIsTheBuildsOne();
     void textsAreReadOnceAtCreation();
     void iconIsTheApplications();
     void linksAreSetUp_data();
@@ -117,6 +118,14 @@ void TestFormVer::versionTexts()
         QVERIFY2(ShowsAllOf(label), name);
         QCOMPARE(label->font().pixelSize(), qstrcmp(name, "Label4") < 0 ? 13 : 12);
     }
+}
+
+void TestFormVer::versionIsTheBuildsOne()
+{
+    // The program's version block and the application object take the same number.
+    const TVerInf info(Quarvin);
+    QCOMPARE(info.Values(2), AppIdentity::Version());
+    QVERIFY(AppIdentity::Version().startsWith(info.Values(8) + QLatin1Char('.')));
 }
 
 void TestFormVer::textsAreReadOnceAtCreation()
