@@ -14,4 +14,14 @@ QString Caption()
     return QStringLiteral("データ一括取得 - ") + Title();
 }
 
+QString Version()
+{
+    return QStringLiteral(QUORVIN_VERSION);
+}
+
+QIcon Icon()
+{
+    return QIcon(QStringLiteral(":/icons/quorvin.svg"));
+}
+
 } // namespace AppIdentity

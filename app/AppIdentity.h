@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QString>
 
 // The program's names as the user sees them.
@@ -10,5 +11,12 @@ QString Title();
 
 // The main window's caption; longer than the title and ends with it.
 QString Caption();
+
+// The version number, from project(VERSION) in the build; the application object
+// carries it too. The program's version block is made from the same number.
+QString Version();
+
+// The application's icon: the windows' icon and the about box's picture.
+QIcon Icon();
 
 } // namespace AppIdentity

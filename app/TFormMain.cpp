@@ -1,5 +1,6 @@
 #include "app/TFormMain.h"
 
+#include "about/TFormVer.h"
 #include "app/AppIdentity.h"
 #include "app/DialogFrame.h"
 #include "app/GuardedCall.h"
@@ -103,6 +104,15 @@ TFormProper &TFormMain::FormProper() const
     if (!m_formProper)
         throw std::logic_error("アイテムのプロパティのダイアログが作られていません");
     return *m_formProper;
+}
+
+void TFormMain::SetFormVer(TFormVer *form)
+{
+    m_formVer = form;
+    if (form) {
+        form->SetHintSwitch({[this] { return m_hintAssigned; },
+                             [this](bool attached) { m_hintAssigned = attached; }});
+    }
 }
 
 template <class F> void TFormMain::Guarded(F &&handler)
@@ -433,7 +443,8 @@ void TFormMain::ActionContentExecute()
 
 void TFormMain::ActionAboutExecute()
 {
-    // The about box plugs in here.
+    if (m_formVer)
+        m_formVer->exec();
 }
 
 void TFormMain::ActionExitExecute()

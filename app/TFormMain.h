@@ -26,6 +26,7 @@ class RowsModel;
 class TFormCfg;
 class TFormProper;
 class TFramePos;
+class TFormVer;
 class TImageList;
 
 // The main window: the download list for the provision date, the commands that steer
@@ -45,6 +46,10 @@ public:
     // commands that show them do nothing useful before.
     void UseFormCfg(TFormCfg &formCfg);
     void UseFormProper(TFormProper &formProper);
+
+    // The about box that the about command shows; it detaches the hint display
+    // while it is shown. It must outlive this window's use of it.
+    void SetFormVer(TFormVer *form);
 
 protected:
     bool event(QEvent *event) override;
@@ -129,6 +134,7 @@ private:
     ProgressPanel *m_statusPanel2 = nullptr;
     HttpClient *HttpCli1 = nullptr;
     FetchRun *m_fetch = nullptr;
+    TFormVer *m_formVer = nullptr;
     // The last widget of ours that held the focus, menus and the menu bar aside:
     // opening a menu from the list must not count as leaving the list.
     QPointer<QWidget> m_lastFocus;

@@ -1,3 +1,4 @@
+#include "about/TFormVer.h"
 #include "app/AppIdentity.h"
 #include "app/GuardedCall.h"
 #include "app/SingleInstance.h"
@@ -14,6 +15,8 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(AppIdentity::Title());
+    QApplication::setApplicationVersion(AppIdentity::Version());
+    QApplication::setWindowIcon(AppIdentity::Icon());
 
     // One instance per executable name. The guard comes after the application object,
     // which its socket and its error box need and which opens no window and touches no
@@ -30,8 +33,10 @@ int main(int argc, char *argv[])
         const TAppPaths paths = TAppPaths::Resolve(QCoreApplication::applicationFilePath(),
                                                    QProcessEnvironment::systemEnvironment());
         TFormMain formMain(paths, QDate::currentDate());
-        // The dialogs follow the main window, hidden until their commands show them.
-        // The about dialog is created here, before the access settings dialog.
+        // The dialogs follow the main window in this order, hidden until their commands
+        // show them; each is destroyed before the window.
+        TFormVer formVer(paths.ExePath, &formMain);
+        formMain.SetFormVer(&formVer);
         TFormCfg formCfg(&formMain);
         formMain.UseFormCfg(formCfg);
         TFormProper formProper(&formMain);
