@@ -12,7 +12,8 @@ QString WithSlash(QString dir)
     return dir;
 }
 
-// The original replaced the extension after the last '.' of the file name.
+// Replaces the extension after the last '.' of the file name; a name without one gets
+// `ext` appended.
 QString ReplaceExtension(const QString &path, const QString &ext)
 {
     const int slash = path.lastIndexOf(QLatin1Char('/'));
@@ -48,7 +49,15 @@ TAppPaths TAppPaths::Resolve(const QString &exePath, const QProcessEnvironment &
         tmp = QStringLiteral("/tmp");
     p.TempDir = QFileInfo(tmp).isDir() ? WithSlash(QFileInfo(tmp).absoluteFilePath()) : p.AppDir;
 
-    p.HelpFile = ReplaceExtension(p.ExePath, QStringLiteral(".html"));
+    // The page beside the executable (the build folder, a portable copy) comes first; an
+    // installed program keeps it with its data, <prefix>/share/quarvin/ seen from
+    // <prefix>/bin/. With neither, the name beside the executable is the one reported.
+    const QString besideHelp = ReplaceExtension(p.ExePath, QStringLiteral(".html"));
+    const QString installedHelp =
+        QDir::cleanPath(p.AppDir + QStringLiteral(QUORVIN_INSTALLED_HELP_FROM_BINDIR));
+    p.HelpFile = !QFileInfo(besideHelp).isFile() && QFileInfo(installedHelp).isFile()
+                     ? installedHelp
+                     : besideHelp;
 
     if (p.Portable) {
         p.DefaultSaveDir = p.AppDir;

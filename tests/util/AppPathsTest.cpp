@@ -1,0 +1,77 @@
+#include "util/AppPaths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+// Where the program finds its help page: beside the executable in the build folder and
+// in a portable copy, with its data in <prefix>/share/quarvin/ once installed.
+class AppPathsTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void helpPageIsFoundBesideOrInstalled_data();
+    void helpPageIsFoundBesideOrInstalled();
+};
+
+void AppPathsTest::helpPageIsFoundBesideOrInstalled_data()
+{
+    QTest::addColumn<QString>("exe");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("a page beside the executable is used")
+        << u"build/bin/quarvin"_s << QStringList{u"build/bin/quarvin.html"_s}
+        << u"build/bin/quarvin.html"_s;
+    QTest::newRow("an installed program finds the page with its data")
+        << u"usr/bin/quarvin"_s << QStringList{u"usr/share/quarvin/quarvin.html"_s}
+        << u"usr/share/quarvin/quarvin.html"_s;
+    QTest::newRow("a page beside the executable comes before the installed one")
+        << u"usr/bin/quarvin"_s
+        << QStringList{u"usr/bin/quarvin.html"_s, u"usr/share/quarvin/quarvin.html"_s}
+        << u"usr/bin/quarvin.html"_s;
+    QTest::newRow("a copy under another name still finds the installed page")
+        << u"usr/bin/qv"_s << QStringList{u"usr/share/quarvin/quarvin.html"_s}
+        << u"usr/share/quarvin/quarvin.html"_s;
+    QTest::newRow("a folder named like the page beside the executable is no page")
+        << u"usr/bin/quarvin"_s
+        << QStringList{u"usr/bin/quarvin.html/"_s, u"usr/share/quarvin/quarvin.html"_s}
+        << u"usr/share/quarvin/quarvin.html"_s;
+    QTest::newRow("with no page anywhere the name beside the executable is reported")
+        << u"usr/bin/quarvin"_s << QStringList{} << u"usr/bin/quarvin.html"_s;
+    QTest::newRow("a page under another prefix does not count")
+        << u"opt/q/bin/quarvin"_s << QStringList{u"usr/share/quarvin/quarvin.html"_s}
+        << u"opt/q/bin/quarvin.html"_s;
+}
+
+void AppPathsTest::helpPageIsFoundBesideOrInstalled()
+{
+    QFETCH(QString, exe);
+    QFETCH(QStringList, files);
+    QFETCH(QString, expected);
+
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const QDir dir(root.path());
+    QVERIFY(dir.mkpath(QFileInfo(dir.filePath(exe)).path()));
+    for (const QString &file : files) {
+        if (file.endsWith(QLatin1Char('/'))) {
+            QVERIFY(dir.mkpath(file));
+            continue;
+        }
+        QVERIFY(dir.mkpath(QFileInfo(dir.filePath(file)).path()));
+        QFile page(dir.filePath(file));
+        QVERIFY(page.open(QIODevice::WriteOnly));
+    }
+
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("home")));
+    const TAppPaths paths = TAppPaths::Resolve(dir.filePath(exe), env);
+    QCOMPARE(paths.HelpFile, dir.filePath(expected));
+}
+
+QTEST_GUILESS_MAIN(AppPathsTest)
+#include "AppPathsTest.moc"
