@@ -24,4 +24,9 @@ QIcon Icon()
     return QIcon(QStringLiteral(":/icons/quorvin.svg"));
 }
 
+QString DesktopFileName()
+{
+    return QStringLiteral(QUORVIN_APP_ID);
+}
+
 } // namespace AppIdentity

@@ -16,7 +16,12 @@ QString Caption();
 // carries it too. The program's version block is made from the same number.
 QString Version();
 
-// The application's icon: the windows' icon and the about box's picture.
+// The application's icon: the windows' icon and the about box's picture. An installed
+// program's menu entry shows the same picture, installed from the same file.
 QIcon Icon();
+
+// The name of the installed desktop entry without ".desktop", by which the desktop
+// matches the windows to the menu entry and its icon.
+QString DesktopFileName();
 
 } // namespace AppIdentity

@@ -17,6 +17,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationDisplayName(AppIdentity::Title());
     QApplication::setApplicationVersion(AppIdentity::Version());
     QApplication::setWindowIcon(AppIdentity::Icon());
+    QApplication::setDesktopFileName(AppIdentity::DesktopFileName());
 
     // One instance per executable name. The guard comes after the application object,
     // which its socket and its error box need and which opens no window and touches no
