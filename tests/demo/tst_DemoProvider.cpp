@@ -150,15 +150,17 @@ void TestDemoProvider::fetchBringsTheDueFiles_data()
     QTest::addColumn<QStringList>("files");
 
     QTest::newRow("the last day, a Tuesday")
-        << LastDay << QStringList{u"K20000516.csv"_s, u"FX.csv"_s};
+        << LastDay << QStringList{u"K20000516.csv"_s, u"FX20000515.csv"_s};
     QTest::newRow("a Monday brings the Monday statistics")
-        << QDate(2000, 5, 15) << QStringList{u"K20000515.csv"_s, u"FX.csv"_s, u"M000515.csv"_s};
+        << QDate(2000, 5, 15)
+        << QStringList{u"K20000515.csv"_s, u"FX20000514.csv"_s, u"M000515.csv"_s};
     QTest::newRow("a Friday brings the weekly list")
-        << QDate(2000, 5, 12) << QStringList{u"K20000512.csv"_s, u"FX.csv"_s, u"W20000512.csv"_s};
+        << QDate(2000, 5, 12)
+        << QStringList{u"K20000512.csv"_s, u"FX20000511.csv"_s, u"W20000512.csv"_s};
     QTest::newRow("a Saturday brings the Saturday data")
-        << QDate(2000, 5, 13) << QStringList{u"FX.csv"_s, u"S20000513.txt"_s};
+        << QDate(2000, 5, 13) << QStringList{u"FX20000512.csv"_s, u"S20000513.txt"_s};
     QTest::newRow("the first of the fourteen days, a Wednesday")
-        << QDate(2000, 5, 3) << QStringList{u"K20000503.csv"_s, u"FX.csv"_s};
+        << QDate(2000, 5, 3) << QStringList{u"K20000503.csv"_s, u"FX20000502.csv"_s};
 }
 
 void TestDemoProvider::fetchBringsTheDueFiles()
