@@ -160,13 +160,20 @@ bool SaveFolderFile::Commit(const QString &fileName, QString &reason)
     }
     const QByteArray target = QFile::encodeName(fileName);
     struct stat st;
-    if (::fstatat(m_dirFd, target.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-        S_ISDIR(st.st_mode)) {
+    const bool replacing = ::fstatat(m_dirFd, target.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    if (replacing && S_ISDIR(st.st_mode)) {
         reason = Reason(EISDIR);
         return false;
     }
     // On the descriptor, never by name: the name could meanwhile lead elsewhere.
-    if (::fchmod(m_fd, NewFileMode()) != 0 || ::fdatasync(m_fd) != 0) {
+    if (::fchmod(m_fd, NewFileMode()) != 0) {
+        reason = Reason(errno);
+        return false;
+    }
+    // An old file is replaced only by one that is on the disk, even should the power
+    // fail right after. A new name risks nothing of the user's, and a flush per file
+    // would make a run of many small files several times slower.
+    if (replacing && ::fdatasync(m_fd) != 0) {
         reason = Reason(errno);
         return false;
     }

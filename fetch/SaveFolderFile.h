@@ -31,9 +31,9 @@ public:
     QString Folder() const { return m_folder; }
     QString Path() const;
 
-    // Gives the file the permissions of a newly created file, flushes it to disk and
-    // renames it over `fileName` in the folder. On failure gives the system's reason,
-    // and the old file of that name is as it was.
+    // Gives the file the permissions of a newly created file, flushes it to disk when
+    // it replaces one, and renames it over `fileName` in the folder. On failure gives the system's
+    // reason, and the old file of that name is as it was.
     bool Commit(const QString &fileName, QString &reason);
 
     // Copies everything received so far into `other`, checking every write.

@@ -57,6 +57,8 @@ qsizetype SkipBlanks(QByteArrayView text, qsizetype at)
 // of millions of lines spend their time here.
 qsizetype FindByte(QByteArrayView text, char c, qsizetype from = 0)
 {
+    if (from >= text.size()) // an empty text may have no data pointer at all
+        return -1;
     const auto *at =
         static_cast<const char *>(std::memchr(text.data() + from, c, size_t(text.size() - from)));
     return at ? at - text.data() : -1;
@@ -64,6 +66,8 @@ qsizetype FindByte(QByteArrayView text, char c, qsizetype from = 0)
 
 qsizetype FindLastByte(QByteArrayView text, char c, qsizetype from)
 {
+    if (from >= text.size())
+        return -1;
     const auto *at =
         static_cast<const char *>(::memrchr(text.data() + from, c, size_t(text.size() - from)));
     return at ? at - text.data() : -1;
@@ -104,7 +108,9 @@ Q_ALWAYS_INLINE TScan ScanLine(const char *p, qsizetype n)
     qsizetype i = 0;
     while (i < n && IsBlank(p[i]))
         ++i;
-    if (i == n || p[i] != '[') {
+    if (i == n)
+        return {n, std::nullopt};
+    if (p[i] != '[') {
         const auto *nl = static_cast<const char *>(std::memchr(p + i, '\n', size_t(n - i)));
         return {nl ? (nl - p) + 1 : n, std::nullopt};
     }
@@ -348,7 +354,16 @@ std::optional<IniFile> IniFile::Load(const QString &path, QString *error)
             *error = ReadError(path);
         return std::nullopt;
     }
-    const QByteArray bytes = file.read(MaxFileBytes + 1);
+    // Read in blocks up to the cap: a special file may say nothing of its size, and
+    // asking for the whole cap at once would reserve that much memory.
+    QByteArray bytes;
+    bytes.reserve(qMin(file.size(), MaxFileBytes) + 1);
+    for (;;) {
+        const QByteArray block = file.read(1 << 20);
+        if (block.isEmpty() || bytes.size() > MaxFileBytes)
+            break;
+        bytes += block;
+    }
     if (file.error() != QFileDevice::NoError || bytes.size() > MaxFileBytes) {
         if (error)
             *error = ReadError(path);
@@ -606,8 +621,9 @@ void IniFile::Write(const QByteArray &section, const QByteArray &key, const QByt
     if (const std::optional<TLine> line = FindKey(current, keyName)) {
         const QByteArrayView stored =
             Trim(current.sliced(line->equals + 1, line->contentEnd - line->equals - 1));
-        // An unchanged value stays as it is, down to characters Shift-JIS lacks.
-        if (stored == working || FromWorking(stored) == text)
+        // An unchanged value stays as it is, down to characters Shift-JIS lacks and
+        // bytes that a value written anew could not hold.
+        if (stored == working || FromWorking(stored) == value)
             return;
         // Keep the key as spelled and spaced in the file; only the value changes.
         const qsizetype valueStart = SkipBlanks(current.first(line->contentEnd), line->equals + 1);

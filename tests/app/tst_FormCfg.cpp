@@ -80,6 +80,7 @@ private Q_SLOTS:
     void untouchedValuesKeepTheirBytes();
     void rowsKeepTheirStatusUntilTheNextRebuild();
     void changesDuringARun();
+    void closeWarnsWhenANewPasswordCannotBeStored();
 
 private:
     QTemporaryDir m_home;
@@ -569,6 +570,45 @@ void TestFormCfg::changesDuringARun()
     QCOMPARE(server.Requests().size(), 3);
     QVERIFY(server.Requests().at(2).contains(BasicAuthorization("new", "newpass")));
     QCOMPARE(answer.Unexpected, 0);
+}
+
+void TestFormCfg::closeWarnsWhenANewPasswordCannotBeStored()
+{
+    FormFixture fx;
+    fx.WriteSettings({});
+    const QByteArray older = "V1cxV2JXSXpTbXdo"; // the older form of "before"
+    {
+        QFile file(fx.Paths.SettingsFile);
+        QVERIFY(file.open(QIODevice::Append));
+        file.write("[User]\nName=M1\nPass=" + older + "\n");
+    }
+    // A folder where the key file goes: the key can be neither read nor made.
+    QVERIFY(QDir().mkpath(fx.Paths.KeyFile));
+
+    TWindows w = OpenWindows(fx, Sunday);
+    QVERIFY(Activate(w.Main.get()));
+    ModalAnswerer answerer;
+    answerer.Then([&](QDialog &d) {
+        QCOMPARE(Edit(&d, "Edit2")->text(), QStringLiteral("before"));
+        Edit(&d, "Edit2")->setText(QStringLiteral("after"));
+        QTest::mouseClick(Button(&d, "Button1"), Qt::LeftButton);
+    });
+    Action(w.Main.get(), "ActionCfg")->trigger();
+    QCOMPARE(answerer.Pending(), 0);
+
+    QString warning;
+    answerer.Then([&](QDialog &d) {
+        warning = static_cast<QMessageBox &>(d).text();
+        d.accept();
+    });
+    // The window closes: everything else is kept, and the user is told.
+    QVERIFY(w.Main->close());
+    QCOMPARE(answerer.Pending(), 0);
+    QVERIFY2(warning.contains(fx.Paths.KeyFile), qPrintable(warning));
+    QVERIFY2(warning.contains(QStringLiteral("変更したパスワードは保存されていません")),
+             qPrintable(warning));
+    QVERIFY(!warning.contains(QLatin1String("after")));
+    QVERIFY(fx.ReadSettings().contains("Pass=" + older + "\n"));
 }
 
 QTEST_MAIN(TestFormCfg)

@@ -199,6 +199,9 @@ void IniFileTest::edits_data()
         {{"write", "a", "KEY", "new"}}, "[A]\r\n  Key = new\r\n");
     row("writing the value it has leaves the line alone", "[A]\r\nk =  1 \r\n",
         {{"write", "A", "k", "1"}}, "[A]\r\nk =  1 \r\n");
+    row("a value read with a NUL and a lone CR, written back, leaves the line alone",
+        QByteArray("[A]\r\nk=a\0b\rc\r\n", 13), {{"write", "A", "k", QByteArray("a\0b\rc", 5)}},
+        QByteArray("[A]\r\nk=a\0b\rc\r\n", 13));
     row("an LF file gets LF lines", "[A]\nx=1\n",
         {{"write", "A", "y", "2"}, {"write", "B", "z", "3"}}, "[A]\nx=1\ny=2\n[B]\nz=3\n");
     row("a file without a final line break gets one before new lines", "[A]\r\nx=1",
