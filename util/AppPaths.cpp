@@ -12,7 +12,8 @@ QString WithSlash(QString dir)
     return dir;
 }
 
-// The original replaced the extension after the last '.' of the file name.
+// The part of the file name from its last '.' on is the extension; a name without one
+// gets  appended.
 QString ReplaceExtension(const QString &path, const QString &ext)
 {
     const int slash = path.lastIndexOf(QLatin1Char('/'));
