@@ -13,7 +13,7 @@ QString WithSlash(QString dir)
 }
 
 // The part of the file name from its last '.' on is the extension; a name without one
-// gets  appended.
+// gets `ext` appended.
 QString ReplaceExtension(const QString &path, const QString &ext)
 {
     const int slash = path.lastIndexOf(QLatin1Char('/'));
