@@ -4,6 +4,8 @@
 #include "settings/Workspace.h"
 #include "util/SjisCodec.h"
 
+#include <QCoreApplication>
+
 FetchCommand::FetchCommand(Workspace &workspace, QDate first, QDate last, FetchOutput &output)
     : m_workspace(workspace), m_date(first), m_last(last), m_output(output),
       m_run(m_rows, m_client, workspace.Settings(), workspace.Paths())
@@ -21,9 +23,10 @@ FetchCommand::~FetchCommand() = default;
 int FetchCommand::Run()
 {
     if (m_workspace.PasswordUnreadable()) {
-        m_output.Message(QStringLiteral("the stored password cannot be opened with %1; "
-                                        "fetching without it")
-                             .arg(m_workspace.Paths().KeyFile));
+        m_output.Message(
+            QStringLiteral("%1: the stored password cannot be opened with %2; "
+                           "fetching without it")
+                .arg(QCoreApplication::applicationName(), m_workspace.Paths().KeyFile));
     }
     QMetaObject::invokeMethod(this, &FetchCommand::StartDate, Qt::QueuedConnection);
     m_loop.exec();
@@ -69,7 +72,7 @@ void FetchCommand::OnRunEnded(const QString &failure)
         if (m_startedRow >= 0 && m_startedRow < m_rows.Count())
             PrintRow(m_startedRow, failure, false);
         else
-            m_output.Message(failure);
+            m_output.Message(QCoreApplication::applicationName() + QStringLiteral(": ") + failure);
     }
     m_startedRow = -1;
     if (!failure.isEmpty() || m_stopSignal || m_date >= m_last) {

@@ -47,6 +47,7 @@ private Q_SLOTS:
     void fetchesTheDueMissingRowsOfADate();
     void failedFilesEndWithExitCodeOne_data();
     void failedFilesEndWithExitCodeOne();
+    void aFileThatCannotBeStoredEndsTheFetch();
     void usageErrorsEndWithExitCodeTwo_data();
     void usageErrorsEndWithExitCodeTwo();
     void stopSignalsEndTheTransferAtOnce_data();
@@ -134,6 +135,33 @@ void CliFetchTest::failedFilesEndWithExitCodeOne()
     QCOMPARE(r.Out, out);
     QCOMPARE(r.ExitCode, 1);
     QVERIFY(!fx.Saved().contains(QStringLiteral("A20000514.txt")));
+}
+
+void CliFetchTest::aFileThatCannotBeStoredEndsTheFetch()
+{
+    ScriptedServer server;
+    QVERIFY(server.Listen());
+    server.AddReply(ServerScript().Send(Reply("HTTP/1.0 200 OK", "data")));
+    CliFixture fx;
+    QVERIFY(CliFixture::Write(fx.SettingsFile(),
+                              fx.Settings(server.Url("/"), {{"A", "a/A%0D.txt", "1111111"},
+                                                            {"B", "b/B%0D.txt", "1111111"}})));
+    QVERIFY(QDir(fx.SaveDir()).removeRecursively());
+
+    const TCliResult r = fx.Run(
+        With({QStringLiteral("fetch"), QStringLiteral("--from"), QStringLiteral("2000-05-14"),
+              QStringLiteral("--to"), QStringLiteral("2000-05-15")},
+             fx));
+    QVERIFY(r.Finished);
+    QCOMPARE(r.ExitCode, 1);
+    // Neither the next file nor the next date is tried.
+    QCOMPARE(
+        r.Out,
+        QByteArray("2000-05-14\tA\ta/A20000514.txt\tSystem Error: No such file or directory\n"));
+    QVERIFY2(r.Err.startsWith("quarvin: ") && r.Err.count('\n') == 1 &&
+                 r.Err.contains(QFile::encodeName(fx.SaveDir())),
+             r.Err.constData());
+    QCOMPARE(server.Connections(), 0);
 }
 
 void CliFetchTest::usageErrorsEndWithExitCodeTwo_data()
