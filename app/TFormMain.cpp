@@ -44,12 +44,12 @@ constexpr int StatusPanel1Width = 150;
 } // namespace
 
 TFormMain::TFormMain(const TAppPaths &paths, QDate today, QWidget *parent)
-    : QMainWindow(parent), m_ui(std::make_unique<Ui::TFormMain>()), m_paths(paths), m_today(today),
-      m_passwords(paths.KeyFile)
+    : QMainWindow(parent), m_ui(std::make_unique<Ui::TFormMain>()), m_today(today),
+      m_workspace(paths)
 {
     m_ui->setupUi(this);
     setWindowTitle(AppIdentity::Caption());
-    FramePosMain = std::make_unique<TFramePos>(
+    m_placements = std::make_unique<TFramePos>(
         *this,
         TFramePosStore(true, QString(), paths.SettingsFile,
                        QDir::cleanPath(paths.ConfigDir + QStringLiteral("..")), paths.BaseName));
@@ -67,7 +67,7 @@ TFormMain::~TFormMain()
     // The run refers to the rows, the settings and the paths: it goes before them.
     m_fetch->disconnect(this);
     delete m_fetch;
-    delete HttpCli1;
+    delete m_client;
 }
 
 QFont TFormMain::DesignFont()
@@ -131,8 +131,8 @@ void TFormMain::SetUpWidgets()
     pickerFont.setPixelSize(13);
     m_ui->DateTimePicker1->setFont(pickerFont);
 
-    ImageList1 = new TImageList(this);
-    ImageList1->setObjectName(QStringLiteral("ImageList1"));
+    m_images = new TImageList(this);
+    m_images->setObjectName(QStringLiteral("ImageList1"));
 
     m_rows = new RowsModel(this);
     m_ui->ListView1->setModel(m_rows);
@@ -157,9 +157,9 @@ void TFormMain::SetUpWidgets()
     m_ui->StatusBar1->addWidget(m_statusPanel1);
     m_ui->StatusBar1->addWidget(m_statusPanel2, 1);
 
-    HttpCli1 = new HttpClient(this);
-    HttpCli1->setObjectName(QStringLiteral("HttpCli1"));
-    m_fetch = new FetchRun(*m_rows, *HttpCli1, m_settings, m_paths, this);
+    m_client = new HttpClient(this);
+    m_client->setObjectName(QStringLiteral("HttpCli1"));
+    m_fetch = new FetchRun(*m_rows, *m_client, m_workspace.Settings(), m_workspace.Paths(), this);
     m_fetch->setObjectName(QStringLiteral("FetchRun1"));
 }
 
@@ -185,7 +185,7 @@ void TFormMain::SetUpActions()
         {m_ui->ActionItemProperty, &TFormMain::ActionItemPropertyExecute},
     };
     for (const Binding &b : bindings) {
-        b.action->setIcon(ImageList1->Icon(b.action->property("imageIndex").toInt()));
+        b.action->setIcon(m_images->Icon(b.action->property("imageIndex").toInt()));
         BindAction(b.action, b.handler);
     }
 
@@ -216,15 +216,22 @@ void TFormMain::SetUpActions()
     connect(m_rows, &QAbstractItemModel::rowsInserted, this, update);
     connect(m_rows, &QAbstractItemModel::rowsRemoved, this, update);
 
-    connect(m_fetch, &FetchRun::CommandsChanged, this,
-            [this] { Guarded([this] { FetchCommandsChanged(); }); });
-    connect(m_fetch, &FetchRun::PanelTextChanged, this, [this](int panel, const QString &text) {
-        Guarded([&] { FetchPanelTextChanged(panel, text); });
+    connect(m_fetch, &FetchRun::RunStarted, this, [this] { Guarded([this] { OnRunStarted(); }); });
+    connect(m_fetch, &FetchRun::RowStarted, this,
+            [this](int row) { Guarded([&] { OnRowStarted(row); }); });
+    connect(m_fetch, &FetchRun::BytesReceived, this, [this](qint64 received, qint64 total) {
+        Guarded([&] { OnBytesReceived(received, total); });
     });
+    connect(m_fetch, &FetchRun::RowFinished, this,
+            [this](int row) { Guarded([&] { OnRowFinished(row); }); });
+    connect(m_fetch, &FetchRun::RunEnded, this, [this] { Guarded([this] { OnRunEnded(); }); });
     // Shown once the run has wound up, as an error leaving the command would be.
     connect(
-        m_fetch, &FetchRun::Failed, this,
-        [this](const QString &message) { Guarded([&] { ShowErrorBox(this, message); }); },
+        m_fetch, &FetchRun::RunEnded, this,
+        [this](const QString &failure) {
+            if (!failure.isEmpty())
+                Guarded([&] { ShowErrorBox(this, failure); });
+        },
         Qt::QueuedConnection);
 }
 
@@ -244,23 +251,17 @@ void TFormMain::BindAction(QAction *action, Handler handler)
 void TFormMain::FormCreate()
 {
     RestorePlacements();
-    m_helpFile = m_paths.HelpFile;
+    m_helpFile = m_workspace.Paths().HelpFile;
     m_hintAssigned = true;
-    AppDir = m_paths.AppDir;
-    TempDir = m_paths.TempDir; // resolved with its trailing '/', AppDir when there is none
-
-    UrlList = std::make_unique<TUrlList>();
-    const QByteArray appDir = SjisCodec::FromUnicode(AppDir).value_or(QByteArray());
-    const QByteArray defaultSaveDir =
-        SjisCodec::FromUnicode(m_paths.DefaultSaveDir).value_or(appDir);
-    LoadSettings(m_paths.SettingsFile, defaultSaveDir, m_passwords, m_settings, *UrlList);
-    m_settingsLoaded = true;
+    // The program's and the temporary folder are in the workspace's paths; then come the
+    // settings and the items.
+    m_workspace.Load();
     // Widths apply as read, however narrow. One Qt cannot show (a negative one) is
     // written back as read as long as the user leaves that column alone.
     QHeaderView *header = m_ui->ListView1->header();
     header->setMinimumSectionSize(0);
     for (int i = 0; i < 4; ++i) {
-        header->resizeSection(i, std::max(0, m_settings.ColWidths[i]));
+        header->resizeSection(i, std::max(0, m_workspace.Settings().ColWidths[i]));
         m_shownWidths[size_t(i)] = header->sectionSize(i);
     }
 
@@ -297,8 +298,8 @@ void TFormMain::FormClose(QCloseEvent *event)
         return;
     }
     SavePlacements();
-    if (m_settingsLoaded) {
-        TSettings current = m_settings;
+    if (m_workspace.IsLoaded()) {
+        TSettings current = m_workspace.Settings();
         const QHeaderView *header = m_ui->ListView1->header();
         for (int i = 0; i < 4; ++i) {
             if (header->sectionSize(i) != m_shownWidths[size_t(i)])
@@ -306,7 +307,7 @@ void TFormMain::FormClose(QCloseEvent *event)
         }
         QString error;
         QString warning;
-        if (!SaveSettings(m_paths.SettingsFile, current, *UrlList, m_passwords, error, warning)) {
+        if (!m_workspace.Save(current, error, warning)) {
             event->ignore();
             ShowErrorBox(this, error);
             return;
@@ -316,8 +317,7 @@ void TFormMain::FormClose(QCloseEvent *event)
             ShowWarningBox(this, warning);
     }
     // Written once: a further close request must not write a released list.
-    m_settingsLoaded = false;
-    UrlList.reset();
+    m_workspace.Release();
     // The fetch run's work file is private to it and removed by it.
     event->accept();
 }
@@ -355,7 +355,7 @@ void TFormMain::ActionList1Update()
         up = row > 0;
         down = row < m_rows->Count() - 1;
     } else {
-        add = UrlList && UrlList->isEmpty();
+        add = m_workspace.IsLoaded() && m_workspace.Items().isEmpty();
     }
     m_ui->ActionItemAdd->setEnabled(add);
     m_ui->ActionItemDel->setEnabled(del);
@@ -390,49 +390,82 @@ void TFormMain::ListView1ContextMenu(const QPoint &pos)
 
 void TFormMain::DateTimePicker1Change()
 {
-    SelectedWeekday = WeekdayOf(m_ui->DateTimePicker1->date());
+    m_selectedWeekday = WeekdayOf(m_ui->DateTimePicker1->date());
     RebuildList();
 }
 
 void TFormMain::RebuildList()
 {
-    if (!UrlList) {
+    if (!m_workspace.IsLoaded()) {
         m_rows->SetRows({});
         return;
     }
-    m_rows->SetRows(
-        ComputeRows(*UrlList, m_ui->DateTimePicker1->date(), SelectedWeekday, m_settings.SaveDir));
+    m_rows->SetRows(ComputeRows(m_workspace.Items(), m_ui->DateTimePicker1->date(),
+                                m_selectedWeekday, m_workspace.Settings().SaveDir));
 }
 
 void TFormMain::StatusBar1DrawPanel(QPainter &painter, const QRect &rect)
 {
     ProgressPanel::Paint(painter, rect, m_ui->StatusBar1->palette().color(QPalette::Window),
-                         m_statusPanel2->Text(), m_fetch->ReceivedBytes(),
-                         m_fetch->ContentLength());
+                         m_statusPanel2->Text(), m_receivedBytes, m_contentLength);
 }
 
-void TFormMain::FetchCommandsChanged()
+void TFormMain::SetFetchCommands(bool execGet, bool cancel)
 {
-    m_ui->ActionExecGet->setEnabled(m_fetch->ExecGetEnabled());
-    m_ui->ActionCancel->setEnabled(m_fetch->CancelEnabled());
+    m_ui->ActionExecGet->setEnabled(execGet);
+    m_ui->ActionCancel->setEnabled(cancel);
     // A new provision date would rebuild the rows under the run.
     m_ui->DateTimePicker1->setEnabled(!m_fetch->Running());
     ActionList1Update();
 }
 
-void TFormMain::FetchPanelTextChanged(int panel, const QString &text)
+void TFormMain::ClearStatusPanels()
 {
-    switch (panel) {
-    case 0:
-        m_statusPanel0->setText(text);
-        break;
-    case 1:
-        m_statusPanel1->setText(text);
-        break;
-    case 2:
-        m_statusPanel2->SetText(text);
-        break;
-    }
+    m_statusPanel0->setText(QString());
+    m_statusPanel1->setText(QString());
+    m_statusPanel2->SetText(QString());
+}
+
+void TFormMain::OnRunStarted()
+{
+    m_fetchingRow = -1;
+    SetFetchCommands(false, true);
+}
+
+void TFormMain::OnRowStarted(int row)
+{
+    m_fetchingRow = row;
+    m_receivedBytes = 0;
+    m_contentLength = -1;
+    m_statusPanel1->setText(SjisCodec::ToUnicode(m_rows->Row(row).Title) +
+                            QStringLiteral("取得中"));
+}
+
+void TFormMain::OnBytesReceived(qint64 received, qint64 total)
+{
+    // Only a transfer of announced size shows progress; the panel's text is the count.
+    if (total <= 0)
+        return;
+    m_receivedBytes = received;
+    m_contentLength = total;
+    m_statusPanel2->SetText(QString::number(received));
+}
+
+void TFormMain::OnRowFinished(int row)
+{
+    // A row that never started (nothing to fetch) leaves the panels alone.
+    if (row != m_fetchingRow)
+        return;
+    m_fetchingRow = -1;
+    ClearStatusPanels();
+}
+
+void TFormMain::OnRunEnded()
+{
+    if (m_fetchingRow >= 0)
+        ClearStatusPanels();
+    m_fetchingRow = -1;
+    SetFetchCommands(true, false);
 }
 
 void TFormMain::ActionContentExecute()
@@ -459,19 +492,24 @@ void TFormMain::ActionExecGetExecute()
 
 void TFormMain::ActionCancelExecute()
 {
+    // The commands and the panels show the cancel at once, whether or not the transfer
+    // under way has ended yet.
+    SetFetchCommands(true, false);
+    ClearStatusPanels();
     m_fetch->Cancel();
 }
 
 void TFormMain::ActionCfgExecute()
 {
     TFormCfg &dialog = FormCfg();
-    dialog.Fill(m_settings.UserName, m_settings.Password, m_settings.SaveDir);
+    TSettings &settings = m_workspace.Settings();
+    dialog.Fill(settings.UserName, settings.Password, settings.SaveDir);
     if (DialogFrame::ExecCentred(dialog) != QDialog::Accepted)
         return;
     // A run under way reads the folder at each move and the credentials at its start.
-    m_settings.UserName = dialog.UserName();
-    m_settings.Password = dialog.Password();
-    m_settings.SaveDir = dialog.SaveDir();
+    settings.UserName = dialog.UserName();
+    settings.Password = dialog.Password();
+    settings.SaveDir = dialog.SaveDir();
 }
 
 void TFormMain::ActionDateExecute() {}
@@ -479,7 +517,8 @@ void TFormMain::ActionDateExecute() {}
 int TFormMain::SelectedRow() const
 {
     const QModelIndexList selected = m_ui->ListView1->selectionModel()->selectedRows();
-    if (selected.isEmpty() || !UrlList || selected.first().row() >= UrlList->size())
+    if (selected.isEmpty() || !m_workspace.IsLoaded() ||
+        selected.first().row() >= m_workspace.Items().size())
         return -1;
     return selected.first().row();
 }
@@ -496,17 +535,17 @@ void TFormMain::FocusRow(int r)
 
 void TFormMain::ActionItemAddExecute()
 {
-    if (!UrlList)
+    if (!m_workspace.IsLoaded())
         return;
     const int selected = SelectedRow();
-    if (selected < 0 && !UrlList->isEmpty())
+    if (selected < 0 && !m_workspace.Items().isEmpty())
         return;
-    const int r = UrlList->isEmpty() ? 0 : selected;
+    const int r = m_workspace.Items().isEmpty() ? 0 : selected;
     TFormProper &dialog = FormProper();
-    dialog.Fill(QStringLiteral("アイテムの追加"), TUrlRec{}, m_settings.HomeUrl);
+    dialog.Fill(QStringLiteral("アイテムの追加"), TUrlRec{}, m_workspace.Settings().HomeUrl);
     if (DialogFrame::ExecCentred(dialog) != QDialog::Accepted)
         return;
-    UrlList->insert(r, dialog.Item());
+    m_workspace.Items().insert(r, dialog.Item());
     RebuildList();
     FocusRow(r);
 }
@@ -517,14 +556,14 @@ void TFormMain::ActionItemDelExecute()
     if (r < 0)
         return;
     QMessageBox box(QMessageBox::Warning, QStringLiteral("確認"),
-                    SjisCodec::ToUnicode(UrlList->at(r).Title) +
+                    SjisCodec::ToUnicode(m_workspace.Items().at(r).Title) +
                         QStringLiteral("を削除してよろしいか？"),
                     QMessageBox::Ok | QMessageBox::Cancel, this);
     box.setTextFormat(Qt::PlainText); // a data name is no markup
     box.setDefaultButton(QMessageBox::Ok);
     if (box.exec() != QMessageBox::Ok)
         return;
-    UrlList->removeAt(r);
+    m_workspace.Items().removeAt(r);
     RebuildList();
     if (r > m_rows->Count() - 1)
         r = m_rows->Count() - 1;
@@ -537,7 +576,7 @@ void TFormMain::ActionItemUpExecute()
     const int r = SelectedRow();
     if (r <= 0)
         return;
-    UrlList->swapItemsAt(r, r - 1);
+    m_workspace.Items().swapItemsAt(r, r - 1);
     RebuildList();
     FocusRow(r - 1);
 }
@@ -547,7 +586,7 @@ void TFormMain::ActionItemDownExecute()
     const int r = SelectedRow();
     if (r < 0 || r >= m_rows->Count() - 1)
         return;
-    UrlList->swapItemsAt(r, r + 1);
+    m_workspace.Items().swapItemsAt(r, r + 1);
     RebuildList();
     FocusRow(r + 1);
 }
@@ -558,25 +597,26 @@ void TFormMain::ActionItemPropertyExecute()
     if (r < 0)
         return;
     TFormProper &dialog = FormProper();
-    dialog.Fill(QStringLiteral("プロパティの変更"), UrlList->at(r), m_settings.HomeUrl);
+    dialog.Fill(QStringLiteral("プロパティの変更"), m_workspace.Items().at(r),
+                m_workspace.Settings().HomeUrl);
     if (DialogFrame::ExecCentred(dialog) != QDialog::Accepted)
         return;
-    (*UrlList)[r] = dialog.Item();
+    m_workspace.Items()[r] = dialog.Item();
     RebuildList();
     FocusRow(r);
 }
 
 void TFormMain::RestorePlacements()
 {
-    FramePosMain->LoadFormPos();
-    FramePosMain->LoadControlPos(*m_ui->ToolBar1);
-    FramePosMain->LoadControlPos(*m_ui->Panel1);
+    m_placements->LoadFormPos();
+    m_placements->LoadControlPos(*m_ui->ToolBar1);
+    m_placements->LoadControlPos(*m_ui->Panel1);
 }
 
 // A failed write ends the close with the error box and leaves the window open.
 void TFormMain::SavePlacements()
 {
-    FramePosMain->SaveFormPos();
-    FramePosMain->SaveControlPos(*m_ui->ToolBar1);
-    FramePosMain->SaveControlPos(*m_ui->Panel1);
+    m_placements->SaveFormPos();
+    m_placements->SaveControlPos(*m_ui->ToolBar1);
+    m_placements->SaveControlPos(*m_ui->Panel1);
 }

@@ -1,8 +1,6 @@
 #pragma once
 
-#include "list/UrlRec.h"
-#include "settings/PasswordStore.h"
-#include "settings/Settings.h"
+#include "settings/Workspace.h"
 #include "util/AppPaths.h"
 
 #include <QDate>
@@ -81,8 +79,16 @@ private:
     TFormCfg &FormCfg() const;
     TFormProper &FormProper() const;
     void StatusBar1DrawPanel(QPainter &painter, const QRect &rect);
-    void FetchCommandsChanged();
-    void FetchPanelTextChanged(int panel, const QString &text);
+
+    // What the window shows of a fetch run: the two fetch commands, the locked date,
+    // the data name in panel 1 and the progress in panel 2.
+    void SetFetchCommands(bool execGet, bool cancel);
+    void ClearStatusPanels();
+    void OnRunStarted();
+    void OnRowStarted(int row);
+    void OnBytesReceived(qint64 received, qint64 total);
+    void OnRowFinished(int row);
+    void OnRunEnded();
 
     void ActionContentExecute();
     void ActionAboutExecute();
@@ -105,35 +111,36 @@ private:
     template <class F> void Guarded(F &&handler);
 
     std::unique_ptr<Ui::TFormMain> m_ui;
-    const TAppPaths m_paths;
     const QDate m_today;
 
-    QString AppDir;
-    QString TempDir;
     QString m_helpFile;
     bool m_hintAssigned = false;
-    // Set once the settings have been loaded; a close writes the settings only then,
-    // so a creation that ended early never overwrites the file with defaults.
-    bool m_settingsLoaded = false;
 
-    PasswordStore m_passwords;
-    TSettings m_settings;
+    // Paths, settings and items. Loaded once the placements are restored; a close writes
+    // the settings only while it is loaded, so a creation that ended early never
+    // overwrites the file with defaults.
+    Workspace m_workspace;
     // The columns' widths as first shown: a column still that wide keeps its width as read.
     std::array<int, 4> m_shownWidths{};
-    std::unique_ptr<TUrlList> UrlList;
-    int SelectedWeekday = 1;
+    int m_selectedWeekday = 1;
 
     TFormCfg *m_formCfg = nullptr;
     TFormProper *m_formProper = nullptr;
 
-    std::unique_ptr<TFramePos> FramePosMain;
-    TImageList *ImageList1 = nullptr;
+    std::unique_ptr<TFramePos> m_placements;
+    TImageList *m_images = nullptr;
     RowsModel *m_rows = nullptr;
     QLabel *m_statusPanel0 = nullptr;
     QLabel *m_statusPanel1 = nullptr;
     ProgressPanel *m_statusPanel2 = nullptr;
-    HttpClient *HttpCli1 = nullptr;
+    HttpClient *m_client = nullptr;
     FetchRun *m_fetch = nullptr;
+    // The progress panel draws these: the bytes of the transfer under way and its
+    // announced size, counted only while a size is announced.
+    qint64 m_receivedBytes = 0;
+    qint64 m_contentLength = -1;
+    // The row whose transfer the status panels show; -1 when none.
+    int m_fetchingRow = -1;
     TFormVer *m_formVer = nullptr;
     // The last widget of ours that held the focus, menus and the menu bar aside:
     // opening a menu from the list must not count as leaving the list.

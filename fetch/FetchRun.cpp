@@ -42,19 +42,12 @@ FetchRun::FetchRun(RowsModel &rows, HttpClient &client, const TSettings &setting
 
 FetchRun::~FetchRun()
 {
+    // The abort of a transfer under way must not go on with the run or report anything.
+    m_running = false;
+    disconnect(&m_client, nullptr, this, nullptr);
     if (m_client.Busy())
         m_client.Abort();
     DropWorkFile();
-}
-
-qint64 FetchRun::ContentLength() const
-{
-    return m_client.ContentLength();
-}
-
-QString FetchRun::PanelText(int panel) const
-{
-    return panel >= 0 && panel < 3 ? m_panel[panel] : QString();
 }
 
 QString FetchRun::WorkFilePath() const
@@ -64,13 +57,13 @@ QString FetchRun::WorkFilePath() const
 
 void FetchRun::Start()
 {
-    if (!m_execGetEnabled || m_running)
+    if (m_running)
         return;
     m_client.Username = m_settings.UserName;
     m_client.Password = m_settings.Password;
     m_running = true;
-    SetCommands(false, true);
     m_cancelRequested = false;
+    Q_EMIT RunStarted();
     m_rows.ClearResults();
     m_rowCount = m_rows.Count();
     m_row = -1;
@@ -79,32 +72,30 @@ void FetchRun::Start()
 
 void FetchRun::Cancel()
 {
-    if (!m_cancelEnabled)
+    if (!m_running || m_cancelRequested)
         return;
-    SetCommands(true, false);
-    ClearPanels();
     m_cancelRequested = true;
-    // Stop the transfer under way now rather than at its next block: a stalled server
-    // would otherwise keep the run alive.
-    if (m_running && m_client.Busy())
+    // The transfer under way stops now rather than at its next block: a stalled server
+    // would otherwise keep the run alive. Its end then ends the run.
+    if (m_client.Busy())
         m_client.Abort();
 }
 
 void FetchRun::NextRow()
 {
-    while (++m_row < qMin(m_rowCount, m_rows.Count())) {
+    while (!m_cancelRequested && ++m_row < qMin(m_rowCount, m_rows.Count())) {
         const TListRow &row = m_rows.Row(m_row);
         if (!row.Checked)
             continue;
         const QByteArray expansion = row.Expansion;
         if (expansion.isEmpty()) {
-            m_rows.SetResult(m_row, ResultUrlError);
+            FinishRow(ResultUrlError, false);
             continue;
         }
         m_fileName = FileNameOf(expansion);
-        SetPanel(1, SjisCodec::ToUnicode(row.Title) + SjisCodec::ToUnicode(Fetching));
         m_rows.SetResult(m_row, Fetching);
         m_receivedBytes = 0;
+        Q_EMIT RowStarted(m_row);
         // On success OnFinished goes on with the run; on failure it has already ended.
         FetchOne(m_settings.HomeUrl + expansion);
         return;
@@ -138,10 +129,8 @@ void FetchRun::OnDocData(qint64 length)
     if (!m_running)
         return;
     // The block that meets a cancel is still counted before the abort ends the row.
-    if (m_client.ContentLength() > 0) {
-        m_receivedBytes += length;
-        SetPanel(2, QString::number(m_receivedBytes));
-    }
+    m_receivedBytes += length;
+    Q_EMIT BytesReceived(m_receivedBytes, m_client.ContentLength());
     if (m_cancelRequested && m_client.Busy())
         m_client.Abort();
 }
@@ -158,31 +147,35 @@ void FetchRun::OnFinished(const THttpResult &result)
                                     .arg(LocalPath(m_settings.SaveDir, m_fileName), reason));
             return;
         }
-        Fail(SjisCodec::ToUnicode(result.Message));
+        // Any other failure ends the run; the row keeps "取得中".
+        m_cancelRequested = true;
+        EndRun(SjisCodec::ToUnicode(result.Message));
         return;
     }
     const bool ok = result.kind == THttpResult::Kind::Ok;
-    const bool rowExists = m_row < m_rows.Count();
-    if (rowExists)
-        m_rows.SetResult(m_row, ok ? ResultOk : result.Message);
-    ClearPanels();
-
-    if (ok && rowExists) {
-        QString reason;
-        QString error;
-        if (!MoveIntoSaveDir(m_fileName, reason, error)) {
-            FailToStore(reason, error);
-            return;
+    if (m_row < m_rows.Count()) {
+        if (!ok) {
+            FinishRow(result.Message, false);
+        } else {
+            QString reason;
+            QString error;
+            if (!MoveIntoSaveDir(m_fileName, reason, error)) {
+                FailToStore(reason, error);
+                return;
+            }
+            m_rows.SetChecked(m_row, false);
+            m_rows.SetCaption(m_row, RowCaption::Fetched());
+            FinishRow(ResultOk, true);
         }
-        m_rows.SetChecked(m_row, false);
-        m_rows.SetCaption(m_row, RowCaption::Fetched());
     }
     DropWorkFile();
-    if (m_cancelRequested) {
-        EndRun();
-        return;
-    }
     NextRow();
+}
+
+void FetchRun::FinishRow(const QByteArray &result, bool stored)
+{
+    m_rows.SetResult(m_row, result);
+    Q_EMIT RowFinished(m_row, result, stored);
 }
 
 bool FetchRun::MoveIntoSaveDir(const QByteArray &fileName, QString &reason, QString &error)
@@ -219,21 +212,13 @@ bool FetchRun::MoveIntoSaveDir(const QByteArray &fileName, QString &reason, QStr
     return true;
 }
 
-// A file that cannot be stored ends the run, as the cancel command would, and the row
-// and the error box say why.
+// A file that cannot be stored ends the run, and the row and the failure say why.
 void FetchRun::FailToStore(const QString &reason, const QString &error)
 {
-    Cancel();
+    m_cancelRequested = true;
     if (m_row >= 0 && m_row < m_rows.Count())
-        m_rows.SetResult(m_row, SystemError(reason));
-    Fail(error);
-}
-
-void FetchRun::Fail(const QString &message)
-{
-    // As the failure paths of the command did: the cancel command first, then the error.
-    Cancel();
-    EndRun(message);
+        FinishRow(SystemError(reason), false);
+    EndRun(error);
 }
 
 void FetchRun::EndRun(const QString &failure)
@@ -241,35 +226,10 @@ void FetchRun::EndRun(const QString &failure)
     DropWorkFile();
     m_running = false;
     m_row = -1;
-    SetCommands(true, false);
-    Q_EMIT CommandsChanged();
-    if (!failure.isEmpty())
-        Q_EMIT Failed(failure);
-    Q_EMIT Ended();
+    Q_EMIT RunEnded(failure);
 }
 
 void FetchRun::DropWorkFile()
 {
     m_workFile.reset(); // removes the hidden file unless it was put in place
-}
-
-void FetchRun::SetCommands(bool execGet, bool cancel)
-{
-    if (m_execGetEnabled == execGet && m_cancelEnabled == cancel)
-        return;
-    m_execGetEnabled = execGet;
-    m_cancelEnabled = cancel;
-    Q_EMIT CommandsChanged();
-}
-
-void FetchRun::SetPanel(int panel, const QString &text)
-{
-    m_panel[panel] = text;
-    Q_EMIT PanelTextChanged(panel, text);
-}
-
-void FetchRun::ClearPanels()
-{
-    for (int p = 0; p < 3; ++p)
-        SetPanel(p, QString());
 }

@@ -14,6 +14,8 @@ struct THttpResult;
 
 // The batch fetch over the ticked rows: one transfer at a time into a private work
 // file in SaveDir, put in place under the file name by a rename once it is complete.
+// Each row's result text, check box and caption are written into the rows; what happens
+// is reported by the signals below, which each front end shows in its own way.
 // Driven by the client's signals; never waits.
 class FetchRun : public QObject
 {
@@ -23,51 +25,50 @@ public:
              QObject *parent = nullptr);
     ~FetchRun() override;
 
-    // The work of the get-files command; does nothing unless ExecGetEnabled().
+    // Starts a run over the rows as they are now; does nothing while a run is under way.
+    // A run with nothing to fetch ends before Start returns.
     void Start();
-    // The work of the cancel command; does nothing unless CancelEnabled().
+    // Ends the run at once: the transfer under way is aborted and its row is not stored,
+    // the rows after it are not visited. Does nothing unless a run is under way and has
+    // not been cancelled yet.
     void Cancel();
 
-    bool ExecGetEnabled() const { return m_execGetEnabled; }
-    bool CancelEnabled() const { return m_cancelEnabled; }
-    // True from Start until the run has ended; the rows must not change meanwhile.
+    // True from Start until RunEnded; the rows must not change meanwhile.
     bool Running() const { return m_running; }
-
-    qint64 ReceivedBytes() const { return m_receivedBytes; }
-    qint64 ContentLength() const;
-    // Texts of the status panels as the run last set them.
-    QString PanelText(int panel) const;
     // The work file of the transfer under way; empty between transfers.
     QString WorkFilePath() const;
 
 Q_SIGNALS:
-    void CommandsChanged();                                // enabled states or Running changed
-    void PanelTextChanged(int panel, const QString &text); // a panel 2 change means repaint
-    void Failed(const QString &message);                   // a failure that ended the run
-    void Ended();
+    void RunStarted();
+    // Row `row`'s transfer begins; its result reads "取得中".
+    void RowStarted(int row);
+    // After each block of the body: the bytes of this transfer so far, and the announced
+    // size (-1 when none has been announced).
+    void BytesReceived(qint64 received, qint64 total);
+    // A row is done with: `result` is its result text, `stored` tells whether its file is
+    // now in the save folder. Also for a ticked row with nothing to fetch ("URL Error"),
+    // which has no RowStarted.
+    void RowFinished(int row, const QByteArray &result, bool stored);
+    // The run is over. A non-empty `failure` is the failure that ended it; a row that
+    // started and did not finish was cut short by it.
+    void RunEnded(const QString &failure);
 
 private:
     void NextRow();
     bool FetchOne(const QByteArray &requestUrl);
     void OnDocData(qint64 length);
     void OnFinished(const THttpResult &result);
+    void FinishRow(const QByteArray &result, bool stored);
     bool MoveIntoSaveDir(const QByteArray &fileName, QString &reason, QString &error);
     void FailToStore(const QString &reason, const QString &error);
-    void Fail(const QString &message);
-    // A non-empty `failure` is reported by Failed before Ended.
     void EndRun(const QString &failure = {});
     void DropWorkFile();
-    void SetCommands(bool execGet, bool cancel);
-    void SetPanel(int panel, const QString &text);
-    void ClearPanels();
 
     RowsModel &m_rows;
     HttpClient &m_client;
     const TSettings &m_settings;
     const TAppPaths &m_paths;
 
-    bool m_execGetEnabled = true;
-    bool m_cancelEnabled = false;
     bool m_running = false;
     bool m_cancelRequested = false;
     qint64 m_receivedBytes = 0;
@@ -75,5 +76,4 @@ private:
     int m_row = -1;
     QByteArray m_fileName;
     std::unique_ptr<SaveFolderFile> m_workFile;
-    QString m_panel[3];
 };

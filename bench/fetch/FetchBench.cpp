@@ -52,11 +52,14 @@ int main(int argc, char *argv[])
     HttpClient client;
     FetchRun run(model, client, settings, paths);
     int failures = 0;
-    QObject::connect(&run, &FetchRun::Failed, [&](const QString &message) {
-        std::fprintf(stderr, "failed: %s\n", qPrintable(message));
-        ++failures;
+    QObject::connect(&run, &FetchRun::RunEnded, [&](const QString &failure) {
+        if (!failure.isEmpty()) {
+            std::fprintf(stderr, "failed: %s\n", qPrintable(failure));
+            ++failures;
+        }
+        // Queued: a run with nothing to fetch ends before the event loop starts.
+        QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection);
     });
-    QObject::connect(&run, &FetchRun::Ended, &app, &QCoreApplication::quit);
 
     QElapsedTimer timer;
     timer.start();

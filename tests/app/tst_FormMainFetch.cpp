@@ -5,12 +5,14 @@
 #include "app/AppIdentity.h"
 #include "app/ProgressPanel.h"
 #include "app/TFormMain.h"
+#include "fetch/FetchRun.h"
 #include "list/ListRows.h"
 #include "list/RowsModel.h"
 
 #include <QAction>
 #include <QDateEdit>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTreeView>
 
@@ -30,6 +32,8 @@ private Q_SLOTS:
     void initTestCase();
     void runLocksTheListAndShowsProgressUntilCancelled();
     void failedRunShowsItsErrorAfterwards();
+    void progressPanelShowsOnlyAnnouncedSizes_data();
+    void progressPanelShowsOnlyAnnouncedSizes();
 
 private:
     QTemporaryDir m_home;
@@ -131,6 +135,38 @@ void TestFormMainFetch::failedRunShowsItsErrorAfterwards()
     QVERIFY(Action(form.get(), "ActionExecGet")->isEnabled());
     QVERIFY(!Action(form.get(), "ActionCancel")->isEnabled());
     QVERIFY(Child<QDateEdit>(form.get(), "DateTimePicker1")->isEnabled());
+}
+
+void TestFormMainFetch::progressPanelShowsOnlyAnnouncedSizes_data()
+{
+    QTest::addColumn<QByteArray>("headers");
+    QTest::addColumn<QString>("count");
+    QTest::newRow("an announced size shows the count")
+        << QByteArray("Content-Length: 6\r\n") << QStringLiteral("3");
+    QTest::newRow("without a size the panel stays empty") << QByteArray() << QString();
+}
+
+void TestFormMainFetch::progressPanelShowsOnlyAnnouncedSizes()
+{
+    QFETCH(QByteArray, headers);
+    QFETCH(QString, count);
+    ScriptedServer server;
+    QVERIFY(server.Listen());
+    server.AddReply(ServerScript().Send("HTTP/1.0 200 OK\r\n" + headers + "\r\nabc").Stall());
+    FormFixture fx;
+    fx.WriteSettings({{"\x83\x66\x81\x5b\x83\x5e", "A%0D.txt", "1111111"}}, server.Url("/"));
+    auto form = fx.Open(Sunday);
+    form->show();
+    auto *fetch = form->findChild<FetchRun *>(QStringLiteral("FetchRun1"));
+    QSignalSpy blocks(fetch, &FetchRun::BytesReceived);
+
+    Action(form.get(), "ActionExecGet")->trigger();
+    QVERIFY(blocks.count() > 0 || blocks.wait());
+    QCOMPARE(Child<QLabel>(form.get(), "StatusPanel1")->text(), QStringLiteral("データ取得中"));
+    QCOMPARE(Child<ProgressPanel>(form.get(), "StatusPanel2")->Text(), count);
+
+    Action(form.get(), "ActionCancel")->trigger();
+    QVERIFY(form->close());
 }
 
 QTEST_MAIN(TestFormMainFetch)

@@ -30,8 +30,10 @@ struct FetchRunFixture
         paths.TempDir = root.path() + QStringLiteral("/tmp/");
         paths.DefaultSaveDir = root.path() + QStringLiteral("/downloads/quarvin/");
         client.InactivityTimeoutMs = 5000;
-        QObject::connect(&run, &FetchRun::Failed,
-                         [this](const QString &message) { failures.append(message); });
+        QObject::connect(&run, &FetchRun::RunEnded, [this](const QString &failure) {
+            if (!failure.isEmpty())
+                failures.append(failure);
+        });
     }
 
     QString SavePath(const QString &name) const
@@ -58,7 +60,7 @@ struct FetchRunFixture
     // Starts the run and waits for its end; false when it never ends.
     bool RunToEnd(int timeoutMs = 20000)
     {
-        QSignalSpy ended(&run, &FetchRun::Ended);
+        QSignalSpy ended(&run, &FetchRun::RunEnded);
         run.Start();
         return ended.count() > 0 || ended.wait(timeoutMs);
     }

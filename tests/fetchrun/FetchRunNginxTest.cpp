@@ -31,10 +31,8 @@ private Q_SLOTS:
                         FetchRunFixture::Ticked("b/B000515.txt"),
                         FetchRunFixture::Ticked("big/L20000516.bin")});
         qint64 lastCount = 0;
-        QObject::connect(&f.run, &FetchRun::PanelTextChanged, [&](int panel, const QString &t) {
-            if (panel == 2 && !t.isEmpty())
-                lastCount = t.toLongLong();
-        });
+        QObject::connect(&f.run, &FetchRun::BytesReceived,
+                         [&](qint64 received) { lastCount = received; });
 
         QVERIFY(f.RunToEnd(120000));
         QCOMPARE(f.rows.Row(0).Result, QByteArray("OK"));

@@ -56,8 +56,6 @@ private Q_SLOTS:
         QCOMPARE(server.Connections(), 0);
         QCOMPARE(f.rows.Row(0).Result, QByteArray());
         QCOMPARE(f.rows.Row(1).Result, QByteArray());
-        QVERIFY(f.run.ExecGetEnabled());
-        QVERIFY(!f.run.CancelEnabled());
         QVERIFY(!f.run.Running());
     }
 
@@ -119,8 +117,7 @@ private Q_SLOTS:
         QCOMPARE(f.failures.size(), runFails ? 1 : 0);
         // A failed move ends the run: the next row is not visited.
         QCOMPARE(f.rows.Row(1).Result.isEmpty(), runFails);
-        QVERIFY(f.run.ExecGetEnabled());
-        QVERIFY(!f.run.CancelEnabled());
+        QVERIFY(!f.run.Running());
         QVERIFY(f.NoWorkFileLeft());
     }
 
@@ -246,8 +243,8 @@ private Q_SLOTS:
         f.rows.SetRows({FetchRunFixture::Ticked("A.txt"), FetchRunFixture::Ticked("B.txt")});
         QString workFile;
         if (whenBodyArrives) {
-            QObject::connect(&f.run, &FetchRun::PanelTextChanged, [&](int panel, const QString &t) {
-                if (panel == 2 && !t.isEmpty() && f.run.CancelEnabled()) {
+            QObject::connect(&f.run, &FetchRun::BytesReceived, [&] {
+                if (workFile.isEmpty()) {
                     workFile = f.run.WorkFilePath();
                     f.run.Cancel();
                 }
@@ -268,11 +265,7 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(f.SavePath(QStringLiteral("A.txt"))));
         QVERIFY(!workFile.isEmpty());
         QVERIFY(!QFileInfo::exists(workFile));
-        QVERIFY(f.run.ExecGetEnabled());
-        QVERIFY(!f.run.CancelEnabled());
         QVERIFY(!f.run.Running());
-        for (int p = 0; p < 3; ++p)
-            QCOMPARE(f.run.PanelText(p), QString());
     }
 
     void workFileIsPrivateToTheRun()
@@ -285,8 +278,8 @@ private Q_SLOTS:
         f.rows.SetRows({FetchRunFixture::Ticked("A.txt")});
         QString workFile;
         QFile::Permissions permissions;
-        QObject::connect(&f.run, &FetchRun::PanelTextChanged, [&](int panel, const QString &t) {
-            if (panel == 2 && !t.isEmpty() && workFile.isEmpty()) {
+        QObject::connect(&f.run, &FetchRun::BytesReceived, [&] {
+            if (workFile.isEmpty()) {
                 workFile = f.run.WorkFilePath();
                 permissions = QFileInfo(workFile).permissions();
             }
@@ -314,8 +307,7 @@ private Q_SLOTS:
         QCOMPARE(f.rows.Row(0).Result, Fetching);
         QCOMPARE(f.rows.Row(1).Result, QByteArray());
         QCOMPARE(server.Connections(), 1);
-        QVERIFY(f.run.ExecGetEnabled());
-        QVERIFY(!f.run.CancelEnabled());
+        QVERIFY(!f.run.Running());
         QVERIFY(f.NoWorkFileLeft());
     }
 
@@ -347,10 +339,8 @@ private Q_SLOTS:
         const QString other = f.root.path() + QStringLiteral("/other/");
         QVERIFY(QDir().mkpath(other));
         f.rows.SetRows({FetchRunFixture::Ticked("A.txt")});
-        QObject::connect(&f.run, &FetchRun::PanelTextChanged, [&](int panel, const QString &t) {
-            if (panel == 2 && !t.isEmpty())
-                f.settings.SaveDir = other.toUtf8();
-        });
+        QObject::connect(&f.run, &FetchRun::BytesReceived,
+                         [&] { f.settings.SaveDir = other.toUtf8(); });
         QVERIFY(f.RunToEnd());
         QCOMPARE(f.rows.Row(0).Result, QByteArray("OK"));
         QCOMPARE(FetchRunFixture::ReadFile(other + QStringLiteral("A.txt")),
@@ -387,41 +377,62 @@ private Q_SLOTS:
         QVERIFY(server.Requests().at(0).startsWith("GET /d/\x95\x5c.txt HTTP/1.0\r\n"));
     }
 
-    void progressCountsOnlyAnnouncedTransfers_data()
+    void reportsRowsAndBlocksInOrder()
     {
-        QTest::addColumn<QByteArray>("headers");
-        QTest::addColumn<QString>("lastPanelText");
-        QTest::newRow("with Content-Length the panel follows the count")
-            << QByteArray("Content-Length: 6\r\n") << QStringLiteral("6");
-        QTest::newRow("without Content-Length the panel stays empty") << QByteArray() << QString();
-        QTest::newRow("Content-Length 0 leaves the panel empty")
-            << QByteArray("Content-Length: 0\r\n") << QString();
-    }
-
-    void progressCountsOnlyAnnouncedTransfers()
-    {
-        QFETCH(QByteArray, headers);
-        QFETCH(QString, lastPanelText);
-        ScriptedRun r({ServerScript()
-                           .Send(Reply("HTTP/1.0 200 OK", "", headers))
-                           .Pause(30)
-                           .Send("abc")
-                           .Pause(30)
-                           .Send("def")});
+        const auto twoBlocks = [](const QByteArray &headers) {
+            return ServerScript()
+                .Send(Reply("HTTP/1.0 200 OK", "", headers))
+                .Pause(30)
+                .Send("abc")
+                .Pause(30)
+                .Send("def");
+        };
+        ScriptedRun r({twoBlocks("Content-Length: 6\r\n"), twoBlocks({}),
+                       ServerScript().Send(Reply("HTTP/1.0 404 Not Found", "gone"))});
         FetchRunFixture &f = r.f;
-        f.rows.SetRows({FetchRunFixture::Ticked("A.txt", "\x83\x66\x81\x5b\x83\x5e")}); // データ
-        QString panel1;
-        QString panel2;
-        QObject::connect(&f.run, &FetchRun::PanelTextChanged, [&](int panel, const QString &t) {
-            if (panel == 1 && !t.isEmpty())
-                panel1 = t;
-            if (panel == 2 && !t.isEmpty())
-                panel2 = t;
+        TListRow unticked = FetchRunFixture::Ticked("skip.txt");
+        unticked.Checked = false;
+        f.rows.SetRows({FetchRunFixture::Ticked("A.txt"), FetchRunFixture::Ticked("B.txt"),
+                        unticked, FetchRunFixture::Ticked(""), FetchRunFixture::Ticked("C.txt")});
+        QStringList events;
+        QObject::connect(&f.run, &FetchRun::RunStarted, [&] { events << QStringLiteral("run"); });
+        QObject::connect(&f.run, &FetchRun::RowStarted, [&](int row) {
+            QCOMPARE(f.rows.Row(row).Result, Fetching);
+            events << QStringLiteral("start %1").arg(row);
         });
+        QObject::connect(&f.run, &FetchRun::BytesReceived, [&](qint64 received, qint64 total) {
+            events << QStringLiteral("bytes %1/%2").arg(received).arg(total);
+        });
+        QObject::connect(&f.run, &FetchRun::RowFinished,
+                         [&](int row, const QByteArray &result, bool stored) {
+                             QCOMPARE(f.rows.Row(row).Result, result);
+                             events << QStringLiteral("finish %1 %2%3")
+                                           .arg(row)
+                                           .arg(QString::fromLatin1(result),
+                                                stored ? QStringLiteral(" stored") : QString());
+                         });
+        QObject::connect(&f.run, &FetchRun::RunEnded, [&](const QString &failure) {
+            events << QStringLiteral("end") + failure;
+        });
+
         QVERIFY(f.RunToEnd());
-        QCOMPARE(panel1, QStringLiteral("データ取得中"));
-        QCOMPARE(panel2, lastPanelText);
-        QCOMPARE(f.run.PanelText(2), QString());
+        // An unannounced size is reported as -1; a ticked row without a URL finishes
+        // without starting.
+        QCOMPARE(events, (QStringList{
+                             QStringLiteral("run"),
+                             QStringLiteral("start 0"),
+                             QStringLiteral("bytes 3/6"),
+                             QStringLiteral("bytes 6/6"),
+                             QStringLiteral("finish 0 OK stored"),
+                             QStringLiteral("start 1"),
+                             QStringLiteral("bytes 3/-1"),
+                             QStringLiteral("bytes 6/-1"),
+                             QStringLiteral("finish 1 OK stored"),
+                             QStringLiteral("finish 3 URL Error"),
+                             QStringLiteral("start 4"),
+                             QStringLiteral("finish 4 Not Found"),
+                             QStringLiteral("end"),
+                         }));
     }
 };
 

@@ -1,0 +1,15 @@
+#pragma once
+
+// One command of the command line, run to its end over an opened workspace.
+class Command
+{
+public:
+    // Exit codes shared by the commands.
+    static constexpr int Success = 0;
+    static constexpr int FileFailed = 1;
+    static constexpr int UsageError = 2;
+
+    virtual ~Command() = default;
+    // Does the command's work and gives the process's exit code.
+    virtual int Run() = 0;
+};

@@ -1,0 +1,65 @@
+#include "cli/CommandLineMain.h"
+
+#include "cli/CommandLine.h"
+#include "cli/Console.h"
+#include "cli/FetchCommand.h"
+#include "cli/FetchOutput.h"
+#include "cli/ListCommand.h"
+#include "settings/Workspace.h"
+#include "util/AppPaths.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QProcessEnvironment>
+
+#include <csignal>
+
+int RunCommandLine(int argc, char *argv[])
+{
+    // A reader that goes away (a closed pipe) ends the output, not the process: a
+    // transfer under way still removes its work file.
+    std::signal(SIGPIPE, SIG_IGN);
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationVersion(QStringLiteral(QUORVIN_VERSION));
+    const QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    Console console;
+
+    QString error;
+    const std::optional<TCommandLine> line =
+        CommandLine::Parse(QCoreApplication::arguments().mid(1), QDate::currentDate(), error);
+    if (!line) {
+        console.Error(QStringLiteral("%1: %2 (see %1 --help)").arg(program, error));
+        return Command::UsageError;
+    }
+    switch (line->Command) {
+    case TCommandLine::TCommand::Help:
+        console.Print(CommandLine::Usage(program).chopped(1));
+        return Command::Success;
+    case TCommandLine::TCommand::Version:
+        console.Print(program + u' ' + QCoreApplication::applicationVersion());
+        return Command::Success;
+    case TCommandLine::TCommand::Fetch:
+    case TCommandLine::TCommand::List:
+        break;
+    }
+
+    // The settings file is found as the window finds it, unless one is named.
+    TAppPaths paths = TAppPaths::Resolve(QCoreApplication::applicationFilePath(),
+                                         QProcessEnvironment::systemEnvironment());
+    if (!line->SettingsFile.isEmpty())
+        paths.SettingsFile = QFileInfo(line->SettingsFile).absoluteFilePath();
+    Workspace workspace(paths);
+    if (!workspace.LoadExisting(error)) {
+        console.Error(program + QStringLiteral(": ") + error);
+        return Command::UsageError;
+    }
+
+    if (line->Command == TCommandLine::TCommand::List)
+        return ListCommand(workspace, line->First, console).Run();
+
+    const FetchOutput::TMode mode = line->Quiet            ? FetchOutput::TMode::Quiet
+                                    : console.IsTerminal() ? FetchOutput::TMode::Terminal
+                                                           : FetchOutput::TMode::Plain;
+    FetchOutput output(console, mode);
+    return FetchCommand(workspace, line->First, line->Last, output).Run();
+}

@@ -1,0 +1,103 @@
+#include "cli/FetchCommand.h"
+
+#include "cli/FetchOutput.h"
+#include "settings/Workspace.h"
+#include "util/SjisCodec.h"
+
+#include <QCoreApplication>
+
+FetchCommand::FetchCommand(Workspace &workspace, QDate first, QDate last, FetchOutput &output)
+    : m_workspace(workspace), m_date(first), m_last(last), m_output(output),
+      m_run(m_rows, m_client, workspace.Settings(), workspace.Paths())
+{
+    connect(&m_run, &FetchRun::RowStarted, this, &FetchCommand::OnRowStarted);
+    connect(&m_run, &FetchRun::BytesReceived, this,
+            [this](qint64 received, qint64 total) { m_output.BytesReceived(received, total); });
+    connect(&m_run, &FetchRun::RowFinished, this, &FetchCommand::OnRowFinished);
+    connect(&m_run, &FetchRun::RunEnded, this, &FetchCommand::OnRunEnded);
+    connect(&m_stopSignals, &StopSignals::Stop, this, &FetchCommand::OnStop);
+}
+
+FetchCommand::~FetchCommand() = default;
+
+int FetchCommand::Run()
+{
+    if (m_workspace.PasswordUnreadable()) {
+        m_output.Message(
+            QStringLiteral("%1: the stored password cannot be opened with %2; "
+                           "fetching without it")
+                .arg(QCoreApplication::applicationName(), m_workspace.Paths().KeyFile));
+    }
+    QMetaObject::invokeMethod(this, &FetchCommand::StartDate, Qt::QueuedConnection);
+    m_loop.exec();
+    if (m_stopSignal)
+        return StopSignals::ExitCode(m_stopSignal);
+    return m_failed ? FileFailed : Success;
+}
+
+void FetchCommand::StartDate()
+{
+    if (m_stopSignal) {
+        m_loop.quit();
+        return;
+    }
+    m_startedRow = -1;
+    m_rows.SetRows(m_workspace.RowsFor(m_date));
+    // A date with nothing to fetch ends its run before Start returns.
+    m_run.Start();
+}
+
+void FetchCommand::OnRowStarted(int row)
+{
+    m_startedRow = row;
+    const TListRow &r = m_rows.Row(row);
+    m_output.RowStarted(m_date, SjisCodec::ToUnicode(r.Title), SjisCodec::ToUnicode(r.Expansion));
+}
+
+void FetchCommand::OnRowFinished(int row, const QByteArray &result, bool stored)
+{
+    m_startedRow = -1;
+    // A transfer that the stop aborted is no failure of the file's own.
+    if (!stored && !m_stopSignal)
+        m_failed = true;
+    PrintRow(row, SjisCodec::ToUnicode(result), stored);
+}
+
+void FetchCommand::OnRunEnded(const QString &failure)
+{
+    if (!failure.isEmpty()) {
+        m_failed = true;
+        // A row cut short by the failure shows it as its result; otherwise it is a
+        // message of its own.
+        if (m_startedRow >= 0 && m_startedRow < m_rows.Count())
+            PrintRow(m_startedRow, failure, false);
+        else
+            m_output.Message(QCoreApplication::applicationName() + QStringLiteral(": ") + failure);
+    }
+    m_startedRow = -1;
+    if (!failure.isEmpty() || m_stopSignal || m_date >= m_last) {
+        m_loop.quit();
+        return;
+    }
+    m_date = m_date.addDays(1);
+    // Not from inside the run's own report: the next run starts on a fresh turn.
+    QMetaObject::invokeMethod(this, &FetchCommand::StartDate, Qt::QueuedConnection);
+}
+
+void FetchCommand::OnStop(int signal)
+{
+    m_stopSignal = signal;
+    // Aborts the transfer under way and removes its work file; the run's end then ends
+    // the command.
+    if (m_run.Running())
+        m_run.Cancel();
+    else
+        m_loop.quit();
+}
+
+void FetchCommand::PrintRow(int row, const QString &result, bool stored)
+{
+    const TListRow &r = m_rows.Row(row);
+    m_output.RowFinished(m_date, SjisCodec::ToUnicode(r.Title), SjisCodec::ToUnicode(r.Expansion),
+                         result, stored);
+}

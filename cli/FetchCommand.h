@@ -1,0 +1,52 @@
+#pragma once
+
+#include "cli/Command.h"
+#include "cli/StopSignals.h"
+#include "fetch/FetchRun.h"
+#include "fetch/HttpClient.h"
+#include "list/RowsModel.h"
+
+#include <QDate>
+#include <QEventLoop>
+#include <QObject>
+
+class FetchOutput;
+class Workspace;
+
+// Fetches, date by date from `first` to `last`, every row that the window would tick for
+// that date, with the window's fetch run. The rows of a date are computed when its turn
+// comes, so a file fetched for an earlier date counts as present for the later ones.
+// A failure that ends a run ends the command; so does a stop signal, which aborts the
+// transfer under way first.
+class FetchCommand : public QObject, public Command
+{
+    Q_OBJECT
+public:
+    FetchCommand(Workspace &workspace, QDate first, QDate last, FetchOutput &output);
+    ~FetchCommand() override;
+
+    // 0 when every due file was fetched or already there, 1 when one failed, 128 + n after
+    // signal n.
+    int Run() override;
+
+private:
+    void StartDate();
+    void OnRowStarted(int row);
+    void OnRowFinished(int row, const QByteArray &result, bool stored);
+    void OnRunEnded(const QString &failure);
+    void OnStop(int signal);
+    void PrintRow(int row, const QString &result, bool stored);
+
+    Workspace &m_workspace;
+    QDate m_date;
+    QDate m_last;
+    FetchOutput &m_output;
+    RowsModel m_rows;
+    HttpClient m_client;
+    FetchRun m_run;
+    StopSignals m_stopSignals;
+    QEventLoop m_loop;
+    int m_startedRow = -1;
+    bool m_failed = false;
+    int m_stopSignal = 0;
+};

@@ -1,0 +1,74 @@
+#include "cli/FetchOutput.h"
+
+#include "cli/Console.h"
+#include "cli/TerminalText.h"
+#include "fetch/ProgressFormat.h"
+
+#include <QStringList>
+
+FetchOutput::FetchOutput(Console &console, TMode mode, std::function<qint64()> clockMs)
+    : m_console(console), m_mode(mode), m_clockMs(std::move(clockMs))
+{
+    if (!m_clockMs) {
+        m_elapsed.start();
+        m_clockMs = [this] { return m_elapsed.elapsed(); };
+    }
+}
+
+QString FetchOutput::RowLine(TMode mode, QDate date, const QString &title, const QString &expansion,
+                             const QString &result)
+{
+    QStringList fields{date.toString(Qt::ISODate), TerminalText::Printable(title),
+                       TerminalText::Printable(expansion)};
+    if (!result.isNull())
+        fields.append(TerminalText::Printable(result));
+    return fields.join(mode == TMode::Terminal ? QStringLiteral("  ") : QStringLiteral("\t"));
+}
+
+QString FetchOutput::ProgressText(qint64 received, qint64 total)
+{
+    if (total <= 0)
+        return QStringLiteral("%1KB").arg(received / 1024);
+    const TProgressPaint progress = ComputeProgress(received, total, BarCells);
+    const int cells = qBound(0, progress.BarWidth, BarCells);
+    return u'[' + QString(cells, u'#') + QString(BarCells - cells, u' ') + QStringLiteral("]  ") +
+           progress.Text;
+}
+
+void FetchOutput::RowStarted(QDate date, const QString &title, const QString &expansion)
+{
+    if (m_mode != TMode::Terminal)
+        return;
+    m_liveLabel = RowLine(m_mode, date, title, expansion, {});
+    m_lastDrawMs = m_clockMs();
+    m_console.Show(m_liveLabel);
+}
+
+void FetchOutput::BytesReceived(qint64 received, qint64 total)
+{
+    if (m_mode != TMode::Terminal || m_liveLabel.isEmpty())
+        return;
+    const qint64 now = m_clockMs();
+    if (now - m_lastDrawMs < RedrawIntervalMs)
+        return;
+    m_lastDrawMs = now;
+    // The counts stay in view: the label gives way when the terminal is narrow.
+    const QString progress = QStringLiteral("  ") + ProgressText(received, total);
+    const int room = m_console.Columns() - 1 - TerminalText::Width(progress);
+    m_console.Show(TerminalText::Fit(m_liveLabel, qMax(room, 0)) + progress);
+}
+
+void FetchOutput::RowFinished(QDate date, const QString &title, const QString &expansion,
+                              const QString &result, bool stored)
+{
+    m_liveLabel.clear();
+    if (m_mode == TMode::Quiet && stored)
+        return;
+    m_console.Print(RowLine(m_mode, date, title, expansion, result));
+}
+
+void FetchOutput::Message(const QString &text)
+{
+    m_liveLabel.clear();
+    m_console.Error(TerminalText::Printable(text));
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QDate>
+#include <QElapsedTimer>
+#include <QString>
+
+#include <functional>
+
+class Console;
+
+// What a fetch shows of its work. On a terminal: one line per file, which shows a live bar
+// while the file arrives and its result once it is done. Otherwise one plain line per
+// finished file, its fields separated by tabs. Quiet: the lines of failed files only.
+// Messages go to standard error in every mode.
+class FetchOutput
+{
+public:
+    enum class TMode
+    {
+        Terminal,
+        Plain,
+        Quiet,
+    };
+    // The live bar is redrawn at most this often.
+    static constexpr qint64 RedrawIntervalMs = 100;
+    static constexpr int BarCells = 20;
+
+    // `clockMs` gives a steady time in milliseconds; by default the process's own.
+    FetchOutput(Console &console, TMode mode, std::function<qint64()> clockMs = {});
+
+    void RowStarted(QDate date, const QString &title, const QString &expansion);
+    void BytesReceived(qint64 received, qint64 total);
+    void RowFinished(QDate date, const QString &title, const QString &expansion,
+                     const QString &result, bool stored);
+    void Message(const QString &text);
+
+    // The line of a file: date, data name, expansion and, when there is one, result.
+    static QString RowLine(TMode mode, QDate date, const QString &title, const QString &expansion,
+                           const QString &result);
+    // The bar and the counts: "[#####     ]  1000/2000KB   50%", or "1000KB" when the
+    // size was not announced.
+    static QString ProgressText(qint64 received, qint64 total);
+
+private:
+    Console &m_console;
+    TMode m_mode;
+    std::function<qint64()> m_clockMs;
+    QElapsedTimer m_elapsed;
+    QString m_liveLabel;
+    qint64 m_lastDrawMs = 0;
+};

@@ -1,0 +1,64 @@
+#include "settings/Workspace.h"
+
+#include "settings/IniFile.h"
+#include "util/SjisCodec.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+Workspace::Workspace(TAppPaths paths) : m_paths(std::move(paths)), m_passwords(m_paths.KeyFile) {}
+
+void Workspace::Load()
+{
+    m_settings = TSettings{};
+    m_items.clear();
+    // A save folder the settings do not name is the default one, as Shift-JIS bytes; a
+    // default that Shift-JIS cannot name falls back to the program's folder.
+    const QByteArray appDir = SjisCodec::FromUnicode(m_paths.AppDir).value_or(QByteArray());
+    const QByteArray defaultSaveDir =
+        SjisCodec::FromUnicode(m_paths.DefaultSaveDir).value_or(appDir);
+    LoadSettings(m_paths.SettingsFile, defaultSaveDir, m_passwords, m_settings, m_items);
+    m_loaded = true;
+}
+
+bool Workspace::LoadExisting(QString &error)
+{
+    // Tells why the file cannot be read in the system's words; the reading itself is the
+    // window's, which would take such a file for an empty one.
+    QString reason;
+    QFile file(m_paths.SettingsFile);
+    if (QFileInfo(m_paths.SettingsFile).isDir())
+        reason = QStringLiteral("Is a directory");
+    else if (!file.open(QIODevice::ReadOnly))
+        reason = file.errorString();
+    else if (file.close(); !IniFile::Load(m_paths.SettingsFile))
+        reason = QStringLiteral("too large or unreadable");
+    if (!reason.isEmpty()) {
+        error = QStringLiteral("cannot read the settings file %1: %2")
+                    .arg(QFileInfo(m_paths.SettingsFile).absoluteFilePath(), reason);
+        return false;
+    }
+    Load();
+    return true;
+}
+
+bool Workspace::Save(const TSettings &settings, QString &error, QString &warning) const
+{
+    return SaveSettings(m_paths.SettingsFile, settings, m_items, m_passwords, error, warning);
+}
+
+void Workspace::Release()
+{
+    m_items.clear();
+    m_loaded = false;
+}
+
+bool Workspace::PasswordUnreadable() const
+{
+    return !m_settings.StoredPass.isEmpty() && m_settings.Password.isEmpty();
+}
+
+QList<TListRow> Workspace::RowsFor(QDate date) const
+{
+    return ComputeRows(m_items, date, WeekdayOf(date), m_settings.SaveDir);
+}

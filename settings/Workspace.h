@@ -1,0 +1,52 @@
+#pragma once
+
+#include "list/ListRows.h"
+#include "list/UrlRec.h"
+#include "settings/PasswordStore.h"
+#include "settings/Settings.h"
+#include "util/AppPaths.h"
+
+#include <QDate>
+#include <QString>
+
+// What the program starts from: where its files are, the settings and the item list read
+// from its settings file, and the key that opens the stored password. The window and the
+// command line each open one: paths first, then the settings file, then the items.
+class Workspace
+{
+public:
+    explicit Workspace(TAppPaths paths);
+
+    // Reads the settings file as the window does: a missing or unreadable file gives the
+    // defaults and no items (a later save refuses to replace a file it cannot read).
+    void Load();
+    // Reads the settings file, which must be there and readable. Otherwise reads nothing
+    // and gives a one-line reason that names the file.
+    bool LoadExisting(QString &error);
+    // Writes `settings` with the items, all or nothing (see SaveSettings).
+    bool Save(const TSettings &settings, QString &error, QString &warning) const;
+    // Drops the items once they have been saved at the close, so that nothing writes them
+    // again; IsLoaded() is false from then on.
+    void Release();
+
+    bool IsLoaded() const { return m_loaded; }
+    const TAppPaths &Paths() const { return m_paths; }
+    const PasswordStore &Passwords() const { return m_passwords; }
+    TSettings &Settings() { return m_settings; }
+    const TSettings &Settings() const { return m_settings; }
+    TUrlList &Items() { return m_items; }
+    const TUrlList &Items() const { return m_items; }
+
+    // True when the settings file holds a password that this user's key does not open.
+    bool PasswordUnreadable() const;
+
+    // The rows for the provision date `date`, as the list shows them after a rebuild.
+    QList<TListRow> RowsFor(QDate date) const;
+
+private:
+    TAppPaths m_paths;
+    PasswordStore m_passwords;
+    TSettings m_settings;
+    TUrlList m_items;
+    bool m_loaded = false;
+};

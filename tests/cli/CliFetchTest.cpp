@@ -1,0 +1,339 @@
+#include "CliFixture.h"
+#include "ScriptedServer.h"
+
+#include "util/TDupCheck.h"
+
+#include <QTcpServer>
+
+#include <csignal>
+
+Q_DECLARE_METATYPE(ServerScript)
+
+namespace {
+
+const QStringList FetchSunday = {QStringLiteral("fetch"), QStringLiteral("--date"),
+                                 QStringLiteral("2000-05-14")};
+const QStringList ListSunday = {QStringLiteral("list"), QStringLiteral("--date"),
+                                QStringLiteral("2000-05-14")};
+
+QByteArray Reply(const QByteArray &statusLine, const QByteArray &body)
+{
+    return statusLine + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" +
+           body;
+}
+
+// A loopback port that refuses connections: taken, then let go.
+QByteArray RefusingUrl()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return "http://127.0.0.1:" + QByteArray::number(port) + "/";
+}
+
+QStringList With(const QStringList &args, const CliFixture &fx)
+{
+    return args + QStringList{QStringLiteral("--settings"), fx.SettingsFile()};
+}
+
+} // namespace
+
+// The command line's fetch and list, run as the real program against a scripted server.
+class CliFetchTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void fetchesTheDueMissingRowsOfADate();
+    void failedFilesEndWithExitCodeOne_data();
+    void failedFilesEndWithExitCodeOne();
+    void aFileThatCannotBeStoredEndsTheFetch();
+    void usageErrorsEndWithExitCodeTwo_data();
+    void usageErrorsEndWithExitCodeTwo();
+    void stopSignalsEndTheTransferAtOnce_data();
+    void stopSignalsEndTheTransferAtOnce();
+    void listPrintsTheRowsAligned();
+    void listFindsTheSettingsAsTheWindowDoes_data();
+    void listFindsTheSettingsAsTheWindowDoes();
+    void showsALiveBarOnATerminal();
+};
+
+void CliFetchTest::fetchesTheDueMissingRowsOfADate()
+{
+    ScriptedServer server;
+    QVERIFY(server.Listen());
+    server.AddReply(ServerScript().Send(Reply("HTTP/1.0 200 OK", "first")));
+    server.AddReply(ServerScript().Send(Reply("HTTP/1.0 200 OK", "second")));
+    CliFixture fx;
+    const QByteArray settings = fx.Settings(server.Url("/data/"),
+                                            {{"Present", "p/P%0D.txt", "1111111"},
+                                             {"Sundays", "s/S%0D.txt", "1000000"},
+                                             {"Mondays", "m/M%0D.txt", "0100000"},
+                                             {"Daily", "d/D%0D.txt", "1111111"}},
+                                            "12345", "secret");
+    QVERIFY(CliFixture::Write(fx.SettingsFile(), settings));
+    QVERIFY(CliFixture::Write(fx.SaveDir() + QStringLiteral("P20000514.txt"), "kept"));
+    // The window of the same program holds its single-instance lock meanwhile.
+    TDupCheck window(QStringLiteral("quarvin"), QStringLiteral("Quorvin"), fx.RuntimeDir());
+    QCOMPARE(window.Role(), TDupCheck::TRole::First);
+
+    const TCliResult r = fx.Run(With(FetchSunday, fx));
+    QVERIFY(r.Finished);
+    QCOMPARE(r.Err, QByteArray());
+    QCOMPARE(r.Out, QByteArray("2000-05-14\tSundays\ts/S20000514.txt\tOK\n"
+                               "2000-05-14\tDaily\td/D20000514.txt\tOK\n"));
+    QCOMPARE(r.ExitCode, 0);
+    QCOMPARE(server.Requests().size(), 2);
+    QVERIFY(server.Requests().at(0).startsWith("GET /data/s/S20000514.txt HTTP/1.0\r\n"));
+    QVERIFY(server.Requests().at(1).contains("\r\nAuthorization: Basic " +
+                                             QByteArray("12345:secret").toBase64() + "\r\n"));
+    QCOMPARE(fx.Saved(),
+             (QStringList{QStringLiteral("D20000514.txt"), QStringLiteral("P20000514.txt"),
+                          QStringLiteral("S20000514.txt")}));
+    QCOMPARE(CliFixture::Read(fx.SaveDir() + QStringLiteral("S20000514.txt")), "first");
+    QCOMPARE(CliFixture::Read(fx.SaveDir() + QStringLiteral("P20000514.txt")), "kept");
+    // Only read: not a byte of the settings file changes.
+    QCOMPARE(CliFixture::Read(fx.SettingsFile()), settings);
+}
+
+void CliFetchTest::failedFilesEndWithExitCodeOne_data()
+{
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<QStringList>("extra");
+    QTest::addColumn<QByteArray>("out");
+
+    QTest::newRow("a refused login is reported and the next file still fetched")
+        << false << QStringList()
+        << QByteArray("2000-05-14\tA\ta/A20000514.txt\tUnauthorized\n"
+                      "2000-05-14\tB\tb/B20000514.txt\tOK\n");
+    QTest::newRow("quiet prints the failures only")
+        << false << QStringList{QStringLiteral("--quiet")}
+        << QByteArray("2000-05-14\tA\ta/A20000514.txt\tUnauthorized\n");
+    QTest::newRow("a refused connection fails every file")
+        << true << QStringList()
+        << QByteArray("2000-05-14\tA\ta/A20000514.txt\tConnection refused (Error #111)\n"
+                      "2000-05-14\tB\tb/B20000514.txt\tConnection refused (Error #111)\n");
+}
+
+void CliFetchTest::failedFilesEndWithExitCodeOne()
+{
+    QFETCH(bool, refused);
+    QFETCH(QStringList, extra);
+    QFETCH(QByteArray, out);
+    ScriptedServer server;
+    QVERIFY(server.Listen());
+    server.AddReply(ServerScript().Send(Reply("HTTP/1.0 401 Unauthorized", "no")));
+    server.AddReply(ServerScript().Send(Reply("HTTP/1.0 200 OK", "b")));
+    CliFixture fx;
+    QVERIFY(CliFixture::Write(
+        fx.SettingsFile(),
+        fx.Settings(refused ? RefusingUrl() : server.Url("/"),
+                    {{"A", "a/A%0D.txt", "1111111"}, {"B", "b/B%0D.txt", "1111111"}})));
+
+    const TCliResult r = fx.Run(With(FetchSunday + extra, fx));
+    QVERIFY(r.Finished);
+    QCOMPARE(r.Out, out);
+    QCOMPARE(r.ExitCode, 1);
+    QVERIFY(!fx.Saved().contains(QStringLiteral("A20000514.txt")));
+}
+
+void CliFetchTest::aFileThatCannotBeStoredEndsTheFetch()
+{
+    ScriptedServer server;
+    QVERIFY(server.Listen());
+    server.AddReply(ServerScript().Send(Reply("HTTP/1.0 200 OK", "data")));
+    CliFixture fx;
+    QVERIFY(CliFixture::Write(fx.SettingsFile(),
+                              fx.Settings(server.Url("/"), {{"A", "a/A%0D.txt", "1111111"},
+                                                            {"B", "b/B%0D.txt", "1111111"}})));
+    QVERIFY(QDir(fx.SaveDir()).removeRecursively());
+
+    const TCliResult r = fx.Run(
+        With({QStringLiteral("fetch"), QStringLiteral("--from"), QStringLiteral("2000-05-14"),
+              QStringLiteral("--to"), QStringLiteral("2000-05-15")},
+             fx));
+    QVERIFY(r.Finished);
+    QCOMPARE(r.ExitCode, 1);
+    // Neither the next file nor the next date is tried.
+    QCOMPARE(
+        r.Out,
+        QByteArray("2000-05-14\tA\ta/A20000514.txt\tSystem Error: No such file or directory\n"));
+    QVERIFY2(r.Err.startsWith("quarvin: ") && r.Err.count('\n') == 1 &&
+                 r.Err.contains(QFile::encodeName(fx.SaveDir())),
+             r.Err.constData());
+    QCOMPARE(server.Connections(), 0);
+}
+
+void CliFetchTest::usageErrorsEndWithExitCodeTwo_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("message");
+    const QString settings = QStringLiteral("<settings>");
+    QTest::newRow("a date that is not YYYY-MM-DD")
+        << QStringList{QStringLiteral("fetch"), QStringLiteral("--date"),
+                       QStringLiteral("2000-5-14"), QStringLiteral("--settings"), settings}
+        << QStringLiteral("bad date for --date");
+    QTest::newRow("a day that is not in the calendar")
+        << QStringList{QStringLiteral("fetch"), QStringLiteral("--from"),
+                       QStringLiteral("2000-02-30"), QStringLiteral("--settings"), settings}
+        << QStringLiteral("bad date for --from");
+    QTest::newRow("a settings file that is not there")
+        << QStringList{QStringLiteral("fetch"), QStringLiteral("--date"),
+                       QStringLiteral("2000-05-14"), QStringLiteral("--settings"),
+                       QStringLiteral("missing.ini")}
+        << QStringLiteral("missing.ini: No such file or directory");
+    QTest::newRow("a settings file that is a folder")
+        << QStringList{QStringLiteral("list"), QStringLiteral("--settings"), QStringLiteral("save")}
+        << QStringLiteral("save: Is a directory");
+    QTest::newRow("an unknown command")
+        << QStringList{QStringLiteral("get")} << QStringLiteral("unknown command get");
+    QTest::newRow("a password on the command line")
+        << QStringList{QStringLiteral("fetch"), QStringLiteral("--password"),
+                       QStringLiteral("secret")}
+        << QStringLiteral("unknown option --password");
+}
+
+void CliFetchTest::usageErrorsEndWithExitCodeTwo()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, message);
+    ScriptedServer server;
+    QVERIFY(server.Listen());
+    CliFixture fx;
+    QVERIFY(CliFixture::Write(fx.SettingsFile(),
+                              fx.Settings(server.Url("/"), {{"A", "a/A%0D.txt", "1111111"}})));
+    args.replaceInStrings(QStringLiteral("<settings>"), fx.SettingsFile());
+
+    const TCliResult r = fx.Run(args);
+    QVERIFY(r.Finished);
+    QCOMPARE(r.ExitCode, 2);
+    QCOMPARE(r.Out, QByteArray());
+    QVERIFY2(r.Err.startsWith("quarvin: ") && r.Err.count('\n') == 1 && r.Err.endsWith('\n'),
+             r.Err.constData());
+    QVERIFY2(QString::fromUtf8(r.Err).contains(message), r.Err.constData());
+    QCOMPARE(server.Connections(), 0);
+}
+
+void CliFetchTest::stopSignalsEndTheTransferAtOnce_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("SIGTERM") << int(SIGTERM) << 143;
+    QTest::newRow("Ctrl-C") << int(SIGINT) << 130;
+}
+
+void CliFetchTest::stopSignalsEndTheTransferAtOnce()
+{
+    QFETCH(int, signal);
+    QFETCH(int, exitCode);
+    // Part of the body arrives, then the server keeps the connection open and silent.
+    ScriptedServer server;
+    QVERIFY(server.Listen());
+    server.AddReply(
+        ServerScript()
+            .Send("HTTP/1.0 200 OK\r\nContent-Length: 100000\r\n\r\n" + QByteArray(1000, 'x'))
+            .Stall());
+    CliFixture fx;
+    QVERIFY(CliFixture::Write(fx.SettingsFile(),
+                              fx.Settings(server.Url("/"), {{"A", "a/A%0D.txt", "1111111"},
+                                                            {"B", "b/B%0D.txt", "1111111"}})));
+
+    const std::unique_ptr<QProcess> process = fx.Start(With(FetchSunday, fx));
+    // The work file is there once the transfer is under way.
+    QTRY_COMPARE_WITH_TIMEOUT(fx.Saved().size(), 1, CliFixture::Patience);
+    QVERIFY(fx.Saved().at(0).startsWith(QStringLiteral(".Quorvin-")));
+    ::kill(pid_t(process->processId()), signal);
+
+    const TCliResult r = CliFixture::Wait(*process);
+    QVERIFY(r.Finished);
+    QCOMPARE(r.ExitCode, exitCode);
+    QCOMPARE(fx.Saved(), QStringList());
+    QCOMPARE(server.Connections(), 1);
+    QCOMPARE(r.Out, QByteArray("2000-05-14\tA\ta/A20000514.txt\tConnection aborted on request\n"));
+}
+
+void CliFetchTest::listPrintsTheRowsAligned()
+{
+    CliFixture fx;
+    // データ and 週報 in Shift-JIS: two columns a character on a terminal.
+    QVERIFY(CliFixture::Write(
+        fx.SettingsFile(),
+        fx.Settings("http://127.0.0.1/", {{"\x83\x66\x81\x5b\x83\x5e", "a/A%0D.txt", "1111111"},
+                                          {"\x8f\x54\x95\xf1", "w/W%0d.lzh", "0100000"},
+                                          {"Daily", "d/D%0D.txt", "1111111"}})));
+    QVERIFY(CliFixture::Write(fx.SaveDir() + QStringLiteral("D20000514.txt"), "there"));
+
+    const TCliResult r = fx.Run(With(ListSunday, fx));
+    QVERIFY(r.Finished);
+    QCOMPARE(r.ExitCode, 0);
+    QCOMPARE(QString::fromUtf8(r.Out), QStringLiteral("状態        データ名  URL\n"
+                                                      "取得する    データ    a/A20000514.txt\n"
+                                                      "取得しない  週報      w/W000514.lzh\n"
+                                                      "取得済み    Daily     d/D20000514.txt\n"));
+    QCOMPARE(r.Err, QByteArray());
+}
+
+void CliFetchTest::listFindsTheSettingsAsTheWindowDoes_data()
+{
+    QTest::addColumn<bool>("portable");
+    QTest::newRow("the per-user file") << false;
+    QTest::newRow("a file beside the program comes first") << true;
+}
+
+void CliFetchTest::listFindsTheSettingsAsTheWindowDoes()
+{
+    QFETCH(bool, portable);
+    CliFixture fx;
+    const QString exe = fx.Root() + QStringLiteral("/bin/quarvin");
+    QVERIFY(QDir().mkpath(fx.Root() + QStringLiteral("/bin")));
+    QVERIFY(QFile::copy(QString::fromUtf8(QUARVIN_EXE), exe));
+    QVERIFY(CliFixture::Write(fx.Root() + QStringLiteral("/config/quarvin/quarvin.INI"),
+                              fx.Settings("http://127.0.0.1/", {{"PerUser", "u.txt", "1111111"}})));
+    if (portable) {
+        QVERIFY(
+            CliFixture::Write(fx.Root() + QStringLiteral("/bin/quarvin.INI"),
+                              fx.Settings("http://127.0.0.1/", {{"Beside", "b.txt", "1111111"}})));
+    }
+
+    const std::unique_ptr<QProcess> process = fx.Start(ListSunday, exe);
+    const TCliResult r = CliFixture::Wait(*process);
+    QVERIFY(r.Finished);
+    QCOMPARE(r.ExitCode, 0);
+    QVERIFY2(r.Out.contains(portable ? "Beside" : "PerUser"), r.Out.constData());
+    QVERIFY(!r.Out.contains(portable ? "PerUser" : "Beside"));
+}
+
+void CliFetchTest::showsALiveBarOnATerminal()
+{
+    if (!QFileInfo(QStringLiteral("/usr/bin/script")).isExecutable())
+        QSKIP("script (util-linux) is not installed");
+    // 40 KB in ten pieces over about half a second.
+    ScriptedServer server;
+    QVERIFY(server.Listen());
+    server.AddReply(ServerScript()
+                        .Send("HTTP/1.0 200 OK\r\nContent-Length: 40960\r\n\r\n")
+                        .SendChunks(QByteArray(40960, 'x'), 4096, 50));
+    CliFixture fx;
+    QVERIFY(CliFixture::Write(fx.SettingsFile(),
+                              fx.Settings(server.Url("/"), {{"A", "a/A%0D.txt", "1111111"}})));
+
+    // script gives the program a terminal of its own and copies what it shows.
+    const QString command = QStringLiteral("'%1' fetch --date 2000-05-14 --settings '%2'")
+                                .arg(QString::fromUtf8(QUARVIN_EXE), fx.SettingsFile());
+    const std::unique_ptr<QProcess> process =
+        fx.Start({QStringLiteral("-qec"), command, QStringLiteral("/dev/null")},
+                 QStringLiteral("/usr/bin/script"));
+    process->closeWriteChannel();
+    const TCliResult r = CliFixture::Wait(*process);
+    QVERIFY(r.Finished);
+    QCOMPARE(r.ExitCode, 0);
+    // The line first shows the file, then its bar, and ends with the result in its place.
+    const QByteArray label = "2000-05-14  A  a/A20000514.txt";
+    QVERIFY2(r.Out.startsWith("\r" + label + "\x1b[K"), r.Out.constData());
+    QVERIFY2(r.Out.contains(label + "  [##"), r.Out.constData());
+    QVERIFY2(r.Out.contains("/40KB"), r.Out.constData());
+    QVERIFY2(r.Out.endsWith("\r\x1b[K" + label + "  OK\r\n"), r.Out.constData());
+}
+
+QTEST_GUILESS_MAIN(CliFetchTest)
+#include "CliFetchTest.moc"

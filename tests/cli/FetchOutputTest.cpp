@@ -1,0 +1,171 @@
+#include "cli/FetchOutput.h"
+#include "cli/Console.h"
+#include "cli/TerminalText.h"
+
+#include <QTest>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+const QDate Sunday(2000, 5, 14);
+
+// A console over two temporary files, read back after the output.
+struct CapturedConsole
+{
+    std::FILE *out = std::tmpfile();
+    std::FILE *err = std::tmpfile();
+    std::unique_ptr<Console> console;
+
+    explicit CapturedConsole(bool terminal) : console(std::make_unique<Console>(out, err, terminal))
+    {
+    }
+    ~CapturedConsole()
+    {
+        std::fclose(out);
+        std::fclose(err);
+    }
+
+    static QByteArray ReadAll(std::FILE *file)
+    {
+        std::fflush(file);
+        std::rewind(file);
+        QByteArray bytes;
+        char buffer[4096];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+            bytes.append(buffer, qsizetype(n));
+        return bytes;
+    }
+    QByteArray Out() { return ReadAll(out); }
+    QByteArray Err() { return ReadAll(err); }
+};
+
+} // namespace
+
+class FetchOutputTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void terminalWidths_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("width");
+        QTest::newRow("ASCII") << QStringLiteral("a/A20000514.txt") << 15;
+        QTest::newRow("kanji and kana take two columns") << QStringLiteral("取得済みデータ") << 14;
+        QTest::newRow("full-width letters take two") << QStringLiteral("ＡＢ") << 4;
+        QTest::newRow("half-width katakana take one") << QStringLiteral("ﾃﾞｰﾀ") << 4;
+        QTest::newRow("a combining mark takes none") << QStringLiteral("e\u0301") << 1;
+        QTest::newRow("a character beyond the BMP") << QStringLiteral("\U00020B9F") << 2;
+    }
+
+    void terminalWidths()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, width);
+        QCOMPARE(TerminalText::Width(text), width);
+    }
+
+    void fitsAndCleansTexts()
+    {
+        QCOMPARE(TerminalText::Fit(QStringLiteral("abcdef"), 6), QStringLiteral("abcdef"));
+        QCOMPARE(TerminalText::Fit(QStringLiteral("abcdef"), 4), QStringLiteral("abc~"));
+        // A wide character that would straddle the cut goes whole.
+        QCOMPARE(TerminalText::Fit(QStringLiteral("データ名"), 6), QStringLiteral("デー~"));
+        QCOMPARE(TerminalText::Fit(QStringLiteral("データ名"), 5), QStringLiteral("デー~"));
+        QCOMPARE(TerminalText::PadRight(QStringLiteral("状態"), 6), QStringLiteral("状態  "));
+        // A reason phrase from a server must not steer the terminal or split a line.
+        QCOMPARE(TerminalText::Printable(QStringLiteral("Bad\x1b]0;title\x07\tx\r\n\u009b")),
+                 QStringLiteral("Bad?]0;title??x???"));
+    }
+
+    void rowLinesAndProgress_data()
+    {
+        QTest::addColumn<qint64>("received");
+        QTest::addColumn<qint64>("total");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("half of 2,000 KB")
+            << qint64(1024000) << qint64(2048000)
+            << QStringLiteral("[##########          ]  1000/2000KB   50%");
+        QTest::newRow("nothing yet")
+            << qint64(0) << qint64(8192) << QStringLiteral("[                    ]  0/8KB    0%");
+        QTest::newRow("more than announced fills the bar and no more")
+            << qint64(3000) << qint64(1000)
+            << QStringLiteral("[####################]  2/0KB  300%");
+        QTest::newRow("no size announced: the count alone")
+            << qint64(5000) << qint64(-1) << QStringLiteral("4KB");
+    }
+
+    void rowLinesAndProgress()
+    {
+        QFETCH(qint64, received);
+        QFETCH(qint64, total);
+        QFETCH(QString, text);
+        QCOMPARE(FetchOutput::ProgressText(received, total), text);
+    }
+
+    void linesPerMode()
+    {
+        using M = FetchOutput::TMode;
+        QCOMPARE(FetchOutput::RowLine(M::Plain, Sunday, QStringLiteral("A b"),
+                                      QStringLiteral("a/A.txt"), QStringLiteral("Not Found")),
+                 QStringLiteral("2000-05-14\tA b\ta/A.txt\tNot Found"));
+        QCOMPARE(FetchOutput::RowLine(M::Terminal, Sunday, QStringLiteral("A\tb"),
+                                      QStringLiteral("a/A.txt"), QStringLiteral("OK")),
+                 QStringLiteral("2000-05-14  A?b  a/A.txt  OK"));
+    }
+
+    void barIsRedrawnAtMostTenTimesASecond()
+    {
+        CapturedConsole c(true);
+        qint64 now = 0;
+        FetchOutput output(*c.console, FetchOutput::TMode::Terminal, [&] { return now; });
+        output.RowStarted(Sunday, QStringLiteral("A"), QStringLiteral("A.txt"));
+        // A block every 10 ms for a quarter of a second.
+        for (now = 0; now <= 250; now += 10)
+            output.BytesReceived(now * 100, 25000);
+        output.RowFinished(Sunday, QStringLiteral("A"), QStringLiteral("A.txt"),
+                           QStringLiteral("OK"), true);
+        const QByteArray out = c.Out();
+        // The label at 0 ms, bars at 100 and 200 ms, then the result in the line's place.
+        QCOMPARE(out.count("\r"), 4);
+        QVERIFY2(out.contains("[########            ]  9/24KB   40%"), out.constData());
+        QVERIFY2(out.contains("[################    ]  19/24KB   80%"), out.constData());
+        QVERIFY2(out.endsWith("\r\x1b[K2000-05-14  A  A.txt  OK\n"), out.constData());
+        QCOMPARE(c.Err(), QByteArray());
+    }
+
+    void quietAndPlainShowNoBar_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QByteArray>("out");
+        QTest::newRow("plain: every finished file")
+            << int(FetchOutput::TMode::Plain)
+            << QByteArray("2000-05-14\tA\tA.txt\tOK\n2000-05-14\tB\tB.txt\tUnauthorized\n");
+        QTest::newRow("quiet: the failures only")
+            << int(FetchOutput::TMode::Quiet) << QByteArray("2000-05-14\tB\tB.txt\tUnauthorized\n");
+    }
+
+    void quietAndPlainShowNoBar()
+    {
+        QFETCH(int, mode);
+        QFETCH(QByteArray, out);
+        // Even on a terminal.
+        CapturedConsole c(true);
+        FetchOutput output(*c.console, FetchOutput::TMode(mode), [] { return qint64(1000); });
+        output.RowStarted(Sunday, QStringLiteral("A"), QStringLiteral("A.txt"));
+        output.BytesReceived(10, 20);
+        output.RowFinished(Sunday, QStringLiteral("A"), QStringLiteral("A.txt"),
+                           QStringLiteral("OK"), true);
+        output.RowStarted(Sunday, QStringLiteral("B"), QStringLiteral("B.txt"));
+        output.RowFinished(Sunday, QStringLiteral("B"), QStringLiteral("B.txt"),
+                           QStringLiteral("Unauthorized"), false);
+        output.Message(QStringLiteral("a message"));
+        QCOMPARE(c.Out(), out);
+        QCOMPARE(c.Err(), QByteArray("a message\n"));
+    }
+};
+
+QTEST_GUILESS_MAIN(FetchOutputTest)
+#include "FetchOutputTest.moc"
