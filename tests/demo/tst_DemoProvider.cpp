@@ -48,6 +48,7 @@ private Q_SLOTS:
     void fetchBringsTheDueFiles_data();
     void fetchBringsTheDueFiles();
     void siteAsksForTheMembersPassword();
+    void commandLineFetchesFromIt();
 
 private:
     struct Fetched
@@ -134,9 +135,11 @@ TestDemoProvider::Fetched TestDemoProvider::Fetch(const TSettings &settings, QDa
     HttpClient client;
     FetchRun run(rows, client, settings, m_paths);
     Fetched result;
-    connect(&run, &FetchRun::Failed,
-            [&](const QString &message) { result.Failures.append(message); });
-    QSignalSpy ended(&run, &FetchRun::Ended);
+    connect(&run, &FetchRun::RunEnded, [&](const QString &failure) {
+        if (!failure.isEmpty())
+            result.Failures.append(failure);
+    });
+    QSignalSpy ended(&run, &FetchRun::RunEnded);
     run.Start();
     if (ended.isEmpty() && !ended.wait(Patience))
         result.Failures.append(u"the run did not end"_s);
@@ -202,6 +205,31 @@ void TestDemoProvider::siteAsksForTheMembersPassword()
     }
     QCOMPARE(refused, 2);
     QVERIFY(QDir(SaveDir()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+void TestDemoProvider::commandLineFetchesFromIt()
+{
+    QDir(SaveDir()).removeRecursively();
+    QVERIFY(QDir().mkpath(SaveDir()));
+    QProcess fetch;
+    QProcessEnvironment env;
+    env.insert(u"HOME"_s, m_dir.filePath(u"home"_s));
+    env.insert(u"XDG_CONFIG_HOME"_s, m_dir.filePath(u"config"_s));
+    env.insert(u"TMPDIR"_s, m_dir.filePath(u"tmp"_s));
+    env.insert(u"LC_ALL"_s, u"C.UTF-8"_s);
+    fetch.setProcessEnvironment(env);
+    const QByteArray before = ReadFile(m_settingsFile);
+    fetch.start(QStringLiteral(QUARVIN_EXE),
+                {u"fetch"_s, u"--date"_s, u"2000-05-15"_s, u"--settings"_s, m_settingsFile});
+    QVERIFY(fetch.waitForFinished(Patience));
+    QVERIFY2(fetch.exitStatus() == QProcess::NormalExit && fetch.exitCode() == 0,
+             fetch.readAllStandardError().constData());
+    const QByteArray out = fetch.readAllStandardOutput();
+    QCOMPARE(out.count('\n'), 3); // one line per file
+    QStringList files = QDir(SaveDir()).entryList(QDir::Files | QDir::Hidden);
+    files.sort();
+    QCOMPARE(files, (QStringList{u"FX20000514.csv"_s, u"K20000515.csv"_s, u"M000515.csv"_s}));
+    QCOMPARE(ReadFile(m_settingsFile), before); // read, never written
 }
 
 QTEST_GUILESS_MAIN(TestDemoProvider)
