@@ -8,6 +8,8 @@
 #include <QElapsedTimer>
 #include <QFileDevice>
 #include <QNetworkProxy>
+#include <QSslConfiguration>
+#include <QSslSocket>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -19,6 +21,11 @@ namespace {
 
 const QByteArray AbortedText = "Connection aborted on request";
 const QByteArray NotResolvedText = "can't resolve hostname to IP address";
+const QByteArray HandshakeFailedText = "TLS handshake failed: ";
+
+// What a TLS socket holds beyond the decrypted data we have not read yet; it decrypts no
+// further until we have read some. Keeps memory flat and each wake-up short.
+constexpr qint64 TlsReadBufferSize = 4 * HttpClient::BlockSize;
 
 THttpResult Status404(const QByteArray &message)
 {
@@ -70,6 +77,19 @@ QByteArray ErrnoText(int err)
 QByteArray SocketErrorText(int err)
 {
     return ErrnoText(err) + " (Error #" + QByteArray::number(err) + ')';
+}
+
+QByteArray Bytes(const QString &text)
+{
+    return SjisCodec::FromUnicode(text).value_or(text.toLatin1());
+}
+
+// Errors of the TLS layer rather than of the connection under it.
+bool IsTlsError(QAbstractSocket::SocketError error)
+{
+    return error == QAbstractSocket::SslHandshakeFailedError ||
+           error == QAbstractSocket::SslInternalError ||
+           error == QAbstractSocket::SslInvalidUserDataError;
 }
 
 // Qt reports socket errors by kind only; these are the errno values behind them. Some
@@ -140,6 +160,7 @@ struct HttpClient::Private
     {
         Idle,
         Connecting,
+        Handshake, // TLS only: connected, the server's certificate not yet accepted
         Header,
         Body,
         Finishing
@@ -148,7 +169,8 @@ struct HttpClient::Private
     explicit Private(HttpClient *owner) : q(owner) {}
 
     void Start(const THttpTarget &target);
-    void OnConnected();
+    QTcpSocket *NewSocket();
+    void SendRequest();
     void OnReadyRead(bool drain);
     void OnError(QAbstractSocket::SocketError error);
     void OnTimer();
@@ -164,6 +186,7 @@ struct HttpClient::Private
     void DropSocket();
     void Finish(const THttpResult &result);
     THttpResult SocketFailure(QAbstractSocket::SocketError error) const;
+    QByteArray ErrorText(QAbstractSocket::SocketError error) const;
     THttpResult WriteFailure(const QIODevice &device) const;
 
     HttpClient *q;
@@ -177,6 +200,7 @@ struct HttpClient::Private
     THttpTarget origin;
     THttpTarget target;
     bool sendAuthorization = false;
+    bool tls = false; // the current connection is TLS
     int redirects = 0;
     qint64 contentLength = -1;
     qint64 bodyBytes = 0;
@@ -269,25 +293,62 @@ void HttpClient::Private::Start(const THttpTarget &to)
     bodyBytes = 0;
     phase = Phase::Connecting;
 
-    socket = new QTcpSocket(q);
-    socket->setProxy(QNetworkProxy::NoProxy);
-    QObject::connect(socket, &QTcpSocket::connected, q, [this] { OnConnected(); });
-    QObject::connect(socket, &QTcpSocket::readyRead, q, [this] { OnReadyRead(false); });
-    QObject::connect(socket, &QTcpSocket::errorOccurred, q,
-                     [this](QAbstractSocket::SocketError error) { OnError(error); });
+    tls = HttpRequest::UsesTls(to);
+    if (tls && !QSslSocket::supportsSsl()) {
+        Finish(Failure("TLS is not available: Qt could not load OpenSSL"));
+        return;
+    }
+    socket = NewSocket();
 
     Touch();
     if (q->InactivityTimeoutMs > 0)
         timer.start(q->InactivityTimeoutMs);
 
-    // Unbuffered: reads go straight from the kernel into our block buffer.
+    const QString host = QString::fromLatin1(HttpRequest::ConnectHost(to));
     ++deferDepth;
-    socket->connectToHost(QString::fromLatin1(HttpRequest::ConnectHost(to)), to.Port,
-                          QIODevice::ReadWrite | QIODevice::Unbuffered);
+    if (tls) {
+        // The certificate is checked against `host`; the request waits for `encrypted`.
+        static_cast<QSslSocket *>(socket)->connectToHostEncrypted(host, to.Port,
+                                                                  QIODevice::ReadWrite);
+    } else {
+        // Unbuffered: reads go straight from the kernel into our block buffer.
+        socket->connectToHost(host, to.Port, QIODevice::ReadWrite | QIODevice::Unbuffered);
+    }
     --deferDepth;
 }
 
-void HttpClient::Private::OnConnected()
+QTcpSocket *HttpClient::Private::NewSocket()
+{
+    QTcpSocket *s = nullptr;
+    if (tls) {
+        auto *tlsSocket = new QSslSocket(q);
+        QSslConfiguration config = tlsSocket->sslConfiguration();
+        config.setProtocol(QSsl::TlsV1_2OrLater);
+        config.setPeerVerifyMode(QSslSocket::VerifyPeer);
+        if (!q->TestCaCertificates.isEmpty())
+            config.setCaCertificates(q->TestCaCertificates);
+        tlsSocket->setSslConfiguration(config);
+        tlsSocket->setReadBufferSize(TlsReadBufferSize);
+        // Verification errors are never ignored: Qt then ends the handshake with
+        // SslHandshakeFailedError, before `encrypted`, so the request is never written.
+        QObject::connect(tlsSocket, &QSslSocket::connected, q, [this] {
+            phase = Phase::Handshake;
+            Touch();
+        });
+        QObject::connect(tlsSocket, &QSslSocket::encrypted, q, [this] { SendRequest(); });
+        s = tlsSocket;
+    } else {
+        s = new QTcpSocket(q);
+        QObject::connect(s, &QTcpSocket::connected, q, [this] { SendRequest(); });
+    }
+    s->setProxy(QNetworkProxy::NoProxy);
+    QObject::connect(s, &QTcpSocket::readyRead, q, [this] { OnReadyRead(false); });
+    QObject::connect(s, &QTcpSocket::errorOccurred, q,
+                     [this](QAbstractSocket::SocketError error) { OnError(error); });
+    return s;
+}
+
+void HttpClient::Private::SendRequest()
 {
     phase = Phase::Header;
     Touch();
@@ -347,10 +408,20 @@ void HttpClient::Private::OnError(QAbstractSocket::SocketError error)
         Finish(SocketFailure(error));
         return;
     }
+    if (phase == Phase::Handshake) {
+        Finish(Status404(HandshakeFailedText + (error == QAbstractSocket::RemoteHostClosedError
+                                                    ? QByteArray("the server closed the connection")
+                                                    : ErrorText(error))));
+        return;
+    }
     if (phase != Phase::Connecting)
         return;
     if (error == QAbstractSocket::HostNotFoundError) {
         Finish(Status404(NotResolvedText));
+        return;
+    }
+    if (IsTlsError(error)) {
+        Finish(Status404(HandshakeFailedText + ErrorText(error)));
         return;
     }
     const TErrnoMapping mapped = MapSocketError(error, socket->errorString());
@@ -360,7 +431,8 @@ void HttpClient::Private::OnError(QAbstractSocket::SocketError error)
 
 void HttpClient::Private::OnTimer()
 {
-    if (phase != Phase::Connecting && phase != Phase::Header && phase != Phase::Body)
+    if (phase != Phase::Connecting && phase != Phase::Handshake && phase != Phase::Header &&
+        phase != Phase::Body)
         return;
     const int limit = q->InactivityTimeoutMs;
     const qint64 idle = lastActivity.elapsed();
@@ -522,6 +594,10 @@ void HttpClient::Private::CompleteBody()
 // The peek takes the pending error from the socket, so it has to report every kind.
 int HttpClient::Private::PendingSocketError() const
 {
+    // A TLS socket reads the connection itself and keeps its descriptor number after the
+    // connection has closed; a peek there could look at another file.
+    if (tls)
+        return 0;
     const qintptr fd = socket->socketDescriptor();
     if (fd < 0)
         return 0;
@@ -534,14 +610,23 @@ int HttpClient::Private::PendingSocketError() const
 
 THttpResult HttpClient::Private::SocketFailure(QAbstractSocket::SocketError error) const
 {
-    return Status404(SocketErrorText(MapSocketError(error, socket->errorString()).Errno));
+    if (IsTlsError(error))
+        return Status404("TLS error: " + ErrorText(error));
+    return Status404(ErrorText(error));
+}
+
+// The TLS layer's own English text (Qt's certificate texts, OpenSSL's reasons), or the
+// errno text of a connection error.
+QByteArray HttpClient::Private::ErrorText(QAbstractSocket::SocketError error) const
+{
+    if (IsTlsError(error))
+        return Bytes(socket->errorString());
+    return SocketErrorText(MapSocketError(error, socket->errorString()).Errno);
 }
 
 THttpResult HttpClient::Private::WriteFailure(const QIODevice &device) const
 {
-    const QString why = device.errorString();
-    return Failure("Writing the received data failed: " +
-                   SjisCodec::FromUnicode(why).value_or(why.toLatin1()));
+    return Failure("Writing the received data failed: " + Bytes(device.errorString()));
 }
 
 void HttpClient::Private::Touch()
