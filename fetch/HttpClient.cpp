@@ -23,9 +23,10 @@ const QByteArray AbortedText = "Connection aborted on request";
 const QByteArray NotResolvedText = "can't resolve hostname to IP address";
 const QByteArray HandshakeFailedText = "TLS handshake failed: ";
 
-// What a TLS socket holds beyond the decrypted data we have not read yet; it decrypts no
-// further until we have read some. Keeps memory flat and each wake-up short.
-constexpr qint64 TlsReadBufferSize = 4 * HttpClient::BlockSize;
+// How much a TLS socket reads ahead and decrypts before we take it. Below the size from
+// which the C library maps fresh pages for each buffer: larger buffers cost more in page
+// faults than they save in wake-ups.
+constexpr qint64 TlsReadBufferSize = 64 * 1024;
 
 THttpResult Status404(const QByteArray &message)
 {
@@ -72,6 +73,13 @@ QByteArray ErrnoText(int err)
     default:
         return "Socket error";
     }
+}
+
+// Scheme, host and port in one text, letter case of scheme and host ignored.
+QByteArray OriginKey(const THttpTarget &target)
+{
+    return target.Scheme.toLower() + "://" + target.Host.toLower() + ':' +
+           QByteArray::number(target.Port);
 }
 
 QByteArray SocketErrorText(int err)
@@ -172,6 +180,7 @@ struct HttpClient::Private
     QTcpSocket *NewSocket();
     void SendRequest();
     void OnReadyRead(bool drain);
+    void ScheduleRead();
     void OnError(QAbstractSocket::SocketError error);
     void OnTimer();
     void OnRateTimer();
@@ -201,6 +210,9 @@ struct HttpClient::Private
     THttpTarget target;
     bool sendAuthorization = false;
     bool tls = false; // the current connection is TLS
+    bool readScheduled = false;
+    QByteArray sessionOrigin; // where sessionTicket may be used
+    QByteArray sessionTicket; // the last TLS session, kept in memory only
     int redirects = 0;
     qint64 contentLength = -1;
     qint64 bodyBytes = 0;
@@ -327,6 +339,12 @@ QTcpSocket *HttpClient::Private::NewSocket()
         config.setPeerVerifyMode(QSslSocket::VerifyPeer);
         if (!q->TestCaCertificates.isEmpty())
             config.setCaCertificates(q->TestCaCertificates);
+        // Resume the last session with this very scheme, host and port: one file after
+        // another from one site then skips most of the handshake.
+        config.setSslOption(QSsl::SslOptionDisableSessionPersistence, false);
+        const QByteArray here = OriginKey(target);
+        if (here == sessionOrigin)
+            config.setSessionTicket(sessionTicket);
         tlsSocket->setSslConfiguration(config);
         tlsSocket->setReadBufferSize(TlsReadBufferSize);
         // Verification errors are never ignored: Qt then ends the handshake with
@@ -335,14 +353,30 @@ QTcpSocket *HttpClient::Private::NewSocket()
             phase = Phase::Handshake;
             Touch();
         });
-        QObject::connect(tlsSocket, &QSslSocket::encrypted, q, [this] { SendRequest(); });
+        const auto keepSession = [this, tlsSocket, here] {
+            const QByteArray ticket = tlsSocket->sslConfiguration().sessionTicket();
+            if (!ticket.isEmpty()) {
+                sessionOrigin = here;
+                sessionTicket = ticket;
+            }
+        };
+        QObject::connect(tlsSocket, &QSslSocket::encrypted, q, [this, keepSession] {
+            keepSession();
+            SendRequest();
+        });
+        QObject::connect(tlsSocket, &QSslSocket::newSessionTicketReceived, q, keepSession);
         s = tlsSocket;
     } else {
         s = new QTcpSocket(q);
         QObject::connect(s, &QTcpSocket::connected, q, [this] { SendRequest(); });
     }
     s->setProxy(QNetworkProxy::NoProxy);
-    QObject::connect(s, &QTcpSocket::readyRead, q, [this] { OnReadyRead(false); });
+    QObject::connect(s, &QTcpSocket::readyRead, q, [this] {
+        if (tls)
+            ScheduleRead();
+        else
+            OnReadyRead(false);
+    });
     QObject::connect(s, &QTcpSocket::errorOccurred, q,
                      [this](QAbstractSocket::SocketError error) { OnError(error); });
     return s;
@@ -395,6 +429,24 @@ void HttpClient::Private::OnReadyRead(bool drain)
         if (n < BlockSize && !drain)
             return;
     }
+}
+
+// Qt's TLS socket signals readyRead for every 4 KiB it decrypts, while it goes on
+// decrypting what has arrived. Reading once per turn of the event loop takes all that in
+// one block instead: one write into the stream, one DocData.
+void HttpClient::Private::ScheduleRead()
+{
+    if (readScheduled)
+        return;
+    readScheduled = true;
+    QMetaObject::invokeMethod(
+        q,
+        [this] {
+            readScheduled = false;
+            if (socket)
+                OnReadyRead(false);
+        },
+        Qt::QueuedConnection);
 }
 
 void HttpClient::Private::OnError(QAbstractSocket::SocketError error)
