@@ -465,7 +465,7 @@ void TFormMain::ActionCancelExecute()
 void TFormMain::ActionCfgExecute()
 {
     TFormCfg &dialog = FormCfg();
-    dialog.Fill(m_settings.UserName, m_settings.Password, m_settings.SaveDir);
+    dialog.Fill(m_settings.UserName, m_settings.Password, m_settings.SaveDir, m_settings.HomeUrl);
     if (DialogFrame::ExecCentred(dialog) != QDialog::Accepted)
         return;
     // A run under way reads the folder at each move and the credentials at its start.
