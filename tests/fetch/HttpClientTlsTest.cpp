@@ -8,12 +8,14 @@
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
 
 Q_DECLARE_METATYPE(THttpResult::Kind)
 Q_DECLARE_METATYPE(TestCertificates::Server)
+Q_DECLARE_METATYPE(ServerScript)
 
 namespace {
 
@@ -85,6 +87,8 @@ private Q_SLOTS:
     void initTestCase();
     void fetchesOverTls_data();
     void fetchesOverTls();
+    void endsAsTheReplySays_data();
+    void endsAsTheReplySays();
     void refusesCertificatesItCannotTrust_data();
     void refusesCertificatesItCannotTrust();
     void credentialsStayWithTheirOrigin_data();
@@ -94,11 +98,15 @@ private Q_SLOTS:
 
 private:
     std::unique_ptr<NginxServer> m_nginx;
+    QTemporaryDir m_certificateDir;
+    std::unique_ptr<TestCertificates> m_certificates;
 };
 
 void HttpClientTlsTest::initTestCase()
 {
     QVERIFY2(QSslSocket::supportsSsl(), "Qt's OpenSSL TLS backend is not available");
+    m_certificates = std::make_unique<TestCertificates>(m_certificateDir.path());
+    QVERIFY2(m_certificates->Make(Server::Valid), qPrintable(m_certificates->ErrorString()));
     if (!NginxServer::Available())
         QSKIP("nginx is not installed (/usr/sbin/nginx); the real-server tests are skipped");
     m_nginx = std::make_unique<NginxServer>("12345", "secret");
@@ -155,6 +163,47 @@ void HttpClientTlsTest::fetchesOverTls()
     const QByteArray line =
         "12345 \"GET " + path + " HTTP/1.0\" " + QByteArray::number(code) + " localhost\n";
     QVERIFY2(m_nginx->AccessLog().endsWith(line), m_nginx->AccessLog().constData());
+}
+
+void HttpClientTlsTest::endsAsTheReplySays_data()
+{
+    QTest::addColumn<ServerScript>("script");
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<QByteArray>("message");
+    QTest::addColumn<QByteArray>("body");
+
+    const QByteArray ok = "HTTP/1.0 200 OK\r\n";
+    QTest::newRow("a body without a length ends when the server closes")
+        << ServerScript().Send(ok + "\r\nab").Pause(50).Send("cdef").Close() << Kind::Ok
+        << QByteArray() << QByteArray("abcdef");
+    QTest::newRow("a body cut short by a reset")
+        << ServerScript().Send(ok + "Content-Length: 10\r\n\r\nabcd").Pause(50).Reset()
+        << Kind::HttpStatus << QByteArray("Connection closed after 4 of 10 bytes")
+        << QByteArray("abcd");
+    QTest::newRow("a server that falls silent after the header")
+        << ServerScript().Send(ok + "Content-Length: 5\r\n\r\n").Stall() << Kind::HttpStatus
+        << QByteArray("Connection timed out (no data for 0.5 seconds)") << QByteArray();
+}
+
+void HttpClientTlsTest::endsAsTheReplySays()
+{
+    QFETCH(ServerScript, script);
+    QFETCH(Kind, kind);
+    QFETCH(QByteArray, message);
+    QFETCH(QByteArray, body);
+
+    ScriptedServer server;
+    QVERIFY(server.UseTls(m_certificates->CertificateFile(), m_certificates->KeyFile()));
+    QVERIFY(server.Listen());
+    server.AddReply(script);
+    HttpClient client;
+    client.TestCaCertificates = m_certificates->CaCertificates();
+    client.InactivityTimeoutMs = 500;
+    const TFetch f = Fetch(client, server.Url("/a.lzh"));
+    QCOMPARE(f.result.Message, message);
+    QCOMPARE(f.result.kind, kind);
+    QCOMPARE(f.body, body);
+    QCOMPARE(server.Requests().size(), 1);
 }
 
 void HttpClientTlsTest::refusesCertificatesItCannotTrust_data()
