@@ -2,6 +2,7 @@
 
 #include "app/DialogFrame.h"
 #include "app/PasswordCharStyle.h"
+#include "fetch/HttpRequest.h"
 #include "settings/PasswordStore.h"
 #include "settings/SaveDirChoice.h"
 #include "util/SjisCodec.h"
@@ -49,8 +50,9 @@ void TFormCfg::SetFolderChooser(FolderChooser chooser)
 }
 
 void TFormCfg::Fill(const QByteArray &userName, const QByteArray &password,
-                    const QByteArray &saveDir)
+                    const QByteArray &saveDir, const QByteArray &homeUrl)
 {
+    m_ui->Label3->setVisible(HttpRequest::ExposesCredentials(homeUrl));
     m_filledUserName = m_userName = userName;
     m_filledPassword = m_password = password;
     m_filledSaveDir = m_saveDir = saveDir;

@@ -15,7 +15,8 @@ class QLineEdit;
 
 // The access settings dialog: member number, password and save folder. One instance
 // serves every showing; Fill prepares it afresh each time. The password box shows '*'
-// for every character and gives nothing out to the clipboard.
+// for every character and gives nothing out to the clipboard. A warning line under the
+// member fields says when the site's URL sends them over plain HTTP to another machine.
 class TFormCfg : public QDialog
 {
     Q_OBJECT
@@ -27,7 +28,9 @@ public:
     explicit TFormCfg(QWidget *parent = nullptr);
     ~TFormCfg() override;
 
-    void Fill(const QByteArray &userName, const QByteArray &password, const QByteArray &saveDir);
+    // `homeUrl` only decides whether the plain-HTTP warning shows.
+    void Fill(const QByteArray &userName, const QByteArray &password, const QByteArray &saveDir,
+              const QByteArray &homeUrl);
 
     // The values as typed; meaningful once the dialog has closed with OK.
     const QByteArray &UserName() const { return m_userName; }

@@ -503,7 +503,7 @@ void TFormMain::ActionCfgExecute()
 {
     TFormCfg &dialog = FormCfg();
     TSettings &settings = m_workspace.Settings();
-    dialog.Fill(settings.UserName, settings.Password, settings.SaveDir);
+    dialog.Fill(settings.UserName, settings.Password, settings.SaveDir, settings.HomeUrl);
     if (DialogFrame::ExecCentred(dialog) != QDialog::Accepted)
         return;
     // A run under way reads the folder at each move and the credentials at its start.

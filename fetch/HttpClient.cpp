@@ -8,6 +8,8 @@
 #include <QElapsedTimer>
 #include <QFileDevice>
 #include <QNetworkProxy>
+#include <QSslConfiguration>
+#include <QSslSocket>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -19,6 +21,12 @@ namespace {
 
 const QByteArray AbortedText = "Connection aborted on request";
 const QByteArray NotResolvedText = "can't resolve hostname to IP address";
+const QByteArray HandshakeFailedText = "TLS handshake failed: ";
+
+// How much a TLS socket reads ahead and decrypts before we take it. Below the size from
+// which the C library maps fresh pages for each buffer: larger buffers cost more in page
+// faults than they save in wake-ups.
+constexpr qint64 TlsReadBufferSize = 64 * 1024;
 
 THttpResult Status404(const QByteArray &message)
 {
@@ -67,9 +75,29 @@ QByteArray ErrnoText(int err)
     }
 }
 
+// Scheme, host and port in one text, letter case of scheme and host ignored.
+QByteArray OriginKey(const THttpTarget &target)
+{
+    return target.Scheme.toLower() + "://" + target.Host.toLower() + ':' +
+           QByteArray::number(target.Port);
+}
+
 QByteArray SocketErrorText(int err)
 {
     return ErrnoText(err) + " (Error #" + QByteArray::number(err) + ')';
+}
+
+QByteArray Bytes(const QString &text)
+{
+    return SjisCodec::FromUnicode(text).value_or(text.toLatin1());
+}
+
+// Errors of the TLS layer rather than of the connection under it.
+bool IsTlsError(QAbstractSocket::SocketError error)
+{
+    return error == QAbstractSocket::SslHandshakeFailedError ||
+           error == QAbstractSocket::SslInternalError ||
+           error == QAbstractSocket::SslInvalidUserDataError;
 }
 
 // Qt reports socket errors by kind only; these are the errno values behind them. Some
@@ -140,6 +168,7 @@ struct HttpClient::Private
     {
         Idle,
         Connecting,
+        Handshake, // TLS only: connected, the server's certificate not yet accepted
         Header,
         Body,
         Finishing
@@ -148,8 +177,10 @@ struct HttpClient::Private
     explicit Private(HttpClient *owner) : q(owner) {}
 
     void Start(const THttpTarget &target);
-    void OnConnected();
+    QTcpSocket *NewSocket();
+    void SendRequest();
     void OnReadyRead(bool drain);
+    void ScheduleRead();
     void OnError(QAbstractSocket::SocketError error);
     void OnTimer();
     void OnRateTimer();
@@ -164,6 +195,7 @@ struct HttpClient::Private
     void DropSocket();
     void Finish(const THttpResult &result);
     THttpResult SocketFailure(QAbstractSocket::SocketError error) const;
+    QByteArray ErrorText(QAbstractSocket::SocketError error) const;
     THttpResult WriteFailure(const QIODevice &device) const;
 
     HttpClient *q;
@@ -177,6 +209,10 @@ struct HttpClient::Private
     THttpTarget origin;
     THttpTarget target;
     bool sendAuthorization = false;
+    bool tls = false; // the current connection is TLS
+    bool readScheduled = false;
+    QByteArray sessionOrigin; // where sessionTicket may be used
+    QByteArray sessionTicket; // the last TLS session, kept in memory only
     int redirects = 0;
     qint64 contentLength = -1;
     qint64 bodyBytes = 0;
@@ -269,25 +305,84 @@ void HttpClient::Private::Start(const THttpTarget &to)
     bodyBytes = 0;
     phase = Phase::Connecting;
 
-    socket = new QTcpSocket(q);
-    socket->setProxy(QNetworkProxy::NoProxy);
-    QObject::connect(socket, &QTcpSocket::connected, q, [this] { OnConnected(); });
-    QObject::connect(socket, &QTcpSocket::readyRead, q, [this] { OnReadyRead(false); });
-    QObject::connect(socket, &QTcpSocket::errorOccurred, q,
-                     [this](QAbstractSocket::SocketError error) { OnError(error); });
+    tls = HttpRequest::UsesTls(to);
+    if (tls && !QSslSocket::supportsSsl()) {
+        Finish(Failure("TLS is not available: Qt could not load OpenSSL"));
+        return;
+    }
+    socket = NewSocket();
 
     Touch();
     if (q->InactivityTimeoutMs > 0)
         timer.start(q->InactivityTimeoutMs);
 
-    // Unbuffered: reads go straight from the kernel into our block buffer.
+    const QString host = QString::fromLatin1(HttpRequest::ConnectHost(to));
     ++deferDepth;
-    socket->connectToHost(QString::fromLatin1(HttpRequest::ConnectHost(to)), to.Port,
-                          QIODevice::ReadWrite | QIODevice::Unbuffered);
+    if (tls) {
+        // The certificate is checked against `host`; the request waits for `encrypted`.
+        static_cast<QSslSocket *>(socket)->connectToHostEncrypted(host, to.Port,
+                                                                  QIODevice::ReadWrite);
+    } else {
+        // Unbuffered: reads go straight from the kernel into our block buffer.
+        socket->connectToHost(host, to.Port, QIODevice::ReadWrite | QIODevice::Unbuffered);
+    }
     --deferDepth;
 }
 
-void HttpClient::Private::OnConnected()
+QTcpSocket *HttpClient::Private::NewSocket()
+{
+    QTcpSocket *s = nullptr;
+    if (tls) {
+        auto *tlsSocket = new QSslSocket(q);
+        QSslConfiguration config = tlsSocket->sslConfiguration();
+        config.setProtocol(QSsl::TlsV1_2OrLater);
+        config.setPeerVerifyMode(QSslSocket::VerifyPeer);
+        if (!q->TestCaCertificates.isEmpty())
+            config.setCaCertificates(q->TestCaCertificates);
+        // Resume the last session with this very scheme, host and port: one file after
+        // another from one site then skips most of the handshake.
+        config.setSslOption(QSsl::SslOptionDisableSessionPersistence, false);
+        const QByteArray here = OriginKey(target);
+        if (here == sessionOrigin)
+            config.setSessionTicket(sessionTicket);
+        tlsSocket->setSslConfiguration(config);
+        tlsSocket->setReadBufferSize(TlsReadBufferSize);
+        // Verification errors are never ignored: Qt then ends the handshake with
+        // SslHandshakeFailedError, before `encrypted`, so the request is never written.
+        QObject::connect(tlsSocket, &QSslSocket::connected, q, [this] {
+            phase = Phase::Handshake;
+            Touch();
+        });
+        const auto keepSession = [this, tlsSocket, here] {
+            const QByteArray ticket = tlsSocket->sslConfiguration().sessionTicket();
+            if (!ticket.isEmpty()) {
+                sessionOrigin = here;
+                sessionTicket = ticket;
+            }
+        };
+        QObject::connect(tlsSocket, &QSslSocket::encrypted, q, [this, keepSession] {
+            keepSession();
+            SendRequest();
+        });
+        QObject::connect(tlsSocket, &QSslSocket::newSessionTicketReceived, q, keepSession);
+        s = tlsSocket;
+    } else {
+        s = new QTcpSocket(q);
+        QObject::connect(s, &QTcpSocket::connected, q, [this] { SendRequest(); });
+    }
+    s->setProxy(QNetworkProxy::NoProxy);
+    QObject::connect(s, &QTcpSocket::readyRead, q, [this] {
+        if (tls)
+            ScheduleRead();
+        else
+            OnReadyRead(false);
+    });
+    QObject::connect(s, &QTcpSocket::errorOccurred, q,
+                     [this](QAbstractSocket::SocketError error) { OnError(error); });
+    return s;
+}
+
+void HttpClient::Private::SendRequest()
 {
     phase = Phase::Header;
     Touch();
@@ -336,6 +431,24 @@ void HttpClient::Private::OnReadyRead(bool drain)
     }
 }
 
+// Qt's TLS socket signals readyRead for every 4 KiB it decrypts, while it goes on
+// decrypting what has arrived. Reading once per turn of the event loop takes all that in
+// one block instead: one write into the stream, one DocData.
+void HttpClient::Private::ScheduleRead()
+{
+    if (readScheduled)
+        return;
+    readScheduled = true;
+    QMetaObject::invokeMethod(
+        q,
+        [this] {
+            readScheduled = false;
+            if (socket)
+                OnReadyRead(false);
+        },
+        Qt::QueuedConnection);
+}
+
 void HttpClient::Private::OnError(QAbstractSocket::SocketError error)
 {
     if (phase == Phase::Header || phase == Phase::Body) {
@@ -347,10 +460,20 @@ void HttpClient::Private::OnError(QAbstractSocket::SocketError error)
         Finish(SocketFailure(error));
         return;
     }
+    if (phase == Phase::Handshake) {
+        Finish(Status404(HandshakeFailedText + (error == QAbstractSocket::RemoteHostClosedError
+                                                    ? QByteArray("the server closed the connection")
+                                                    : ErrorText(error))));
+        return;
+    }
     if (phase != Phase::Connecting)
         return;
     if (error == QAbstractSocket::HostNotFoundError) {
         Finish(Status404(NotResolvedText));
+        return;
+    }
+    if (IsTlsError(error)) {
+        Finish(Status404(HandshakeFailedText + ErrorText(error)));
         return;
     }
     const TErrnoMapping mapped = MapSocketError(error, socket->errorString());
@@ -360,7 +483,8 @@ void HttpClient::Private::OnError(QAbstractSocket::SocketError error)
 
 void HttpClient::Private::OnTimer()
 {
-    if (phase != Phase::Connecting && phase != Phase::Header && phase != Phase::Body)
+    if (phase != Phase::Connecting && phase != Phase::Handshake && phase != Phase::Header &&
+        phase != Phase::Body)
         return;
     const int limit = q->InactivityTimeoutMs;
     const qint64 idle = lastActivity.elapsed();
@@ -522,6 +646,10 @@ void HttpClient::Private::CompleteBody()
 // The peek takes the pending error from the socket, so it has to report every kind.
 int HttpClient::Private::PendingSocketError() const
 {
+    // A TLS socket reads the connection itself and keeps its descriptor number after the
+    // connection has closed; a peek there could look at another file.
+    if (tls)
+        return 0;
     const qintptr fd = socket->socketDescriptor();
     if (fd < 0)
         return 0;
@@ -534,14 +662,23 @@ int HttpClient::Private::PendingSocketError() const
 
 THttpResult HttpClient::Private::SocketFailure(QAbstractSocket::SocketError error) const
 {
-    return Status404(SocketErrorText(MapSocketError(error, socket->errorString()).Errno));
+    if (IsTlsError(error))
+        return Status404("TLS error: " + ErrorText(error));
+    return Status404(ErrorText(error));
+}
+
+// The TLS layer's own English text (Qt's certificate texts, OpenSSL's reasons), or the
+// errno text of a connection error.
+QByteArray HttpClient::Private::ErrorText(QAbstractSocket::SocketError error) const
+{
+    if (IsTlsError(error))
+        return Bytes(socket->errorString());
+    return SocketErrorText(MapSocketError(error, socket->errorString()).Errno);
 }
 
 THttpResult HttpClient::Private::WriteFailure(const QIODevice &device) const
 {
-    const QString why = device.errorString();
-    return Failure("Writing the received data failed: " +
-                   SjisCodec::FromUnicode(why).value_or(why.toLatin1()));
+    return Failure("Writing the received data failed: " + Bytes(device.errorString()));
 }
 
 void HttpClient::Private::Touch()

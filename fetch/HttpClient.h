@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QMetaType>
 #include <QObject>
+#include <QSslCertificate>
 
 class QIODevice;
 
@@ -26,6 +28,12 @@ Q_DECLARE_METATYPE(THttpResult)
 // of its own. Interim 1xx responses are skipped; a chunked body is decoded; a body
 // with an announced length ends as soon as that length has arrived.
 //
+// "https://" URLs go over TLS (QSslSocket, TLS 1.2 or later, default port 443) with the
+// same request bytes. The server's certificate chain is checked against the system's
+// trusted roots and its name against the host of the URL, always; the request, and
+// with it the credentials, is written only once that check has passed. Credentials
+// follow a redirect only to the same scheme, host and port. Other schemes are refused.
+//
 // Own messages, all with code 404 (kind HttpStatus):
 //   "Connection aborted on request"
 //   "can't resolve hostname to IP address"
@@ -38,15 +46,21 @@ Q_DECLARE_METATYPE(THttpResult)
 //   "Connection closed before the end of the chunked body"
 //   "Too many redirects (more than <MaxRedirects>)"
 //   "Redirect location holds control characters"
+//   "TLS handshake failed: <reason>"   e.g. "The certificate is self-signed, and untrusted",
+//       "The certificate has expired", "The host name did not match any of the valid
+//       hosts for this certificate", "the server closed the connection", or the socket
+//       error text when the connection fails during the handshake
+//   "TLS error: <reason>"              the TLS layer failed after the handshake
 // Socket error texts and numbers are those of Linux errno, in fixed English (e.g.
 // "Connection refused", 111; "Connection reset by peer", 104; "Connection timed out", 110).
-// Failure messages: "Invalid URL (...)", "Invalid redirect location (...)", "The server sent
-// a status that is not a number", the Content-Length ones ("... that is not a number",
-// "an empty ...", "a negative ...", "... with a plus sign ...", "... too large ..."), the
-// chunked body ones ("The server sent a chunk size that is not a number" and the like),
-// "The server sent a body in a transfer coding other than chunked", "Response header
-// line longer than 102400 bytes", "Response header longer than 307200 bytes", "Writing
-// the received data failed: <reason>". All messages are Shift-JIS bytes.
+// Failure messages: "Invalid URL (...)", "Invalid redirect location (...)" (among them
+// "unsupported scheme "<scheme>""), "TLS is not available: Qt could not load OpenSSL",
+// "The server sent a status that is not a number", the Content-Length ones ("... that is
+// not a number", "an empty ...", "a negative ...", "... with a plus sign ...", "... too
+// large ..."), the chunked body ones ("The server sent a chunk size that is not a number"
+// and the like), "The server sent a body in a transfer coding other than chunked",
+// "Response header line longer than 102400 bytes", "Response header longer than 307200
+// bytes", "Writing the received data failed: <reason>". All messages are Shift-JIS bytes.
 class HttpClient : public QObject
 {
     Q_OBJECT
@@ -67,6 +81,9 @@ public:
     int MinRateBytes = 1024;
     int MinRateWindowMs = 60000;
     int MaxRedirects = 20;
+    // Tests and benchmarks only: when not empty, TLS trusts these roots instead of the
+    // system's. Nothing in the program sets it; verification is never switched off.
+    QList<QSslCertificate> TestCaCertificates;
 
     // Starts a GET of `url`; body blocks are written to `receiveStream` (may be null),
     // then DocData is emitted. Finished is emitted exactly once per Get, never from

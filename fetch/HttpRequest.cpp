@@ -2,6 +2,8 @@
 
 #include "settings/jconvert.h"
 
+#include <QHostAddress>
+
 namespace {
 
 struct TParsedUrl
@@ -15,6 +17,21 @@ bool IsControl(char c)
 {
     const auto b = static_cast<unsigned char>(c);
     return b < 0x20 || b == 0x7F;
+}
+
+bool IsTls(const QByteArray &scheme)
+{
+    return scheme.compare("https", Qt::CaseInsensitive) == 0;
+}
+
+bool IsKnownScheme(const QByteArray &scheme)
+{
+    return scheme.isEmpty() || IsTls(scheme) || scheme.compare("http", Qt::CaseInsensitive) == 0;
+}
+
+quint16 DefaultPort(const QByteArray &scheme)
+{
+    return IsTls(scheme) ? 443 : 80;
 }
 
 TParsedUrl Parse(const QByteArray &url)
@@ -33,6 +50,13 @@ TParsedUrl Parse(const QByteArray &url)
             start = sep + 3;
         }
     }
+    // Anything but HTTP over TCP or TLS would otherwise be sent an HTTP request, with the
+    // member's credentials, to port 80.
+    if (!IsKnownScheme(t.Scheme)) {
+        out.Problem = "unsupported scheme \"" + t.Scheme + '"';
+        return out;
+    }
+    t.Port = DefaultPort(t.Scheme);
 
     qsizetype end = start;
     while (end < url.size() && url[end] != '/' && url[end] != '?' && url[end] != '#')
@@ -125,11 +149,27 @@ THttpTargetResult HttpRequest::ResolveLocation(const THttpTarget &current,
     if (!parsed.Problem.isEmpty())
         return {false, {}, "Invalid redirect location (" + parsed.Problem + ")"};
     THttpTarget t = parsed.Target;
-    if (!parsed.PortNamed)
-        t.Port = current.Port;
     if (t.Scheme.isEmpty())
         t.Scheme = current.Scheme;
+    if (!parsed.PortNamed && UsesTls(t) == UsesTls(current))
+        t.Port = current.Port;
     return {true, t, {}};
+}
+
+bool HttpRequest::UsesTls(const THttpTarget &target)
+{
+    return IsTls(target.Scheme);
+}
+
+bool HttpRequest::ExposesCredentials(const QByteArray &url)
+{
+    const THttpTargetResult parsed = ParseUrl(url);
+    if (!parsed.Ok || UsesTls(parsed.Target))
+        return false;
+    const QByteArray host = ConnectHost(parsed.Target);
+    if (host.compare("localhost", Qt::CaseInsensitive) == 0)
+        return false;
+    return !QHostAddress(QString::fromLatin1(host)).isLoopback();
 }
 
 bool HttpRequest::HasControlBytes(const QByteArray &bytes)

@@ -7,8 +7,8 @@ struct THttpTarget
 {
     QByteArray Scheme; // the text before "://" as written; empty when the URL has none
     QByteArray Host;   // as written, brackets kept around an IPv6 literal
-    quint16 Port = 80;
-    QByteArray Path; // from the first "/" after the host to the end, query included; "/" if none
+    quint16 Port = 80; // when the URL names none: 443 for https, otherwise 80
+    QByteArray Path;   // from the first "/" after the host to the end, query included; "/" if none
 };
 
 // A URL or redirect location read into a target, or why it could not be.
@@ -23,16 +23,26 @@ struct THttpTargetResult
 class HttpRequest
 {
 public:
-    // "scheme://host:port/path?query". The scheme is not examined; a URL without "://"
-    // starts with the host. User information before "@" is dropped: credentials only
-    // ever come from the client's own Username and Password.
+    // "scheme://host:port/path?query". The scheme is "http" or "https" in any letter
+    // case; any other is refused. A URL without "://" starts with the host and is fetched
+    // over plain HTTP. User information before "@" is dropped: credentials only ever come
+    // from the client's own Username and Password.
     static THttpTargetResult ParseUrl(const QByteArray &url);
 
     // A "Location" value seen from `current`: "/..." is a new path on the same host and
     // port; anything else is a URL whose host and path (and port, where it names one)
-    // replace the current ones.
+    // replace the current ones. A URL that moves between http and https without naming
+    // a port goes to the default port of its scheme.
     static THttpTargetResult ResolveLocation(const THttpTarget &current,
                                              const QByteArray &location);
+
+    // True when the target is fetched over TLS (scheme "https").
+    static bool UsesTls(const THttpTarget &target);
+
+    // True when credentials sent to `url` could be read on the way: the URL is fetched
+    // over plain HTTP from a host other than this machine's loopback. False for a URL
+    // that is not fetched at all.
+    static bool ExposesCredentials(const QByteArray &url);
 
     // True when `bytes` holds a byte below 0x20 or 0x7F.
     static bool HasControlBytes(const QByteArray &bytes);

@@ -1,8 +1,11 @@
 // Fetches a list of files through the real fetch run (client, work file, move into the
 // save folder) and prints wall time, CPU time and peak memory, for comparison with curl.
 //
-// usage: quorvin_bench_fetch <home-url> <save-dir> <user> <password> <list-file>
+// usage: quorvin_bench_fetch [--ca-file <pem>] <home-url> <save-dir> <user> <password>
+//                            <list-file>
 //   <list-file> holds one relative path per line.
+//   --ca-file: for an https home URL, trust the benchmark's own test CA instead of the
+//   system's roots (the client's test seam; the program itself has no such option).
 
 #include "fetch/FetchRun.h"
 #include "fetch/HttpClient.h"
@@ -13,6 +16,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSslCertificate>
 #include <QTextStream>
 
 #include <cstdio>
@@ -21,10 +25,21 @@
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
+    QStringList args = app.arguments();
+    QList<QSslCertificate> caCertificates;
+    if (args.size() > 2 && args[1] == QLatin1String("--ca-file")) {
+        caCertificates = QSslCertificate::fromPath(args[2]);
+        if (caCertificates.isEmpty()) {
+            std::fprintf(stderr, "no certificate in %s\n", qPrintable(args[2]));
+            return 2;
+        }
+        args.remove(1, 2);
+    }
     if (args.size() != 6) {
-        std::fprintf(stderr, "usage: %s <home-url> <save-dir> <user> <password> <list-file>\n",
-                     argv[0]);
+        std::fprintf(
+            stderr,
+            "usage: %s [--ca-file <pem>] <home-url> <save-dir> <user> <password> <list-file>\n",
+            argv[0]);
         return 2;
     }
     TSettings settings;
@@ -35,7 +50,7 @@ int main(int argc, char *argv[])
 
     QFile list(args[5]);
     if (!list.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "cannot read %s\n", argv[5]);
+        std::fprintf(stderr, "cannot read %s\n", qPrintable(args[5]));
         return 2;
     }
     QList<TListRow> rows;
@@ -50,6 +65,7 @@ int main(int argc, char *argv[])
     RowsModel model;
     model.SetRows(rows);
     HttpClient client;
+    client.TestCaCertificates = caCertificates;
     FetchRun run(model, client, settings, paths);
     int failures = 0;
     QObject::connect(&run, &FetchRun::RunEnded, [&](const QString &failure) {

@@ -81,6 +81,9 @@ private Q_SLOTS:
     void rowsKeepTheirStatusUntilTheNextRebuild();
     void changesDuringARun();
     void closeWarnsWhenANewPasswordCannotBeStored();
+    void plainHttpWarning_data();
+    void plainHttpWarning();
+    void plainHttpWarningFromTheSettings();
 
 private:
     QTemporaryDir m_home;
@@ -124,7 +127,7 @@ void TestFormCfg::accessDialogLayout()
 void TestFormCfg::passwordIsNeverShownOrCopied()
 {
     TFormCfg d;
-    d.Fill("member", "se:cret", "/tmp/");
+    d.Fill("member", "se:cret", "/tmp/", "");
     QLineEdit *edit2 = Edit(&d, "Edit2");
     QCOMPARE(edit2->echoMode(), QLineEdit::Password);
 
@@ -247,7 +250,7 @@ void TestFormCfg::chooserResult()
     TFormCfg d;
     TChooser chooser{chosen, {}};
     d.SetFolderChooser(chooser.Get());
-    d.Fill("", "", "/before/");
+    d.Fill("", "", "/before/", "");
     ModalAnswerer answer;
     answer.Then([&shown](QDialog &dialog) {
         QTest::mouseClick(Button(&dialog, "BitBtn1"), Qt::LeftButton);
@@ -288,7 +291,7 @@ void TestFormCfg::chooserStart()
     TFormCfg d;
     TChooser chooser;
     d.SetFolderChooser(chooser.Get());
-    d.Fill("", "", Sjis(saveDir));
+    d.Fill("", "", Sjis(saveDir), "");
     ModalAnswerer answer;
     answer.Then([](QDialog &dialog) {
         QTest::mouseClick(Button(&dialog, "BitBtn1"), Qt::LeftButton);
@@ -305,7 +308,7 @@ void TestFormCfg::platformFolderDialog()
     const QString start = root.path() + QStringLiteral("/start/");
 
     TFormCfg d;
-    d.Fill("", "", Sjis(start));
+    d.Fill("", "", Sjis(start), "");
     ModalAnswerer answer;
     answer
         .Then([](QDialog &dialog) {
@@ -423,7 +426,7 @@ void TestFormCfg::characterOutsideShiftJisIsRefused()
     TFormCfg d;
     TChooser chooser{typed, {}};
     d.SetFolderChooser(chooser.Get());
-    d.Fill("member", "secret", "/before/");
+    d.Fill("member", "secret", "/before/", "");
     QString message;
     ModalAnswerer answer;
     answer
@@ -462,7 +465,7 @@ void TestFormCfg::untouchedValuesKeepTheirBytes()
     const QByteArray saveDir = "/data/\xed\x40/";
 
     TFormCfg d;
-    d.Fill(user, password, saveDir);
+    d.Fill(user, password, saveDir, "");
     ModalAnswerer answer;
     answer.Then([](QDialog &dialog) { dialog.accept(); });
     QCOMPARE(d.exec(), int(QDialog::Accepted));
@@ -609,6 +612,61 @@ void TestFormCfg::closeWarnsWhenANewPasswordCannotBeStored()
              qPrintable(warning));
     QVERIFY(!warning.contains(QLatin1String("after")));
     QVERIFY(fx.ReadSettings().contains("Pass=" + older + "\n"));
+}
+
+void TestFormCfg::plainHttpWarning_data()
+{
+    QTest::addColumn<QByteArray>("homeUrl");
+    QTest::addColumn<bool>("shown");
+
+    QTest::newRow("http to another machine") << QByteArray("http://www.example.jp/data/") << true;
+    QTest::newRow("a URL without a scheme goes over plain http too")
+        << QByteArray("www.example.jp/data/") << true;
+    QTest::newRow("https") << QByteArray("https://www.example.jp/data/") << false;
+    QTest::newRow("http on this machine") << QByteArray("http://127.0.0.1:8080/") << false;
+}
+
+void TestFormCfg::plainHttpWarning()
+{
+    QFETCH(QByteArray, homeUrl);
+    QFETCH(bool, shown);
+
+    TFormCfg d;
+    auto *warning = Child<QLabel>(&d, "Label3");
+    QVERIFY(warning);
+    // Each showing decides afresh.
+    d.Fill("member", "secret", "/tmp/",
+           shown ? QByteArray("https://www.example.jp/") : QByteArray("http://www.example.jp/"));
+    QCOMPARE(!warning->isHidden(), !shown);
+    d.Fill("member", "secret", "/tmp/", homeUrl);
+    QCOMPARE(!warning->isHidden(), shown);
+
+    // One line between the member fields and the folder button, its text whole.
+    const QRect line = warning->geometry();
+    QVERIFY(line.top() >= Edit(&d, "Edit1")->geometry().bottom());
+    QVERIFY(line.bottom() < Button(&d, "BitBtn1")->geometry().top());
+    QVERIFY(line.right() < d.width());
+    QVERIFY2(warning->fontMetrics().horizontalAdvance(warning->text()) <= line.width(),
+             qPrintable(warning->text()));
+    QVERIFY(warning->text().contains(QStringLiteral("https://")));
+    QCOMPARE(d.size(), QSize(417, 168));
+}
+
+void TestFormCfg::plainHttpWarningFromTheSettings()
+{
+    FormFixture fx;
+    fx.WriteSettings({}, "http://www.example.jp/data/");
+    TWindows w = OpenWindows(fx, Sunday);
+    QVERIFY(Activate(w.Main.get()));
+    bool shown = false;
+    ModalAnswerer answer;
+    answer.Then([&shown](QDialog &d) {
+        shown = Child<QLabel>(&d, "Label3")->isVisible();
+        d.reject();
+    });
+    Action(w.Main.get(), "ActionCfg")->trigger();
+    QCOMPARE(answer.Pending(), 0);
+    QVERIFY(shown);
 }
 
 QTEST_MAIN(TestFormCfg)

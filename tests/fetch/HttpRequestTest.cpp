@@ -12,12 +12,16 @@ private Q_SLOTS:
     void rejectsUrls();
     void resolvesLocations_data();
     void resolvesLocations();
+    void rejectsLocations_data();
+    void rejectsLocations();
     void escapesOnlyBytesThatBreakTheRequestLine_data();
     void escapesOnlyBytesThatBreakTheRequestLine();
     void buildsExactRequestBytes_data();
     void buildsExactRequestBytes();
     void comparesOrigins_data();
     void comparesOrigins();
+    void tellsWhereCredentialsCanBeRead_data();
+    void tellsWhereCredentialsCanBeRead();
 };
 
 void HttpRequestTest::parsesUrls_data()
@@ -37,8 +41,11 @@ void HttpRequestTest::parsesUrls_data()
     QTest::newRow("a named port is used but kept out of the host")
         << QByteArray("http://127.0.0.1:8080/x?y=1") << QByteArray("http")
         << QByteArray("127.0.0.1") << 8080 << QByteArray("/x?y=1");
-    QTest::newRow("the scheme is not examined")
-        << QByteArray("gopher://h/p") << QByteArray("gopher") << QByteArray("h") << 80
+    QTest::newRow("https goes to port 443 unless a port is named")
+        << QByteArray("https://h/p") << QByteArray("https") << QByteArray("h") << 443
+        << QByteArray("/p");
+    QTest::newRow("the letter case of the scheme does not matter")
+        << QByteArray("HTTPS://h:8443/p") << QByteArray("HTTPS") << QByteArray("h") << 8443
         << QByteArray("/p");
     QTest::newRow("a URL without a scheme starts with the host")
         << QByteArray("example.jp/a") << QByteArray() << QByteArray("example.jp") << 80
@@ -104,6 +111,8 @@ void HttpRequestTest::rejectsUrls_data()
         << QByteArray("http://[::1/") << QByteArray("Invalid URL (unterminated IPv6 address)");
     QTest::newRow("empty brackets")
         << QByteArray("http://[]/") << QByteArray("Invalid URL (no host name)");
+    QTest::newRow("a scheme other than http and https")
+        << QByteArray("ftp://h/a.lzh") << QByteArray("Invalid URL (unsupported scheme \"ftp\")");
 }
 
 void HttpRequestTest::rejectsUrls()
@@ -117,44 +126,79 @@ void HttpRequestTest::rejectsUrls()
 
 void HttpRequestTest::resolvesLocations_data()
 {
+    QTest::addColumn<QByteArray>("from");
     QTest::addColumn<QByteArray>("location");
     QTest::addColumn<QByteArray>("scheme");
     QTest::addColumn<QByteArray>("host");
     QTest::addColumn<int>("port");
     QTest::addColumn<QByteArray>("path");
 
-    // Seen from http://site.jp:8080/data/a.lzh
+    const QByteArray plain = "http://site.jp:8080/data/a.lzh";
+    const QByteArray tls = "https://site.jp:8443/data/a.lzh";
     QTest::newRow("a path keeps scheme, host and port")
-        << QByteArray("/moved/a.lzh?x") << QByteArray("http") << QByteArray("site.jp") << 8080
-        << QByteArray("/moved/a.lzh?x");
+        << plain << QByteArray("/moved/a.lzh?x") << QByteArray("http") << QByteArray("site.jp")
+        << 8080 << QByteArray("/moved/a.lzh?x");
     QTest::newRow("a URL naming a port replaces host, port and path")
-        << QByteArray("http://other.jp:81/b") << QByteArray("http") << QByteArray("other.jp") << 81
-        << QByteArray("/b");
-    QTest::newRow("a URL naming no port keeps the current port")
-        << QByteArray("https://other.jp/b") << QByteArray("https") << QByteArray("other.jp") << 8080
-        << QByteArray("/b");
+        << plain << QByteArray("http://other.jp:81/b") << QByteArray("http")
+        << QByteArray("other.jp") << 81 << QByteArray("/b");
+    QTest::newRow("a URL of the same scheme naming no port keeps the current port")
+        << plain << QByteArray("http://other.jp/b") << QByteArray("http") << QByteArray("other.jp")
+        << 8080 << QByteArray("/b");
+    QTest::newRow("a move from http to https naming no port goes to 443")
+        << plain << QByteArray("https://site.jp/b") << QByteArray("https") << QByteArray("site.jp")
+        << 443 << QByteArray("/b");
+    QTest::newRow("a move from https to http naming no port goes to 80")
+        << tls << QByteArray("http://site.jp/b") << QByteArray("http") << QByteArray("site.jp")
+        << 80 << QByteArray("/b");
+    QTest::newRow("https to https naming no port keeps the current port")
+        << tls << QByteArray("HTTPS://other.jp/b") << QByteArray("HTTPS") << QByteArray("other.jp")
+        << 8443 << QByteArray("/b");
     QTest::newRow("a name without a slash in front is read as a host")
-        << QByteArray("b.lzh") << QByteArray("http") << QByteArray("b.lzh") << 8080
+        << plain << QByteArray("b.lzh") << QByteArray("http") << QByteArray("b.lzh") << 8080
         << QByteArray("/");
+    QTest::newRow("a host without a scheme keeps https")
+        << tls << QByteArray("other.jp/b") << QByteArray("https") << QByteArray("other.jp") << 8443
+        << QByteArray("/b");
 }
 
 void HttpRequestTest::resolvesLocations()
 {
+    QFETCH(QByteArray, from);
     QFETCH(QByteArray, location);
     QFETCH(QByteArray, scheme);
     QFETCH(QByteArray, host);
     QFETCH(int, port);
     QFETCH(QByteArray, path);
-    const THttpTarget current{"http", "site.jp", 8080, "/data/a.lzh"};
-    const THttpTargetResult r = HttpRequest::ResolveLocation(current, location);
+    const THttpTargetResult current = HttpRequest::ParseUrl(from);
+    QVERIFY(current.Ok);
+    const THttpTargetResult r = HttpRequest::ResolveLocation(current.Target, location);
     QVERIFY2(r.Ok, r.Error.constData());
     QCOMPARE(r.Target.Scheme, scheme);
     QCOMPARE(r.Target.Host, host);
     QCOMPARE(int(r.Target.Port), port);
     QCOMPARE(r.Target.Path, path);
+}
 
-    const THttpTargetResult bad = HttpRequest::ResolveLocation(current, "http://:1/");
-    QCOMPARE(bad.Error, QByteArray("Invalid redirect location (no host name)"));
+void HttpRequestTest::rejectsLocations_data()
+{
+    QTest::addColumn<QByteArray>("location");
+    QTest::addColumn<QByteArray>("error");
+
+    QTest::newRow("a URL without a host")
+        << QByteArray("http://:1/") << QByteArray("Invalid redirect location (no host name)");
+    QTest::newRow("a scheme other than http and https")
+        << QByteArray("file:///etc/passwd")
+        << QByteArray("Invalid redirect location (unsupported scheme \"file\")");
+}
+
+void HttpRequestTest::rejectsLocations()
+{
+    QFETCH(QByteArray, location);
+    QFETCH(QByteArray, error);
+    const THttpTarget current{"http", "site.jp", 8080, "/data/a.lzh"};
+    const THttpTargetResult r = HttpRequest::ResolveLocation(current, location);
+    QVERIFY(!r.Ok);
+    QCOMPARE(r.Error, error);
 }
 
 void HttpRequestTest::escapesOnlyBytesThatBreakTheRequestLine_data()
@@ -243,6 +287,33 @@ void HttpRequestTest::comparesOrigins()
     const THttpTarget a = HttpRequest::ParseUrl("http://site.jp:8080/a").Target;
     const THttpTarget b = HttpRequest::ParseUrl(other).Target;
     QCOMPARE(HttpRequest::SameOrigin(a, b), same);
+}
+
+void HttpRequestTest::tellsWhereCredentialsCanBeRead_data()
+{
+    QTest::addColumn<QByteArray>("url");
+    QTest::addColumn<bool>("exposed");
+
+    QTest::newRow("http to a remote host") << QByteArray("http://www.example.jp/data/") << true;
+    QTest::newRow("http in capitals") << QByteArray("HTTP://www.example.jp/") << true;
+    QTest::newRow("no scheme is plain http") << QByteArray("www.example.jp/data/") << true;
+    QTest::newRow("http to a private address still travels a network")
+        << QByteArray("http://192.168.1.10/") << true;
+    QTest::newRow("https") << QByteArray("https://www.example.jp/data/") << false;
+    QTest::newRow("localhost") << QByteArray("http://LocalHost:8080/") << false;
+    QTest::newRow("an IPv4 loopback address") << QByteArray("http://127.0.0.2/") << false;
+    QTest::newRow("the IPv6 loopback address") << QByteArray("http://[::1]:81/") << false;
+    QTest::newRow("a name that only begins like localhost")
+        << QByteArray("http://localhost.example.jp/") << true;
+    QTest::newRow("an empty URL is never fetched") << QByteArray() << false;
+    QTest::newRow("an unsupported scheme is never fetched") << QByteArray("ftp://h/") << false;
+}
+
+void HttpRequestTest::tellsWhereCredentialsCanBeRead()
+{
+    QFETCH(QByteArray, url);
+    QFETCH(bool, exposed);
+    QCOMPARE(HttpRequest::ExposesCredentials(url), exposed);
 }
 
 QTEST_GUILESS_MAIN(HttpRequestTest)

@@ -57,7 +57,28 @@ NginxServer::~NginxServer()
 
 QByteArray NginxServer::Url(const QByteArray &path) const
 {
-    return "http://127.0.0.1:" + QByteArray::number(m_port) + path;
+    return (m_tls ? "https://localhost:" : "http://127.0.0.1:") + QByteArray::number(m_port) + path;
+}
+
+void NginxServer::UseTls(TestCertificates::Server kind)
+{
+    m_tls = kind;
+}
+
+void NginxServer::AddDirectives(const QByteArray &directives)
+{
+    m_directives += directives + '\n';
+}
+
+QList<QSslCertificate> NginxServer::CaCertificates() const
+{
+    return TestCertificates(m_dir.filePath(QStringLiteral("tls"))).CaCertificates();
+}
+
+QByteArray NginxServer::AccessLog() const
+{
+    QFile log(m_dir.filePath(QStringLiteral("logs/access.log")));
+    return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
 }
 
 QString NginxServer::DocRoot() const
@@ -84,6 +105,13 @@ bool NginxServer::Start()
     }
     if (!WritePasswordFile())
         return false;
+    if (m_tls) {
+        TestCertificates certificates(dir.filePath(QStringLiteral("tls")));
+        if (!certificates.Make(*m_tls)) {
+            m_error = certificates.ErrorString();
+            return false;
+        }
+    }
 
     // The free port may be taken between the probe and nginx's bind; try a few.
     for (int attempt = 0; attempt < 5; ++attempt) {
@@ -136,9 +164,10 @@ bool NginxServer::WriteConfig()
             ";\n"
             "events { worker_connections 64; }\n"
             "http {\n"
+            "    log_format members '$remote_user \"$request\" $status $http_host';\n"
             "    access_log " +
             Quoted(dir.filePath(QStringLiteral("logs/access.log"))) +
-            ";\n"
+            " members;\n"
             "    client_body_temp_path " +
             tmp +
             ";\n"
@@ -158,10 +187,8 @@ bool NginxServer::WriteConfig()
             "    sendfile on;\n"
             "    server {\n"
             "        listen 127.0.0.1:" +
-            QByteArray::number(m_port) +
-            ";\n"
-            "        root " +
-            Quoted(DocRoot()) +
+            QByteArray::number(m_port) + (m_tls ? " ssl" : "") + ";\n" + TlsDirectives() +
+            m_directives + "        root " + Quoted(DocRoot()) +
             ";\n"
             "        auth_basic \"Members\";\n"
             "        auth_basic_user_file " +
@@ -175,6 +202,19 @@ bool NginxServer::WriteConfig()
         return false;
     }
     return true;
+}
+
+QByteArray NginxServer::TlsDirectives() const
+{
+    if (!m_tls)
+        return {};
+    const TestCertificates certificates(m_dir.filePath(QStringLiteral("tls")));
+    return "        ssl_protocols TLSv1.2 TLSv1.3;\n"
+           "        ssl_certificate " +
+           Quoted(certificates.CertificateFile()) +
+           ";\n"
+           "        ssl_certificate_key " +
+           Quoted(certificates.KeyFile()) + ";\n";
 }
 
 bool NginxServer::WritePasswordFile()

@@ -1,8 +1,13 @@
 #pragma once
 
+#include "TestCertificates.h"
+
 #include <QByteArray>
+#include <QList>
+#include <QSslCertificate>
 #include <QString>
 #include <QTemporaryDir>
+#include <optional>
 
 class QProcess;
 
@@ -16,6 +21,10 @@ class QProcess;
 //   QVERIFY2(nginx.Start(), qPrintable(nginx.ErrorString()));
 //   QVERIFY(nginx.AddFile("a/A20000516.lzh", bytes));
 //   client.Get(nginx.Url("/a/A20000516.lzh"), &out);
+//
+// With UseTls before Start it serves HTTPS (TLS 1.2 and 1.3) with a certificate made for
+// the test in its temporary directory; the client trusts it only through
+// HttpClient::TestCaCertificates = nginx.CaCertificates().
 class NginxServer
 {
 public:
@@ -27,15 +36,26 @@ public:
     NginxServer(const NginxServer &) = delete;
     NginxServer &operator=(const NginxServer &) = delete;
 
+    // Serve HTTPS with a server certificate of `kind`. Call before Start.
+    void UseTls(TestCertificates::Server kind = TestCertificates::Server::Valid);
+    // Adds directives to the server block, e.g. "location = /old { return 302 ...; }".
+    // Call before Start.
+    void AddDirectives(const QByteArray &directives);
+
     // Writes the configuration and the password file, starts nginx and waits until its
     // port accepts connections. False with ErrorString() set when that fails.
     bool Start();
     QString ErrorString() const { return m_error; }
 
     quint16 Port() const { return m_port; }
-    // "http://127.0.0.1:<port>" followed by `path`.
+    // "http://127.0.0.1:<port>", or "https://localhost:<port>" with TLS, followed by `path`.
     QByteArray Url(const QByteArray &path = "/") const;
     QString DocRoot() const;
+    // The CA that signed the server certificate (with TLS).
+    QList<QSslCertificate> CaCertificates() const;
+    // One line per request that reached HTTP: the Basic user name ("-" for none), the
+    // request line, the status and the Host line, e.g. `12345 "GET /a HTTP/1.0" 200 h`.
+    QByteArray AccessLog() const;
 
     // Writes a file below the document root, creating its folders.
     bool AddFile(const QString &relativePath, const QByteArray &content);
@@ -44,12 +64,15 @@ public:
 
 private:
     bool WriteConfig();
+    QByteArray TlsDirectives() const;
     bool WritePasswordFile();
     bool WaitUntilListening();
 
     QByteArray m_user;
     QByteArray m_password;
     QTemporaryDir m_dir;
+    std::optional<TestCertificates::Server> m_tls;
+    QByteArray m_directives;
     QProcess *m_process = nullptr;
     quint16 m_port = 0;
     QString m_error;

@@ -1,5 +1,10 @@
 #include "ScriptedServer.h"
 
+#include <QFile>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -71,6 +76,26 @@ ScriptedServer::ScriptedServer(QObject *parent) : QObject(parent), m_server(new 
 
 ScriptedServer::~ScriptedServer() = default;
 
+bool ScriptedServer::UseTls(const QString &certificateFile, const QString &keyFile)
+{
+    QFile key(keyFile);
+    const QList<QSslCertificate> chain = QSslCertificate::fromPath(certificateFile);
+    if (chain.isEmpty() || !key.open(QIODevice::ReadOnly))
+        return false;
+    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+    config.setLocalCertificateChain(chain);
+    config.setPrivateKey(QSslKey(&key, QSsl::Ec));
+    auto *server = new QSslServer(this);
+    server->setSslConfiguration(config);
+    // Connections come out of a TLS server once their handshake is done.
+    connect(server, &QTcpServer::pendingConnectionAvailable, this,
+            &ScriptedServer::OnNewConnection);
+    delete m_server;
+    m_server = server;
+    m_tls = true;
+    return true;
+}
+
 bool ScriptedServer::Listen()
 {
     return m_server->listen(QHostAddress::LocalHost, 0);
@@ -83,7 +108,7 @@ quint16 ScriptedServer::Port() const
 
 QByteArray ScriptedServer::Url(const QByteArray &path) const
 {
-    return "http://127.0.0.1:" + QByteArray::number(Port()) + path;
+    return (m_tls ? "https://localhost:" : "http://127.0.0.1:") + QByteArray::number(Port()) + path;
 }
 
 void ScriptedServer::AddReply(const ServerScript &script)

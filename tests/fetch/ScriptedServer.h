@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QObject>
+#include <QString>
 
 class QTcpServer;
 class QTcpSocket;
@@ -55,10 +56,14 @@ public:
     explicit ScriptedServer(QObject *parent = nullptr);
     ~ScriptedServer() override;
 
+    // Speaks TLS with this certificate and EC key (PEM files, as TestCertificates makes
+    // them) on every connection; the scripts run once the handshake is done. Call before
+    // Listen.
+    bool UseTls(const QString &certificateFile, const QString &keyFile);
     // Listens on 127.0.0.1 at a free port.
     bool Listen();
     quint16 Port() const;
-    // "http://127.0.0.1:<port>" followed by `path`.
+    // "http://127.0.0.1:<port>", or "https://localhost:<port>" with TLS, followed by `path`.
     QByteArray Url(const QByteArray &path = "/") const;
 
     void AddReply(const ServerScript &script);
@@ -81,6 +86,7 @@ private:
     void Finish(Connection *c, bool reset);
 
     QTcpServer *m_server;
+    bool m_tls = false;
     QList<ServerScript> m_scripts;
     QList<QByteArray> m_requests;
     QList<Connection *> m_held;

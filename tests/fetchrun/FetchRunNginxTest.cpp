@@ -3,6 +3,8 @@
 
 #include <QCryptographicHash>
 
+Q_DECLARE_METATYPE(TestCertificates::Server)
+
 class FetchRunNginxTest : public QObject
 {
     Q_OBJECT
@@ -76,6 +78,52 @@ private Q_SLOTS:
         QCOMPARE(f.rows.Row(1).Result, QByteArray("Unauthorized"));
         QVERIFY(f.rows.Row(0).Checked && f.rows.Row(1).Checked);
         QVERIFY(QDir(f.root.path() + QStringLiteral("/save")).isEmpty());
+    }
+
+    void fetchesOverHttpsOrFailsSafelyRowByRow_data()
+    {
+        QTest::addColumn<TestCertificates::Server>("certificate");
+        QTest::addColumn<QByteArray>("result");
+
+        QTest::newRow("a trusted certificate")
+            << TestCertificates::Server::Valid << QByteArray("OK");
+        QTest::newRow("an expired certificate")
+            << TestCertificates::Server::Expired
+            << QByteArray("TLS handshake failed: The certificate has expired");
+    }
+
+    void fetchesOverHttpsOrFailsSafelyRowByRow()
+    {
+        QFETCH(TestCertificates::Server, certificate);
+        QFETCH(QByteArray, result);
+        const bool ok = result == "OK";
+
+        NginxServer nginx("12345", "secret");
+        nginx.UseTls(certificate);
+        QVERIFY2(nginx.Start(), qPrintable(nginx.ErrorString()));
+        QVERIFY(nginx.AddFile(QStringLiteral("data/a/A20000516.lzh"), "sixteenth"));
+        QVERIFY(nginx.AddFile(QStringLiteral("data/b/B20000516.lzh"), "b"));
+
+        FetchRunFixture f;
+        f.client.TestCaCertificates = nginx.CaCertificates();
+        f.settings.HomeUrl = nginx.Url("/data/");
+        f.settings.UserName = "12345";
+        f.settings.Password = "secret";
+        f.rows.SetRows({FetchRunFixture::Ticked("a/A20000516.lzh"),
+                        FetchRunFixture::Ticked("b/B20000516.lzh")});
+
+        QVERIFY(f.RunToEnd());
+        QVERIFY(f.failures.isEmpty()); // a row result, not a failure of the run
+        for (int row = 0; row < 2; ++row) {
+            QCOMPARE(f.rows.Row(row).Result, result);
+            QCOMPARE(f.rows.Row(row).Checked, !ok);
+        }
+        if (ok)
+            QCOMPARE(FetchRunFixture::ReadFile(f.SavePath(QStringLiteral("A20000516.lzh"))),
+                     QByteArray("sixteenth"));
+        else
+            QVERIFY(QDir(f.root.path() + QStringLiteral("/save")).isEmpty());
+        QVERIFY(f.NoWorkFileLeft());
     }
 };
 
