@@ -1,4 +1,5 @@
 #include "fetch/HttpClient.h"
+#include "ClientFetch.h"
 #include "ScriptedServer.h"
 
 #include <QBuffer>
@@ -14,42 +15,6 @@ namespace {
 using Kind = THttpResult::Kind;
 
 const QByteArray Ok200 = "HTTP/1.1 200 OK\r\n";
-
-// One GET run to its end, with what the signals reported on the way.
-struct TFetch
-{
-    THttpResult result;
-    int finishedCount = 0;
-    QByteArray body;
-    QList<qint64> blocks;
-    bool blocksWrittenFirst = true; // every block was in the stream before its DocData
-};
-
-// Starts a GET and waits until Finished. Fails the current test when it never comes.
-TFetch Fetch(HttpClient &client, const QByteArray &url, int timeoutMs = 10000)
-{
-    TFetch f;
-    QBuffer out;
-    out.open(QIODevice::WriteOnly);
-    qint64 counted = 0;
-    const auto docData = QObject::connect(&client, &HttpClient::DocData, [&](qint64 n) {
-        counted += n;
-        f.blocks.append(n);
-        f.blocksWrittenFirst = f.blocksWrittenFirst && out.size() == counted;
-    });
-    const auto finished =
-        QObject::connect(&client, &HttpClient::Finished, [&](const THttpResult &r) {
-            f.result = r;
-            ++f.finishedCount;
-        });
-    client.Get(url, &out);
-    if (!QTest::qWaitFor([&] { return f.finishedCount > 0; }, timeoutMs))
-        qWarning("the request did not finish");
-    QObject::disconnect(docData);
-    QObject::disconnect(finished);
-    f.body = out.data();
-    return f;
-}
 
 QByteArray AuthLine(const QByteArray &userColonPassword)
 {

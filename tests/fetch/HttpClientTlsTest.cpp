@@ -1,3 +1,4 @@
+#include "ClientFetch.h"
 #include "NginxServer.h"
 #include "ScriptedServer.h"
 #include "fetch/HttpClient.h"
@@ -24,31 +25,6 @@ using Server = TestCertificates::Server;
 
 const QByteArray DatedFile = "Dated file of 2000-05-16\r\n\x83\x66\x81[\x83^\r\n";
 const qint64 LargeSize = 8 * 1024 * 1024 + 12345;
-
-struct TFetch
-{
-    THttpResult result;
-    int finishedCount = 0;
-    QByteArray body;
-};
-
-TFetch Fetch(HttpClient &client, const QByteArray &url, int timeoutMs = 20000)
-{
-    TFetch f;
-    QBuffer out;
-    out.open(QIODevice::WriteOnly);
-    const auto finished =
-        QObject::connect(&client, &HttpClient::Finished, [&](const THttpResult &r) {
-            f.result = r;
-            ++f.finishedCount;
-        });
-    client.Get(url, &out);
-    if (!QTest::qWaitFor([&] { return f.finishedCount > 0; }, timeoutMs))
-        qWarning("the request did not finish");
-    QObject::disconnect(finished);
-    f.body = out.data();
-    return f;
-}
 
 QByteArray Sha256(const QByteArray &bytes)
 {
