@@ -5,6 +5,7 @@
 #include "cli/FetchCommand.h"
 #include "cli/FetchOutput.h"
 #include "cli/ListCommand.h"
+#include "cli/TerminalText.h"
 #include "settings/Workspace.h"
 #include "util/AppPaths.h"
 
@@ -28,7 +29,10 @@ int RunCommandLine(int argc, char *argv[])
     const std::optional<TCommandLine> line =
         CommandLine::Parse(QCoreApplication::arguments().mid(1), QDate::currentDate(), error);
     if (!line) {
-        console.Error(QStringLiteral("%1: %2 (see %1 --help)").arg(program, error));
+        // The arguments are shown as the fetch output shows texts: no control character
+        // of theirs reaches the terminal.
+        console.Error(
+            TerminalText::Printable(QStringLiteral("%1: %2 (see %1 --help)").arg(program, error)));
         return Command::UsageError;
     }
     switch (line->Command) {
@@ -50,7 +54,7 @@ int RunCommandLine(int argc, char *argv[])
         paths.SettingsFile = QFileInfo(line->SettingsFile).absoluteFilePath();
     Workspace workspace(paths);
     if (!workspace.LoadExisting(error)) {
-        console.Error(program + QStringLiteral(": ") + error);
+        console.Error(TerminalText::Printable(program + QStringLiteral(": ") + error));
         return Command::UsageError;
     }
 

@@ -1,10 +1,26 @@
 #include "cli/FetchCommand.h"
 
 #include "cli/FetchOutput.h"
+#include "fetch/HttpRequest.h"
 #include "settings/Workspace.h"
 #include "util/SjisCodec.h"
 
 #include <QCoreApplication>
+
+namespace {
+
+// The site root as it is fetched, without any user information written into it: a
+// password there must not reach a log.
+QString SiteRootShown(const QByteArray &homeUrl)
+{
+    const THttpTarget t = HttpRequest::ParseUrl(homeUrl).Target;
+    QByteArray shown = (t.Scheme.isEmpty() ? QByteArray("http") : t.Scheme) + "://" + t.Host;
+    if (t.Port != 80)
+        shown += ':' + QByteArray::number(t.Port);
+    return SjisCodec::ToUnicode(shown + t.Path);
+}
+
+} // namespace
 
 FetchCommand::FetchCommand(Workspace &workspace, QDate first, QDate last, FetchOutput &output)
     : m_workspace(workspace), m_date(first), m_last(last), m_output(output),
@@ -27,6 +43,15 @@ int FetchCommand::Run()
             QStringLiteral("%1: the stored password cannot be opened with %2; "
                            "fetching without it")
                 .arg(QCoreApplication::applicationName(), m_workspace.Paths().KeyFile));
+    }
+    // The window's dialog says the same where the site root is entered.
+    const TSettings &settings = m_workspace.Settings();
+    if (!settings.UserName.isEmpty() && HttpRequest::ExposesCredentials(settings.HomeUrl)) {
+        m_output.Warning(
+            QStringLiteral("%1: warning: the site root %2 is plain http: the member "
+                           "number and password travel unencrypted; switch it to "
+                           "https://")
+                .arg(QCoreApplication::applicationName(), SiteRootShown(settings.HomeUrl)));
     }
     QMetaObject::invokeMethod(this, &FetchCommand::StartDate, Qt::QueuedConnection);
     m_loop.exec();

@@ -72,3 +72,9 @@ void FetchOutput::Message(const QString &text)
     m_liveLabel.clear();
     m_console.Error(TerminalText::Printable(text));
 }
+
+void FetchOutput::Warning(const QString &text)
+{
+    if (m_mode != TMode::Quiet)
+        Message(text);
+}

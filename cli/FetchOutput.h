@@ -33,6 +33,8 @@ public:
     void RowFinished(QDate date, const QString &title, const QString &expansion,
                      const QString &result, bool stored);
     void Message(const QString &text);
+    // A message that --quiet leaves out.
+    void Warning(const QString &text);
 
     // The line of a file: date, data name, expansion and, when there is one, result.
     static QString RowLine(TMode mode, QDate date, const QString &title, const QString &expansion,

@@ -14,20 +14,32 @@ namespace {
 const QByteArray ResultOk = "OK";
 const QByteArray ResultUrlError = "URL Error";
 const QByteArray ResultSystemError = "System Error";
+const QByteArray ResultInvalidName = "Invalid file name";
 // "取得中" in Shift-JIS
 const QByteArray Fetching = "\x8e\xe6\x93\xbe\x92\x86";
 
-// A file name that would leave SaveDir, or name no file at all, is never moved to.
-bool IsPlainFileName(const QString &name)
+// Why the file name of a row can never be stored in `folder`, or empty when it can:
+// told before anything is fetched, so that no file is fetched with the member's
+// credentials only to be thrown away, and a name that would leave the save folder is
+// never written to.
+QString FileNameProblem(const QString &folder, const QByteArray &fileName)
 {
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
-           !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
+    if (fileName.isEmpty())
+        return QStringLiteral("the URL ends with \"/\" and names no file");
+    if (fileName == "." || fileName == "..")
+        return QStringLiteral("\"%1\" names a folder, not a file").arg(QLatin1String(fileName));
+    if (fileName.contains('\0'))
+        return QStringLiteral("the name holds a NUL byte");
+    const QString name = SjisCodec::ToUnicode(fileName);
+    if (name.contains(QLatin1Char('/')))
+        return QStringLiteral("the name holds a \"/\"");
+    return SaveFolderFile::NameProblem(folder, name);
 }
 
-// The row of a file that could not be stored names the system's reason.
-QByteArray SystemError(const QString &reason)
+// A result text with its reason, in the rows' code page.
+QByteArray WithReason(const QByteArray &result, const QString &reason)
 {
-    return ResultSystemError + ": " + SjisCodec::FromUnicode(reason).value_or(reason.toLatin1());
+    return result + ": " + SjisCodec::FromUnicode(reason).value_or(reason.toLatin1());
 }
 
 } // namespace
@@ -63,6 +75,9 @@ void FetchRun::Start()
     m_client.Password = m_settings.Password;
     m_running = true;
     m_cancelRequested = false;
+    // Work files left by a run that never ended (a crash, a kill, a power cut) go now;
+    // those of a run under way elsewhere are held by it, and stay.
+    SaveFolderFile::RemoveOrphans(LocalPath(m_settings.SaveDir, {}));
     Q_EMIT RunStarted();
     m_rows.ClearResults();
     m_rowCount = m_rows.Count();
@@ -93,6 +108,11 @@ void FetchRun::NextRow()
             continue;
         }
         m_fileName = FileNameOf(expansion);
+        const QString problem = FileNameProblem(LocalPath(m_settings.SaveDir, {}), m_fileName);
+        if (!problem.isEmpty()) {
+            FinishRow(WithReason(ResultInvalidName, problem), false);
+            continue;
+        }
         m_rows.SetResult(m_row, Fetching);
         m_receivedBytes = 0;
         Q_EMIT RowStarted(m_row);
@@ -115,8 +135,7 @@ bool FetchRun::FetchOne(const QByteArray &requestUrl)
     auto file = std::make_unique<SaveFolderFile>();
     QString reason;
     if (!file->Create(folder, reason)) {
-        FailToStore(reason, QStringLiteral("%1 に保存できません: %2")
-                                .arg(LocalPath(m_settings.SaveDir, m_fileName), reason));
+        FailToStore(reason);
         return false;
     }
     m_workFile = std::move(file);
@@ -143,8 +162,7 @@ void FetchRun::OnFinished(const THttpResult &result)
         // The work file refused the data: a full disk, say. The row tells why.
         if (m_workFile && !m_workFile->WriteError().isEmpty()) {
             const QString reason = m_workFile->WriteError();
-            FailToStore(reason, QStringLiteral("%1 に保存できません: %2")
-                                    .arg(LocalPath(m_settings.SaveDir, m_fileName), reason));
+            FailToStore(reason);
             return;
         }
         // Any other failure ends the run; the row keeps "取得中".
@@ -158,9 +176,8 @@ void FetchRun::OnFinished(const THttpResult &result)
             FinishRow(result.Message, false);
         } else {
             QString reason;
-            QString error;
-            if (!MoveIntoSaveDir(m_fileName, reason, error)) {
-                FailToStore(reason, error);
+            if (!MoveIntoSaveDir(m_fileName, reason)) {
+                FailToStore(reason);
                 return;
             }
             m_rows.SetChecked(m_row, false);
@@ -178,20 +195,14 @@ void FetchRun::FinishRow(const QByteArray &result, bool stored)
     Q_EMIT RowFinished(m_row, result, stored);
 }
 
-bool FetchRun::MoveIntoSaveDir(const QByteArray &fileName, QString &reason, QString &error)
+bool FetchRun::MoveIntoSaveDir(const QByteArray &fileName, QString &reason)
 {
+    // The name was checked before the transfer (FileNameProblem).
     const QString name = SjisCodec::ToUnicode(fileName);
-    const QString target = LocalPath(m_settings.SaveDir, fileName);
-    const auto fail = [&](const QString &why) {
-        reason = why;
-        error = QStringLiteral("%1 に保存できません: %2").arg(target, why);
+    if (!m_workFile) {
+        reason = QStringLiteral("no work file");
         return false;
-    };
-    if (!m_workFile)
-        return fail(QStringLiteral("no work file"));
-    if (!IsPlainFileName(name))
-        return fail(name.isEmpty() ? QStringLiteral("the URL names no file")
-                                   : QStringLiteral("not a plain file name"));
+    }
 
     // The save folder may have been changed while the file arrived: it then goes to the
     // new folder by a checked copy into a work file there, and a rename.
@@ -200,25 +211,24 @@ bool FetchRun::MoveIntoSaveDir(const QByteArray &fileName, QString &reason, QStr
         if (!m_paths.DefaultSaveDir.isEmpty() && folder == m_paths.DefaultSaveDir)
             QDir().mkpath(m_paths.DefaultSaveDir);
         auto moved = std::make_unique<SaveFolderFile>();
-        QString why;
-        if (!moved->Create(folder, why) || !m_workFile->CopyTo(*moved, why))
-            return fail(why);
+        if (!moved->Create(folder, reason) || !m_workFile->CopyTo(*moved, reason))
+            return false;
         m_workFile = std::move(moved);
     }
-    QString why;
-    if (!m_workFile->Commit(name, why))
-        return fail(why);
+    if (!m_workFile->Commit(name, reason))
+        return false;
     m_workFile.reset();
     return true;
 }
 
 // A file that cannot be stored ends the run, and the row and the failure say why.
-void FetchRun::FailToStore(const QString &reason, const QString &error)
+void FetchRun::FailToStore(const QString &reason)
 {
     m_cancelRequested = true;
     if (m_row >= 0 && m_row < m_rows.Count())
-        FinishRow(SystemError(reason), false);
-    EndRun(error);
+        FinishRow(WithReason(ResultSystemError, reason), false);
+    EndRun(QStringLiteral("%1 に保存できません: %2")
+               .arg(LocalPath(m_settings.SaveDir, m_fileName), reason));
 }
 
 void FetchRun::EndRun(const QString &failure)

@@ -26,6 +26,7 @@ public:
     ~FetchRun() override;
 
     // Starts a run over the rows as they are now; does nothing while a run is under way.
+    // First removes the work files that a run which never ended left in the save folder.
     // A run with nothing to fetch ends before Start returns.
     void Start();
     // Ends the run at once: the transfer under way is aborted and its row is not stored,
@@ -46,8 +47,9 @@ Q_SIGNALS:
     // size (-1 when none has been announced).
     void BytesReceived(qint64 received, qint64 total);
     // A row is done with: `result` is its result text, `stored` tells whether its file is
-    // now in the save folder. Also for a ticked row with nothing to fetch ("URL Error"),
-    // which has no RowStarted.
+    // now in the save folder. Also for a ticked row with nothing to fetch ("URL Error")
+    // and for one whose file name could never be stored ("Invalid file name: " and why),
+    // which have no RowStarted and send no request.
     void RowFinished(int row, const QByteArray &result, bool stored);
     // The run is over. A non-empty `failure` is the failure that ended it; a row that
     // started and did not finish was cut short by it.
@@ -59,8 +61,8 @@ private:
     void OnDocData(qint64 length);
     void OnFinished(const THttpResult &result);
     void FinishRow(const QByteArray &result, bool stored);
-    bool MoveIntoSaveDir(const QByteArray &fileName, QString &reason, QString &error);
-    void FailToStore(const QString &reason, const QString &error);
+    bool MoveIntoSaveDir(const QByteArray &fileName, QString &reason);
+    void FailToStore(const QString &reason);
     void EndRun(const QString &failure = {});
     void DropWorkFile();
 

@@ -3,10 +3,15 @@
 #include <QFile>
 #include <QRandomGenerator>
 
+#include <QList>
+
 #include <cerrno>
+#include <climits>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <memory>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,13 +32,91 @@ mode_t NewFileMode()
     return 0666 & ~mask;
 }
 
+// A work file's name: the prefix, RandomLength letters and digits, the suffix.
+constexpr char WorkPrefix[] = ".Quorvin-";
+constexpr char WorkSuffix[] = ".$$$";
+constexpr std::size_t RandomLength = 12;
+
 QByteArray RandomName()
 {
     static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    QByteArray name = ".Quorvin-";
-    for (int i = 0; i < 12; ++i)
+    QByteArray name = WorkPrefix;
+    for (std::size_t i = 0; i < RandomLength; ++i)
         name += letters[QRandomGenerator::system()->bounded(int(sizeof letters - 1))];
-    return name + ".$$$";
+    return name + WorkSuffix;
+}
+
+bool IsWorkFileName(const char *name)
+{
+    constexpr std::size_t prefix = sizeof WorkPrefix - 1;
+    constexpr std::size_t suffix = sizeof WorkSuffix - 1;
+    if (std::strlen(name) != prefix + RandomLength + suffix ||
+        std::memcmp(name, WorkPrefix, prefix) != 0 ||
+        std::memcmp(name + prefix + RandomLength, WorkSuffix, suffix) != 0)
+        return false;
+    for (std::size_t i = prefix; i < prefix + RandomLength; ++i) {
+        const char c = name[i];
+        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')))
+            return false;
+    }
+    return true;
+}
+
+// The folder opened for the *at calls; -1 with errno set on failure.
+int OpenFolder(const QString &folder)
+{
+    const QByteArray native = folder.isEmpty() ? QByteArray(".") : QFile::encodeName(folder);
+    if (native.contains('\0')) {
+        errno = EINVAL;
+        return -1;
+    }
+    return ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+bool SameFile(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// True when `name` in the folder still leads to the file open on `fd`.
+bool NameLeadsTo(int dirFd, const char *name, int fd)
+{
+    struct stat byName;
+    struct stat byFd;
+    return ::fstatat(dirFd, name, &byName, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(fd, &byFd) == 0 &&
+           SameFile(byName, byFd);
+}
+
+// Takes the lock of a file just created. A run starting elsewhere may have found it
+// first and taken it for a leftover: then it is being removed, or is gone, and false
+// asks for another name. On a file system without locks nobody else can take the lock
+// either, so nobody removes the file, and it is used unlocked.
+bool LockNewFile(int dirFd, const char *name, int fd)
+{
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
+        return false;
+    return NameLeadsTo(dirFd, name, fd);
+}
+
+// Removes `name` when it is a regular file of this user that nobody holds. It is opened
+// without following a link, and removed only while this side holds its lock and the
+// name still leads to it.
+bool RemoveIfOrphan(int dirFd, const char *name)
+{
+    struct stat st;
+    if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_uid != ::geteuid())
+        return false;
+    // Should the name meanwhile lead to a FIFO, the open does not wait for a writer.
+    const int fd = ::openat(dirFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat opened;
+    const bool orphan = ::fstat(fd, &opened) == 0 && SameFile(st, opened) &&
+                        ::flock(fd, LOCK_EX | LOCK_NB) == 0 && NameLeadsTo(dirFd, name, fd);
+    const bool removed = orphan && ::unlinkat(dirFd, name, 0) == 0;
+    ::close(fd);
+    return removed;
 }
 
 // Writes all of `size` bytes; a short count is retried, so an error is never missed.
@@ -123,26 +206,23 @@ QString SaveFolderFile::Path() const
 bool SaveFolderFile::Create(const QString &folder, QString &reason)
 {
     m_folder = folder;
-    const QByteArray native = folder.isEmpty() ? QByteArray(".") : QFile::encodeName(folder);
-    if (native.contains('\0')) {
-        reason = Reason(EINVAL);
-        return false;
-    }
-    m_dirFd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    m_dirFd = OpenFolder(folder);
     if (m_dirFd < 0) {
         reason = Reason(errno);
         return false;
     }
-    for (int attempt = 0; attempt < 100; ++attempt) {
+    for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
         m_name = RandomName();
-        m_fd = ::openat(m_dirFd, m_name.constData(),
-                        O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (m_fd >= 0)
-            break;
-        if (errno != EEXIST) {
+        const int fd = ::openat(m_dirFd, m_name.constData(),
+                                O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST) {
             reason = Reason(errno);
             return false;
         }
+        if (fd >= 0 && LockNewFile(m_dirFd, m_name.constData(), fd))
+            m_fd = fd;
+        else if (fd >= 0)
+            ::close(fd);
     }
     if (m_fd < 0) {
         reason = Reason(EEXIST);
@@ -150,6 +230,56 @@ bool SaveFolderFile::Create(const QString &folder, QString &reason)
     }
     m_device = std::make_unique<Writer>(m_fd);
     return true;
+}
+
+int SaveFolderFile::RemoveOrphans(const QString &folder)
+{
+    const int dirFd = OpenFolder(folder);
+    if (dirFd < 0)
+        return 0;
+    // The names first, then the removals: the listing does not see the folder change.
+    QList<QByteArray> names;
+    const int listFd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (DIR *dir = listFd >= 0 ? ::fdopendir(listFd) : nullptr) {
+        while (const dirent *entry = ::readdir(dir)) {
+            if (IsWorkFileName(entry->d_name))
+                names.append(QByteArray(entry->d_name));
+        }
+        ::closedir(dir); // closes listFd
+    } else if (listFd >= 0) {
+        ::close(listFd);
+    }
+    int removed = 0;
+    for (const QByteArray &name : std::as_const(names))
+        removed += RemoveIfOrphan(dirFd, name.constData()) ? 1 : 0;
+    ::close(dirFd);
+    return removed;
+}
+
+QString SaveFolderFile::NameProblem(const QString &folder, const QString &fileName)
+{
+    const QByteArray native = QFile::encodeName(fileName);
+    if (native.isEmpty() || native.contains('\0'))
+        return {};
+    const int dirFd = OpenFolder(folder);
+    // A folder not made yet (the default one) gets the system's usual limit.
+    errno = 0;
+    long nameMax = dirFd >= 0 ? ::fpathconf(dirFd, _PC_NAME_MAX) : long(NAME_MAX);
+    if (nameMax < 0 && errno != 0)
+        nameMax = NAME_MAX;
+    QString problem;
+    struct stat st;
+    if (nameMax > 0 && native.size() > nameMax) {
+        problem = QStringLiteral("the name takes %1 bytes on disk; the save folder allows %2")
+                      .arg(native.size())
+                      .arg(nameMax);
+    } else if (dirFd >= 0 && ::fstatat(dirFd, native.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+               S_ISDIR(st.st_mode)) {
+        problem = QStringLiteral("a folder of that name is in the save folder");
+    }
+    if (dirFd >= 0)
+        ::close(dirFd);
+    return problem;
 }
 
 bool SaveFolderFile::Commit(const QString &fileName, QString &reason)

@@ -19,8 +19,21 @@ public:
     SaveFolderFile &operator=(const SaveFolderFile &) = delete;
 
     // Creates ".Quorvin-<random>.$$$" in `folder` (the current folder when empty),
-    // exclusively and readable by its owner only. On failure gives the system's reason.
+    // exclusively and readable by its owner only, and holds an exclusive lock (flock) on
+    // it for as long as it lives, so that RemoveOrphans elsewhere leaves it alone. On
+    // failure gives the system's reason.
     bool Create(const QString &folder, QString &reason);
+
+    // Removes from `folder` the work files that nobody holds: left by a process that was
+    // killed or lost its power. Only regular files of this user named exactly as Create
+    // names them, whose lock can be had at once, are removed; links are never followed,
+    // and nothing else in the folder is touched. Gives the number removed.
+    static int RemoveOrphans(const QString &folder);
+
+    // Why a file `fileName` could not be put in `folder`, as far as can be told before it
+    // is fetched: longer than the folder's file system allows, or a folder of that name
+    // is there. Empty when nothing stands in the way. `fileName` is a plain name.
+    static QString NameProblem(const QString &folder, const QString &fileName);
 
     // Write-only and unbuffered: every write reaches the system at once, a short write is
     // retried, and any failure (a full disk, say) fails that write with the system's

@@ -52,6 +52,9 @@ private Q_SLOTS:
     void usageErrorsEndWithExitCodeTwo();
     void stopSignalsEndTheTransferAtOnce_data();
     void stopSignalsEndTheTransferAtOnce();
+    void aFetchRemovesWorkFilesNoRunningFetchHolds();
+    void warnsWhenCredentialsTravelInTheClear_data();
+    void warnsWhenCredentialsTravelInTheClear();
     void listPrintsTheRowsAligned();
     void listFindsTheSettingsAsTheWindowDoes_data();
     void listFindsTheSettingsAsTheWindowDoes();
@@ -191,6 +194,25 @@ void CliFetchTest::usageErrorsEndWithExitCodeTwo_data()
         << QStringList{QStringLiteral("fetch"), QStringLiteral("--password"),
                        QStringLiteral("secret")}
         << QStringLiteral("unknown option --password");
+    // What the user typed is shown as the fetch output shows texts: every control
+    // character a "?", so that no escape sequence reaches the terminal.
+    QTest::newRow("an unknown command with a title-setting sequence")
+        << QStringList{QStringLiteral("\x1b]0;owned\x07get")}
+        << QStringLiteral("unknown command ?]0;owned?get");
+    QTest::newRow("an unknown option with a line break")
+        << QStringList{QStringLiteral("fetch"), QStringLiteral("--x\nquarvin: forged")}
+        << QStringLiteral("unknown option --x?quarvin: forged for fetch");
+    QTest::newRow("a bad date with a C1 control sequence introducer")
+        << QStringList{QStringLiteral("fetch"), QStringLiteral("--date"),
+                       QStringLiteral("\u009b31m2000")}
+        << QStringLiteral("bad date for --date: \"?31m2000\"");
+    QTest::newRow("a stray argument with a carriage return")
+        << QStringList{QStringLiteral("fetch"), QStringLiteral("a\rb")}
+        << QStringLiteral("unexpected argument a?b");
+    QTest::newRow("a settings file name that clears the screen")
+        << QStringList{QStringLiteral("list"), QStringLiteral("--settings"),
+                       QStringLiteral("\x1b[2Jgone.ini")}
+        << QStringLiteral("?[2Jgone.ini: No such file or directory");
 }
 
 void CliFetchTest::usageErrorsEndWithExitCodeTwo()
@@ -211,6 +233,10 @@ void CliFetchTest::usageErrorsEndWithExitCodeTwo()
     QVERIFY2(r.Err.startsWith("quarvin: ") && r.Err.count('\n') == 1 && r.Err.endsWith('\n'),
              r.Err.constData());
     QVERIFY2(QString::fromUtf8(r.Err).contains(message), r.Err.constData());
+    const QString line = QString::fromUtf8(r.Err).chopped(1);
+    QVERIFY2(std::none_of(line.begin(), line.end(),
+                          [](QChar c) { return c < u' ' || (c >= u'\x7f' && c <= u'\x9f'); }),
+             r.Err.toPercentEncoding(" :/\"").constData());
     QCOMPARE(server.Connections(), 0);
 }
 
@@ -250,6 +276,107 @@ void CliFetchTest::stopSignalsEndTheTransferAtOnce()
     QCOMPARE(fx.Saved(), QStringList());
     QCOMPARE(server.Connections(), 1);
     QCOMPARE(r.Out, QByteArray("2000-05-14\tA\ta/A20000514.txt\tConnection aborted on request\n"));
+}
+
+void CliFetchTest::aFetchRemovesWorkFilesNoRunningFetchHolds()
+{
+    // The first two transfers stay open and silent after part of the body.
+    const ServerScript stalls =
+        ServerScript()
+            .Send("HTTP/1.0 200 OK\r\nContent-Length: 100000\r\n\r\n" + QByteArray(1000, 'x'))
+            .Stall();
+    ScriptedServer server;
+    QVERIFY(server.Listen());
+    server.AddReply(stalls);
+    server.AddReply(stalls);
+    server.AddReply(ServerScript().Send(Reply("HTTP/1.0 200 OK", "whole")));
+    CliFixture fx;
+    QVERIFY(CliFixture::Write(fx.SettingsFile(),
+                              fx.Settings(server.Url("/"), {{"A", "a/A%0D.txt", "1111111"}})));
+
+    // A fetch killed outright leaves its work file behind.
+    const std::unique_ptr<QProcess> killed = fx.Start(With(FetchSunday, fx));
+    // Each fetch's request has arrived before the next starts: they take the replies in turn.
+    QTRY_VERIFY_WITH_TIMEOUT(server.Requests().size() == 1 && fx.Saved().size() == 1,
+                             CliFixture::Patience);
+    const QString orphan = fx.Saved().at(0);
+    QVERIFY(orphan.startsWith(QStringLiteral(".Quorvin-")));
+    ::kill(pid_t(killed->processId()), SIGKILL);
+    CliFixture::Wait(*killed);
+    QCOMPARE(fx.Saved(), QStringList{orphan});
+
+    // The next fetch removes it when it starts.
+    const std::unique_ptr<QProcess> running = fx.Start(With(FetchSunday, fx));
+    QTRY_VERIFY_WITH_TIMEOUT(server.Requests().size() == 2 && fx.Saved().size() == 1 &&
+                                 fx.Saved().at(0) != orphan,
+                             CliFixture::Patience);
+    const QString held = fx.Saved().at(0);
+
+    // A fetch while that one still runs leaves its work file alone.
+    const TCliResult third = fx.Run(With(FetchSunday, fx));
+    QVERIFY(third.Finished);
+    QCOMPARE(third.ExitCode, 0);
+    QCOMPARE(fx.Saved(), (QStringList{held, QStringLiteral("A20000514.txt")}));
+    QCOMPARE(CliFixture::Read(fx.SaveDir() + QStringLiteral("A20000514.txt")), "whole");
+
+    ::kill(pid_t(running->processId()), SIGTERM);
+    const TCliResult stopped = CliFixture::Wait(*running);
+    QVERIFY(stopped.Finished);
+    QCOMPARE(stopped.ExitCode, 143);
+    QCOMPARE(fx.Saved(), QStringList{QStringLiteral("A20000514.txt")});
+}
+
+void CliFetchTest::warnsWhenCredentialsTravelInTheClear_data()
+{
+    QTest::addColumn<QByteArray>("homeUrl");
+    QTest::addColumn<QByteArray>("user");
+    QTest::addColumn<bool>("quiet");
+    QTest::addColumn<QByteArray>("shown"); // the site root the warning names; empty: none
+
+    QTest::newRow("plain http to another machine")
+        << QByteArray("http://example.jp/data/") << QByteArray("12345") << false
+        << QByteArray("http://example.jp/data/");
+    QTest::newRow("a site root without a scheme is plain http")
+        << QByteArray("example.jp/data/") << QByteArray("12345") << false
+        << QByteArray("http://example.jp/data/");
+    QTest::newRow("a password written into the URL is not shown")
+        << QByteArray("HTTP://me:hunter2@Example.JP:8080/data/") << QByteArray("12345") << false
+        << QByteArray("HTTP://Example.JP:8080/data/");
+    QTest::newRow("--quiet") << QByteArray("http://example.jp/data/") << QByteArray("12345") << true
+                             << QByteArray();
+    QTest::newRow("no member number, no credentials")
+        << QByteArray("http://example.jp/data/") << QByteArray() << false << QByteArray();
+    QTest::newRow("https") << QByteArray("https://example.jp/data/") << QByteArray("12345") << false
+                           << QByteArray();
+    QTest::newRow("the loopback address")
+        << QByteArray("http://127.0.0.1:8080/") << QByteArray("12345") << false << QByteArray();
+    QTest::newRow("localhost") << QByteArray("http://localhost/") << QByteArray("12345") << false
+                               << QByteArray();
+    QTest::newRow("the IPv6 loopback address")
+        << QByteArray("http://[::1]/") << QByteArray("12345") << false << QByteArray();
+}
+
+void CliFetchTest::warnsWhenCredentialsTravelInTheClear()
+{
+    QFETCH(QByteArray, homeUrl);
+    QFETCH(QByteArray, user);
+    QFETCH(bool, quiet);
+    QFETCH(QByteArray, shown);
+    CliFixture fx;
+    // No item: nothing is requested, nothing leaves this machine.
+    QVERIFY(CliFixture::Write(fx.SettingsFile(), fx.Settings(homeUrl, {}, user, "secret")));
+    QStringList args = With(FetchSunday, fx);
+    if (quiet)
+        args.append(QStringLiteral("--quiet"));
+
+    const TCliResult r = fx.Run(args);
+    QVERIFY(r.Finished);
+    QCOMPARE(r.ExitCode, 0);
+    QCOMPARE(r.Out, QByteArray());
+    QCOMPARE(r.Err, shown.isEmpty() ? QByteArray()
+                                    : "quarvin: warning: the site root " + shown +
+                                          " is plain http: the member number and password travel "
+                                          "unencrypted; switch it to https://\n");
 }
 
 void CliFetchTest::listPrintsTheRowsAligned()

@@ -3,6 +3,7 @@
 #include "util/SjisCodec.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 Q_DECLARE_METATYPE(ServerScript)
 
@@ -67,31 +68,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("storedName");
         QTest::addColumn<QByteArray>("stored"); // "<missing>" when nothing may be stored
         QTest::addColumn<bool>("stillTicked");
-        QTest::addColumn<bool>("runFails");
 
         QTest::newRow("a 200 reply is stored under the name after the last slash")
             << ServerScript().Send(Reply("HTTP/1.0 200 OK", "hello", "Content-Length: 5\r\n"))
             << QByteArray("a/A20000516.lzh") << QByteArray("OK") << QStringLiteral("A20000516.lzh")
-            << QByteArray("hello") << false << false;
+            << QByteArray("hello") << false;
         QTest::newRow("a reply without Content-Length is stored when the connection closes")
             << ServerScript().Send(Reply("HTTP/1.1 200 OK", "no length")) << QByteArray("A.txt")
-            << QByteArray("OK") << QStringLiteral("A.txt") << QByteArray("no length") << false
-            << false;
+            << QByteArray("OK") << QStringLiteral("A.txt") << QByteArray("no length") << false;
         QTest::newRow("a refused login leaves the row ticked with the reason phrase")
             << ServerScript().Send(Reply("HTTP/1.0 401 Unauthorized", "denied"))
             << QByteArray("A.txt") << QByteArray("Unauthorized") << QStringLiteral("A.txt")
-            << QByteArray("<missing>") << true << false;
+            << QByteArray("<missing>") << true;
         QTest::newRow("a 3xx without Location counts as success, empty body included")
             << ServerScript().Send(Reply("HTTP/1.0 304 Not Modified", "")) << QByteArray("A.txt")
-            << QByteArray("OK") << QStringLiteral("A.txt") << QByteArray() << false << false;
-        QTest::newRow("an expansion ending with a slash fetches, then fails the move")
-            << ServerScript().Send(Reply("HTTP/1.0 200 OK", "index")) << QByteArray("dir/")
-            << QByteArray("System Error: the URL names no file") << QStringLiteral("dir")
-            << QByteArray("<missing>") << true << true;
-        QTest::newRow("an expansion naming the parent folder never leaves the save folder")
-            << ServerScript().Send(Reply("HTTP/1.0 200 OK", "up")) << QByteArray("a/..")
-            << QByteArray("System Error: not a plain file name") << QStringLiteral("../up")
-            << QByteArray("<missing>") << true << true;
+            << QByteArray("OK") << QStringLiteral("A.txt") << QByteArray() << false;
     }
 
     void storesOrReportsEachRow()
@@ -102,7 +93,6 @@ private Q_SLOTS:
         QFETCH(QString, storedName);
         QFETCH(QByteArray, stored);
         QFETCH(bool, stillTicked);
-        QFETCH(bool, runFails);
 
         ScriptedRun r({script});
         FetchRunFixture &f = r.f;
@@ -114,9 +104,8 @@ private Q_SLOTS:
         QCOMPARE(f.rows.Row(0).Caption,
                  stillTicked ? RowCaption::ToFetch() : RowCaption::Fetched());
         QCOMPARE(FetchRunFixture::ReadFile(f.SavePath(storedName)), stored);
-        QCOMPARE(f.failures.size(), runFails ? 1 : 0);
-        // A failed move ends the run: the next row is not visited.
-        QCOMPARE(f.rows.Row(1).Result.isEmpty(), runFails);
+        QVERIFY(f.failures.isEmpty());
+        QVERIFY(!f.rows.Row(1).Result.isEmpty());
         QVERIFY(!f.run.Running());
         QVERIFY(f.NoWorkFileLeft());
     }
@@ -351,16 +340,96 @@ private Q_SLOTS:
                  QStringList{QStringLiteral("A.txt")});
     }
 
+    // A folder of the file's name made while the file arrives is a failure to store it.
     void aFolderOfTheFileNameIsNotReplaced()
     {
         ScriptedRun r({ServerScript().Send(Reply("HTTP/1.0 200 OK", "data"))});
         FetchRunFixture &f = r.f;
-        QVERIFY(QDir(f.root.path()).mkpath(QStringLiteral("save/A.txt/inner")));
-        f.rows.SetRows({FetchRunFixture::Ticked("A.txt")});
+        f.rows.SetRows({FetchRunFixture::Ticked("A.txt"), FetchRunFixture::Ticked("B.txt")});
+        QObject::connect(&f.run, &FetchRun::BytesReceived,
+                         [&] { QDir(f.root.path()).mkpath(QStringLiteral("save/A.txt/inner")); });
         QVERIFY(f.RunToEnd());
         QCOMPARE(f.rows.Row(0).Result, QByteArray("System Error: Is a directory"));
+        QCOMPARE(f.failures.size(), 1);
+        QCOMPARE(f.rows.Row(1).Result, QByteArray());
         QVERIFY(QFileInfo(f.SavePath(QStringLiteral("A.txt/inner"))).isDir());
         QVERIFY(f.NoWorkFileLeft());
+    }
+
+    void unusableFileNamesFailOnlyTheirRow_data()
+    {
+        QTest::addColumn<QByteArray>("expansion");
+        QTest::addColumn<QString>("reason"); // empty: the name is fine
+
+        const int nameMax =
+            int(::pathconf(QFile::encodeName(QDir::tempPath()).constData(), _PC_NAME_MAX));
+        QVERIFY(nameMax > 0);
+        const QString tooLong = QStringLiteral("the name takes %1 bytes on disk; the save "
+                                               "folder allows %2");
+        QTest::newRow("an expansion ending with a slash")
+            << QByteArray("dir/") << QStringLiteral("the URL ends with \"/\" and names no file");
+        QTest::newRow("the parent folder")
+            << QByteArray("a/..") << QStringLiteral("\"..\" names a folder, not a file");
+        QTest::newRow("the folder itself")
+            << QByteArray("a/.") << QStringLiteral("\".\" names a folder, not a file");
+        QTest::newRow("a dot without a slash")
+            << QByteArray(".") << QStringLiteral("\".\" names a folder, not a file");
+        QTest::newRow("a NUL byte")
+            << QByteArray("a/x\0y.txt", 9) << QStringLiteral("the name holds a NUL byte");
+        QTest::newRow("one byte longer than the file system allows")
+            << "a/" + QByteArray(nameMax + 1, 'n') << tooLong.arg(nameMax + 1).arg(nameMax);
+        // 表 takes two bytes in Shift-JIS and three in UTF-8 on disk.
+        const int kanji = nameMax / 2;
+        QTest::newRow("short in Shift-JIS, too long on disk")
+            << "a/" + QByteArray("\x95\x5c").repeated(kanji) << tooLong.arg(3 * kanji).arg(nameMax);
+        QTest::newRow("a folder of that name in the save folder")
+            << QByteArray("a/sub") << QStringLiteral("a folder of that name is in the save folder");
+        QTest::newRow("as long as the file system allows is fine")
+            << "a/" + QByteArray(nameMax, 'n') << QString();
+        QTest::newRow("a link to a folder is replaced, not followed")
+            << QByteArray("a/linked") << QString();
+    }
+
+    // The name is checked before anything is requested: a row whose file could never be
+    // stored sends no request, and the run goes on with the next row.
+    void unusableFileNamesFailOnlyTheirRow()
+    {
+        QFETCH(QByteArray, expansion);
+        QFETCH(QString, reason);
+        ScriptedRun r({ServerScript().Send(Reply("HTTP/1.0 200 OK", "data"))});
+        FetchRunFixture &f = r.f;
+        ScriptedServer &server = r.server;
+        QVERIFY(QDir(f.root.path()).mkpath(QStringLiteral("save/sub/inner")));
+        QVERIFY(QDir(f.root.path()).mkpath(QStringLiteral("elsewhere")));
+        QVERIFY(QFile::link(f.root.path() + QStringLiteral("/elsewhere"),
+                            f.SavePath(QStringLiteral("linked"))));
+        f.rows.SetRows({FetchRunFixture::Ticked(expansion), FetchRunFixture::Ticked("next.txt")});
+
+        QVERIFY(f.RunToEnd());
+        QVERIFY(f.failures.isEmpty());
+        QCOMPARE(f.rows.Row(1).Result, QByteArray("OK"));
+        QCOMPARE(FetchRunFixture::ReadFile(f.SavePath(QStringLiteral("next.txt"))),
+                 QByteArray("data"));
+        QVERIFY(QFileInfo(f.SavePath(QStringLiteral("sub/inner"))).isDir());
+        QVERIFY(QDir(f.root.path() + QStringLiteral("/elsewhere")).isEmpty());
+        QVERIFY(f.NoWorkFileLeft());
+        if (reason.isEmpty()) {
+            QCOMPARE(f.rows.Row(0).Result, QByteArray("OK"));
+            QCOMPARE(server.Requests().size(), 2);
+            return;
+        }
+        QCOMPARE(f.rows.Row(0).Result, "Invalid file name: " + reason.toLatin1());
+        QVERIFY(f.rows.Row(0).Checked);
+        QCOMPARE(f.rows.Row(0).Caption, RowCaption::ToFetch());
+        QCOMPARE(server.Requests().size(), 1);
+        QVERIFY(server.Requests().at(0).startsWith("GET /next.txt HTTP/1.0\r\n"));
+        // Nothing but the next row's file came into the save folder.
+        QCOMPARE(
+            QDir(f.SavePath({}))
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                           QDir::Name),
+            (QStringList{QStringLiteral("linked"), QStringLiteral("next.txt"),
+                         QStringLiteral("sub")}));
     }
 
     void storesShiftJisFileNamesUnderTheirLocalNames()
