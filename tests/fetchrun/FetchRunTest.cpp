@@ -137,8 +137,8 @@ private Q_SLOTS:
         QCOMPARE(server.Requests().size(), 1);
         const QByteArray request = server.Requests().at(0);
         QVERIFY2(request.startsWith("GET /data/a/A20000516.lzh HTTP/1.0\r\n"), request.constData());
-        QVERIFY(request.contains("\r\nHost: 127.0.0.1:" + QByteArray::number(server.Port()) +
-                                 "\r\n"));
+        QVERIFY(
+            request.contains("\r\nHost: 127.0.0.1:" + QByteArray::number(server.Port()) + "\r\n"));
         QVERIFY(request.contains("\r\nAuthorization: Basic " + QByteArray("12345:pw").toBase64() +
                                  "\r\n"));
         QCOMPARE(FetchRunFixture::ReadFile(f.SavePath(QStringLiteral("A20000516.lzh"))),
