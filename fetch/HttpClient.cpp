@@ -1,32 +1,29 @@
 #include "fetch/HttpClient.h"
 
-#include "fetch/ChunkedDecoder.h"
 #include "fetch/HttpRequest.h"
 #include "fetch/HttpResponseParser.h"
+#include "fetch/ResponseBody.h"
+#include "fetch/ResponseStatus.h"
+#include "fetch/SocketErrors.h"
+#include "fetch/TlsSocket.h"
 #include "util/SjisCodec.h"
 
 #include <QElapsedTimer>
 #include <QFileDevice>
 #include <QNetworkProxy>
 #include <QSslConfiguration>
-#include <QSslSocket>
 #include <QTcpSocket>
 #include <QTimer>
 
 #include <cerrno>
 #include <memory>
-#include <sys/socket.h>
 
 namespace {
 
 const QByteArray AbortedText = "Connection aborted on request";
 const QByteArray NotResolvedText = "can't resolve hostname to IP address";
 const QByteArray HandshakeFailedText = "TLS handshake failed: ";
-
-// How much a TLS socket reads ahead and decrypts before we take it. Below the size from
-// which the C library maps fresh pages for each buffer: larger buffers cost more in page
-// faults than they save in wake-ups.
-constexpr qint64 TlsReadBufferSize = 64 * 1024;
+const QByteArray NotHttpText = "Not an HTTP response";
 
 THttpResult Status404(const QByteArray &message)
 {
@@ -38,43 +35,6 @@ THttpResult Failure(const QByteArray &message)
     return {THttpResult::Kind::Failure, 0, message};
 }
 
-// Fixed English texts of the Linux errno values we report, independent of the locale.
-QByteArray ErrnoText(int err)
-{
-    switch (err) {
-    case ECONNREFUSED:
-        return "Connection refused";
-    case ECONNRESET:
-        return "Connection reset by peer";
-    case ETIMEDOUT:
-        return "Connection timed out";
-    case EHOSTUNREACH:
-        return "No route to host";
-    case ENETUNREACH:
-        return "Network is unreachable";
-    case EACCES:
-        return "Permission denied";
-    case EMFILE:
-        return "Too many open files";
-    case EAFNOSUPPORT:
-        return "Address family not supported by protocol";
-    case EADDRINUSE:
-        return "Address already in use";
-    case EADDRNOTAVAIL:
-        return "Cannot assign requested address";
-    case ENETDOWN:
-        return "Network is down";
-    case ECONNABORTED:
-        return "Software caused connection abort";
-    case EPIPE:
-        return "Broken pipe";
-    case EIO:
-        return "Input/output error";
-    default:
-        return "Socket error";
-    }
-}
-
 // Scheme, host and port in one text, letter case of scheme and host ignored.
 QByteArray OriginKey(const THttpTarget &target)
 {
@@ -82,63 +42,9 @@ QByteArray OriginKey(const THttpTarget &target)
            QByteArray::number(target.Port);
 }
 
-QByteArray SocketErrorText(int err)
-{
-    return ErrnoText(err) + " (Error #" + QByteArray::number(err) + ')';
-}
-
 QByteArray Bytes(const QString &text)
 {
     return SjisCodec::FromUnicode(text).value_or(text.toLatin1());
-}
-
-// Errors of the TLS layer rather than of the connection under it.
-bool IsTlsError(QAbstractSocket::SocketError error)
-{
-    return error == QAbstractSocket::SslHandshakeFailedError ||
-           error == QAbstractSocket::SslInternalError ||
-           error == QAbstractSocket::SslInvalidUserDataError;
-}
-
-// Qt reports socket errors by kind only; these are the errno values behind them. Some
-// kinds mean the system would not even start the connection ("can't connect").
-struct TErrnoMapping
-{
-    int Errno;
-    bool StartFailed;
-};
-
-TErrnoMapping MapSocketError(QAbstractSocket::SocketError error, const QString &qtText)
-{
-    switch (error) {
-    case QAbstractSocket::ConnectionRefusedError:
-        return {ECONNREFUSED, false};
-    case QAbstractSocket::RemoteHostClosedError:
-        return {ECONNRESET, false};
-    case QAbstractSocket::SocketTimeoutError:
-        return {ETIMEDOUT, false};
-    case QAbstractSocket::NetworkError:
-        // One kind for several errno values; Qt's untranslated texts tell them apart.
-        if (qtText == QLatin1String("Host unreachable"))
-            return {EHOSTUNREACH, false};
-        if (qtText == QLatin1String("Connection timed out"))
-            return {ETIMEDOUT, false};
-        if (qtText == QLatin1String("Network unreachable"))
-            return {ENETUNREACH, false};
-        return {EIO, false};
-    case QAbstractSocket::SocketAccessError:
-        return {EACCES, true};
-    case QAbstractSocket::SocketResourceError:
-        return {EMFILE, true};
-    case QAbstractSocket::UnsupportedSocketOperationError:
-        return {EAFNOSUPPORT, true};
-    case QAbstractSocket::AddressInUseError:
-        return {EADDRINUSE, true};
-    case QAbstractSocket::SocketAddressNotAvailableError:
-        return {EADDRNOTAVAIL, true};
-    default:
-        return {EIO, false};
-    }
 }
 
 // "60 seconds", "1 second", "0.3 seconds".
@@ -190,7 +96,6 @@ struct HttpClient::Private
     bool WriteBody(const char *data, qint64 size);
     void EndOfStream();
     void CompleteBody();
-    int PendingSocketError() const;
     void Touch();
     void DropSocket();
     void Finish(const THttpResult &result);
@@ -205,7 +110,7 @@ struct HttpClient::Private
     QIODevice *stream = nullptr;
     QTcpSocket *socket = nullptr;
     HttpResponseParser parser;
-    ChunkedDecoder chunks;
+    ResponseBody body;
     THttpTarget origin;
     THttpTarget target;
     bool sendAuthorization = false;
@@ -215,7 +120,6 @@ struct HttpClient::Private
     QByteArray sessionTicket; // the last TLS session, kept in memory only
     int redirects = 0;
     qint64 contentLength = -1;
-    qint64 bodyBytes = 0;
     QByteArray request;
     QTimer timer;
     QElapsedTimer lastActivity;
@@ -301,8 +205,6 @@ void HttpClient::Private::Start(const THttpTarget &to)
     request = HttpRequest::Build(to, q->Accept, q->Agent, q->NoCache,
                                  sendAuthorization ? q->Username : QByteArray(), q->Password);
     parser.Reset();
-    chunks = ChunkedDecoder();
-    bodyBytes = 0;
     phase = Phase::Connecting;
 
     tls = HttpRequest::UsesTls(to);
@@ -333,20 +235,11 @@ QTcpSocket *HttpClient::Private::NewSocket()
 {
     QTcpSocket *s = nullptr;
     if (tls) {
-        auto *tlsSocket = new QSslSocket(q);
-        QSslConfiguration config = tlsSocket->sslConfiguration();
-        config.setProtocol(QSsl::TlsV1_2OrLater);
-        config.setPeerVerifyMode(QSslSocket::VerifyPeer);
-        if (!q->TestCaCertificates.isEmpty())
-            config.setCaCertificates(q->TestCaCertificates);
         // Resume the last session with this very scheme, host and port: one file after
         // another from one site then skips most of the handshake.
-        config.setSslOption(QSsl::SslOptionDisableSessionPersistence, false);
         const QByteArray here = OriginKey(target);
-        if (here == sessionOrigin)
-            config.setSessionTicket(sessionTicket);
-        tlsSocket->setSslConfiguration(config);
-        tlsSocket->setReadBufferSize(TlsReadBufferSize);
+        auto *tlsSocket = new TlsSocket(q->TestCaCertificates,
+                                        here == sessionOrigin ? sessionTicket : QByteArray(), q);
         // Verification errors are never ignored: Qt then ends the handshake with
         // SslHandshakeFailedError, before `encrypted`, so the request is never written.
         QObject::connect(tlsSocket, &QSslSocket::connected, q, [this] {
@@ -407,8 +300,11 @@ void HttpClient::Private::OnReadyRead(bool drain)
     const quint64 mine = serial;
     // A few blocks per wake-up keep a fast sender flowing without starving the GUI.
     for (int round = 0; drain || round < 16; ++round) {
-        if (const int err = PendingSocketError()) {
-            Finish(Status404(SocketErrorText(err)));
+        // Qt reads a reset as an orderly close; a peek right before each read tells them
+        // apart. A TLS socket reads the connection itself and keeps its descriptor number
+        // after the connection has closed, so a peek there could look at another file.
+        if (const int err = tls ? 0 : SocketErrors::Pending(socket->socketDescriptor())) {
+            Finish(Status404(SocketErrors::Text(err)));
             return;
         }
         const qint64 n = socket->read(buffer.get(), BlockSize);
@@ -472,12 +368,12 @@ void HttpClient::Private::OnError(QAbstractSocket::SocketError error)
         Finish(Status404(NotResolvedText));
         return;
     }
-    if (IsTlsError(error)) {
+    if (SocketErrors::IsTls(error)) {
         Finish(Status404(HandshakeFailedText + ErrorText(error)));
         return;
     }
-    const TErrnoMapping mapped = MapSocketError(error, socket->errorString());
-    const QByteArray text = SocketErrorText(mapped.Errno);
+    const SocketErrors::TErrno mapped = SocketErrors::Map(error, socket->errorString());
+    const QByteArray text = SocketErrors::Text(mapped.Errno);
     Finish(Status404(mapped.StartFailed ? "can't connect: " + text : text));
 }
 
@@ -521,14 +417,23 @@ bool HttpClient::Private::Consume(char *data, qint64 size)
         case HttpResponseParser::State::Malformed:
             Finish(Failure(parser.Error()));
             return false;
+        case HttpResponseParser::State::NotHttp:
+            Finish(Status404(NotHttpText));
+            return false;
         case HttpResponseParser::State::Rejected:
             Finish({THttpResult::Kind::HttpStatus, quint16(parser.Status()), parser.Reason()});
             return false;
         case HttpResponseParser::State::Complete:
             if (parser.HasLocation())
                 return Redirect();
+            if (const QByteArray noFile = ResponseStatus::NoFile(parser.Status());
+                !noFile.isEmpty()) {
+                Finish({THttpResult::Kind::HttpStatus, quint16(parser.Status()), noFile});
+                return false;
+            }
             phase = Phase::Body;
-            if (!parser.Chunked() && parser.ContentLength() == 0) {
+            body = ResponseBody(parser.Chunked(), parser.ContentLength());
+            if (body.state() == ResponseBody::State::Done) {
                 CompleteBody();
                 return false;
             }
@@ -540,35 +445,25 @@ bool HttpClient::Private::Consume(char *data, qint64 size)
     return true;
 }
 
-// Takes the body bytes as they arrive and writes the content, never the framing:
-// chunked bodies are decoded in place, and bytes past an announced length are not
-// part of the file. The response is complete, and ends at once, as soon as its framing
-// says so, whether or not the server then closes the connection.
+// Writes the content of the body, never its framing. The response is complete, and ends
+// at once, as soon as its framing says so, whether or not the server then closes the
+// connection.
 bool HttpClient::Private::Body(char *data, qint64 size)
 {
-    if (parser.Chunked()) {
-        const qsizetype n = chunks.Feed(QByteArrayView(data, size), data);
-        if (n > 0 && !WriteBody(data, n))
-            return false;
-        if (chunks.state() == ChunkedDecoder::State::Malformed) {
-            Finish(Failure(chunks.Error()));
-            return false;
-        }
-        if (chunks.state() == ChunkedDecoder::State::Done) {
-            CompleteBody();
-            return false;
-        }
-        return true;
-    }
-    const qint64 announced = parser.ContentLength();
-    const qint64 take = announced >= 0 ? qMin(size, announced - bodyBytes) : size;
-    if (take > 0 && !WriteBody(data, take))
+    const qsizetype n = body.Take(data, size);
+    if (n > 0 && !WriteBody(data, n))
         return false;
-    if (announced >= 0 && bodyBytes >= announced) {
+    switch (body.state()) {
+    case ResponseBody::State::More:
+        return true;
+    case ResponseBody::State::Malformed:
+        Finish(Failure(body.Error()));
+        return false;
+    case ResponseBody::State::Done:
         CompleteBody();
         return false;
     }
-    return true;
+    return false;
 }
 
 bool HttpClient::Private::Redirect()
@@ -578,14 +473,11 @@ bool HttpClient::Private::Redirect()
                          ')'));
         return false;
     }
-    const QByteArray location = parser.Location();
-    if (HttpRequest::HasControlBytes(location)) {
-        Finish(Status404("Redirect location holds control characters"));
-        return false;
-    }
-    const THttpTargetResult next = HttpRequest::ResolveLocation(target, location);
+    const THttpTargetResult next = HttpRequest::ResolveLocation(target, parser.Location());
     if (!next.Ok) {
-        Finish(Failure(next.Error));
+        const int status = parser.Status();
+        Finish({THttpResult::Kind::HttpStatus, quint16(status),
+                ResponseStatus::UnusableLocation(status, next.Error)});
         return false;
     }
     ++redirects;
@@ -600,7 +492,6 @@ bool HttpClient::Private::WriteBody(const char *data, qint64 size)
         Finish(WriteFailure(*stream));
         return false;
     }
-    bodyBytes += size;
     const quint64 mine = serial;
     Q_EMIT q->DocData(size);
     // The slot may have aborted this request and even started the next one.
@@ -615,18 +506,20 @@ void HttpClient::Private::EndOfStream()
         Finish(SocketFailure(error));
         return;
     }
+    // Over TLS, after close_notify nothing more was to come, whatever happened to the
+    // connection; over TCP the peek before each read has found any reset.
+    const auto *tlsSocket = tls ? static_cast<TlsSocket *>(socket) : nullptr;
+    const bool closeNotify = tlsSocket && tlsSocket->CloseNotifyReceived();
+    if (tlsSocket && !closeNotify && tlsSocket->WasReset()) {
+        Finish(Status404(SocketErrors::Text(ECONNRESET)));
+        return;
+    }
     if (phase == Phase::Header) {
         Finish(Status404("Connection closed before the end of the response header"));
         return;
     }
-    if (parser.Chunked()) {
-        Finish(Status404("Connection closed before the end of the chunked body"));
-        return;
-    }
-    const qint64 announced = parser.ContentLength();
-    if (announced >= 0 && bodyBytes < announced) {
-        Finish(Status404("Connection closed after " + QByteArray::number(bodyBytes) + " of " +
-                         QByteArray::number(announced) + " bytes"));
+    if (const QByteArray cut = body.CutShort(!tls || closeNotify); !cut.isEmpty()) {
+        Finish(Status404(cut));
         return;
     }
     CompleteBody();
@@ -642,27 +535,9 @@ void HttpClient::Private::CompleteBody()
     Finish({THttpResult::Kind::Ok, quint16(parser.Status()), {}});
 }
 
-// Qt reads a reset as an orderly close; a peek right before each read tells them apart.
-// The peek takes the pending error from the socket, so it has to report every kind.
-int HttpClient::Private::PendingSocketError() const
-{
-    // A TLS socket reads the connection itself and keeps its descriptor number after the
-    // connection has closed; a peek there could look at another file.
-    if (tls)
-        return 0;
-    const qintptr fd = socket->socketDescriptor();
-    if (fd < 0)
-        return 0;
-    char probe;
-    if (::recv(int(fd), &probe, 1, MSG_PEEK | MSG_DONTWAIT) >= 0)
-        return 0;
-    const int err = errno;
-    return err == EAGAIN || err == EINTR ? 0 : err; // EWOULDBLOCK is EAGAIN on Linux
-}
-
 THttpResult HttpClient::Private::SocketFailure(QAbstractSocket::SocketError error) const
 {
-    if (IsTlsError(error))
+    if (SocketErrors::IsTls(error))
         return Status404("TLS error: " + ErrorText(error));
     return Status404(ErrorText(error));
 }
@@ -671,9 +546,9 @@ THttpResult HttpClient::Private::SocketFailure(QAbstractSocket::SocketError erro
 // errno text of a connection error.
 QByteArray HttpClient::Private::ErrorText(QAbstractSocket::SocketError error) const
 {
-    if (IsTlsError(error))
+    if (SocketErrors::IsTls(error))
         return Bytes(socket->errorString());
-    return SocketErrorText(MapSocketError(error, socket->errorString()).Errno);
+    return SocketErrors::Text(SocketErrors::Map(error, socket->errorString()).Errno);
 }
 
 THttpResult HttpClient::Private::WriteFailure(const QIODevice &device) const
@@ -692,6 +567,8 @@ void HttpClient::Private::DropSocket()
         return;
     QObject::disconnect(socket, nullptr, q, nullptr);
     socket->abort();
+    if (tls)
+        static_cast<TlsSocket *>(socket)->ReleaseConnection();
     socket->deleteLater();
     socket = nullptr;
 }

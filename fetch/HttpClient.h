@@ -13,27 +13,41 @@ struct THttpResult
 {
     enum class Kind
     {
-        Ok,         // final status below 400 (or none) and the connection closed
+        Ok,         // a final status of 2xx other than 204, and the whole body
         HttpStatus, // the HTTP-status exception: Code and Message (reason phrase or client text)
         Failure,    // any other failure (bad URL, malformed reply, write error): Message
     };
     Kind kind = Kind::Ok;
-    quint16 Code = 0; // Ok: the final status (0 when the reply had no status line)
+    quint16 Code = 0; // Ok: the final status
     QByteArray Message;
 };
 Q_DECLARE_METATYPE(THttpResult)
 
 // A small HTTP/1.0 client on QTcpSocket: one connection per request, Basic
-// credentials, redirects by "Location". Signal-driven; it never waits in a loop
-// of its own. Interim 1xx responses are skipped; a chunked body is decoded; a body
-// with an announced length ends as soon as that length has arrived.
+// credentials, redirects by "Location" (resolved as RFC 3986 says, see
+// HttpRequest::ResolveLocation). Signal-driven; it never waits in a loop of its own.
+// Interim 1xx responses are skipped; a chunked body is decoded; a body with an announced
+// length ends as soon as that length has arrived.
+//
+// A data file was asked for, so a reply that cannot be one is a failure of the request
+// (kind HttpStatus), never a success: a reply without a status line, 204 and 304, and a
+// 3xx without a usable Location. A response below 400 with a Location is followed.
 //
 // "https://" URLs go over TLS (QSslSocket, TLS 1.2 or later, default port 443) with the
 // same request bytes. The server's certificate chain is checked against the system's
 // trusted roots and its name against the host of the URL, always; the request, and
 // with it the credentials, is written only once that check has passed. Credentials
 // follow a redirect only to the same scheme, host and port. Other schemes are refused.
+// Over TLS a reset is an error as over TCP, and a body that only the end of the
+// connection ends is whole only when the server sent close_notify.
 //
+// Messages with the status as code (kind HttpStatus):
+//   the server's reason phrase                         a status of 400 or more
+//   "204 No Content: no file was sent", "304 Not Modified: no file was sent"
+//   "<status>[ <name>] without a Location"             another 3xx, e.g. "302 Found
+//                                                      without a Location"
+//   "<status>[ <name>] with a Location that cannot be followed (<why>)"   <why>: "control
+//       characters", "unsupported scheme "ftp"", "no host name", "bad port number", ...
 // Own messages, all with code 404 (kind HttpStatus):
 //   "Connection aborted on request"
 //   "can't resolve hostname to IP address"
@@ -44,8 +58,10 @@ Q_DECLARE_METATYPE(THttpResult)
 //   "Connection closed before the end of the response header"
 //   "Connection closed after <got> of <announced> bytes"
 //   "Connection closed before the end of the chunked body"
+//   "Connection closed without TLS close_notify: the file may be incomplete"   over TLS,
+//       a body without Content-Length or chunks whose connection ended without it
+//   "Not an HTTP response"   the reply does not begin with a status line "HTTP/1.x nnn"
 //   "Too many redirects (more than <MaxRedirects>)"
-//   "Redirect location holds control characters"
 //   "TLS handshake failed: <reason>"   e.g. "The certificate is self-signed, and untrusted",
 //       "The certificate has expired", "The host name did not match any of the valid
 //       hosts for this certificate", "the server closed the connection", or the socket
@@ -53,8 +69,8 @@ Q_DECLARE_METATYPE(THttpResult)
 //   "TLS error: <reason>"              the TLS layer failed after the handshake
 // Socket error texts and numbers are those of Linux errno, in fixed English (e.g.
 // "Connection refused", 111; "Connection reset by peer", 104; "Connection timed out", 110).
-// Failure messages: "Invalid URL (...)", "Invalid redirect location (...)" (among them
-// "unsupported scheme "<scheme>""), "TLS is not available: Qt could not load OpenSSL",
+// Failure messages: "Invalid URL (...)" (among them "unsupported scheme "<scheme>""),
+// "TLS is not available: Qt could not load OpenSSL",
 // "The server sent a status that is not a number", the Content-Length ones ("... that is
 // not a number", "an empty ...", "a negative ...", "... with a plus sign ...", "... too
 // large ..."), the chunked body ones ("The server sent a chunk size that is not a number"

@@ -29,12 +29,22 @@ public:
     // from the client's own Username and Password.
     static THttpTargetResult ParseUrl(const QByteArray &url);
 
-    // A "Location" value seen from `current`: "/..." is a new path on the same host and
-    // port; anything else is a URL whose host and path (and port, where it names one)
-    // replace the current ones. A URL that moves between http and https without naming
-    // a port goes to the default port of its scheme.
+    // A "Location" value resolved against `current` as RFC 3986 section 5.2 says: "/p" is
+    // a new path on the same host and port; "p", "./p", "../p" are relative to the current
+    // path; "?q" is a new query for the current path; "//host/p" is another host with the
+    // current scheme, on that scheme's default port unless it names one. An absolute URL
+    // replaces host and path; one of the current scheme that names no port keeps the
+    // current port, one that moves between http and https without naming a port goes to
+    // the default port of its scheme. "http:p" seen from an http URL is a relative
+    // reference (the reading that section 5.2.2 keeps for backward compatibility). Dot
+    // segments are removed from the path and a fragment ("#...") is dropped: it is never
+    // sent. Error names why the location cannot be followed: "control characters",
+    // "unsupported scheme "<scheme>"", "no host name", "bad port number", ...
     static THttpTargetResult ResolveLocation(const THttpTarget &current,
                                              const QByteArray &location);
+
+    // RFC 3986 section 5.2.4: "/a/./b/../c" becomes "/a/c".
+    static QByteArray RemoveDotSegments(const QByteArray &path);
 
     // True when the target is fetched over TLS (scheme "https").
     static bool UsesTls(const THttpTarget &target);
@@ -57,8 +67,9 @@ public:
     // The host to connect to: Host without the brackets of an IPv6 literal.
     static QByteArray ConnectHost(const THttpTarget &target);
 
-    // The GET request for `target`, CRLF line ends. An Authorization line is added only
-    // when `username` is not empty.
+    // The GET request for `target`, CRLF line ends. The Host line names the port only when
+    // it is not the scheme's default. An Authorization line is added only when `username`
+    // is not empty.
     static QByteArray Build(const THttpTarget &target, const QByteArray &accept,
                             const QByteArray &agent, bool noCache, const QByteArray &username,
                             const QByteArray &password);

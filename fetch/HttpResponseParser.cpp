@@ -22,6 +22,17 @@ QByteArrayView TrimBlanks(QByteArrayView text)
     return text;
 }
 
+const QByteArrayView StatusLineStart = "HTTP/1.";
+
+// False once the first bytes of a line show that it cannot be a status line.
+bool CouldBeStatusLine(QByteArrayView start)
+{
+    const qsizetype n = qMin(start.size(), StatusLineStart.size());
+    if (start.first(n) != StatusLineStart.first(n))
+        return false;
+    return start.size() <= n || (start[n] >= '0' && start[n] <= '9');
+}
+
 } // namespace
 
 void HttpResponseParser::Reset()
@@ -65,6 +76,8 @@ qsizetype HttpResponseParser::Feed(QByteArrayView data)
 
         if (!nl) {
             m_partial.append(begin, take);
+            if (m_firstLine && !CouldBeStatusLine(m_partial))
+                m_state = State::NotHttp;
             return used;
         }
 
@@ -85,17 +98,24 @@ qsizetype HttpResponseParser::Feed(QByteArrayView data)
     return used;
 }
 
-// True when the line was a status line.
-bool HttpResponseParser::StatusLine(QByteArrayView line)
+void HttpResponseParser::StatusLine(QByteArrayView line)
 {
-    if (!line.startsWith("HTTP/1.0") && !line.startsWith("HTTP/1.1"))
-        return false;
+    // "HTTP/1.0" and "HTTP/1.1"; a later minor version reads as the highest we know
+    // (RFC 9112 section 2.3).
+    if (line.size() < StatusLineStart.size() + 1 || !CouldBeStatusLine(line)) {
+        m_state = State::NotHttp;
+        return;
+    }
     const QByteArrayView digits =
         line.size() > 9 ? line.sliced(9, qMin<qsizetype>(3, line.size() - 9)) : QByteArrayView();
     const StrParse::TNumber status = StrParse::Decimal(digits, 999);
-    if (!status.Ok()) {
+    if (!status.Ok() || digits.size() < 3) {
         Fail("The server sent a status that is not a number");
-        return true;
+        return;
+    }
+    if (status.Value < 100) {
+        m_state = State::NotHttp;
+        return;
     }
     m_status = int(status.Value);
     if (line.size() > 13)
@@ -103,16 +123,15 @@ bool HttpResponseParser::StatusLine(QByteArrayView line)
     if (m_status >= 400)
         m_state = State::Rejected;
     // "100 Continue" and the like only say that the real response is yet to come.
-    m_interim = m_status >= 100 && m_status < 200;
-    return true;
+    m_interim = m_status < 200;
 }
 
 void HttpResponseParser::Line(QByteArrayView line)
 {
     if (m_firstLine) {
         m_firstLine = false;
-        if (StatusLine(line))
-            return;
+        StatusLine(line);
+        return;
     }
 
     if (line.isEmpty()) {
@@ -136,8 +155,8 @@ void HttpResponseParser::Line(QByteArrayView line)
     if (name.compare("Content-Length", Qt::CaseInsensitive) == 0) {
         ContentLengthValue(value);
     } else if (name.compare("Location", Qt::CaseInsensitive) == 0) {
-        m_hasLocation = true;
-        m_location = value.toByteArray();
+        m_location = TrimBlanks(value).toByteArray();
+        m_hasLocation = !m_location.isEmpty();
     } else if (name.compare("Transfer-Encoding", Qt::CaseInsensitive) == 0) {
         TransferEncodingValue(value);
     }

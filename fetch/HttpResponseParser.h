@@ -4,9 +4,10 @@
 #include <QByteArrayView>
 
 // Reads the header of one HTTP/1.x response from the bytes as they arrive; the
-// caller owns the socket and the body. Interim 1xx responses before the real one are
-// read and skipped. Memory stays bounded by the two limits, which count every byte of
-// the header, interim responses included.
+// caller owns the socket and the body. A reply must begin with a status line
+// ("HTTP/1.<digit> <3 digits>..."); anything else is refused as soon as its first bytes
+// show it. Interim 1xx responses before the real one are read and skipped. Memory stays bounded by
+// the two limits, which count every byte of the header, interim responses included.
 class HttpResponseParser
 {
 public:
@@ -19,6 +20,7 @@ public:
         Rejected,  // a status of 400 or more was read; nothing after it has been looked at
         Complete,  // the empty line that ends the header was read; the body follows
         Malformed, // Error() says why
+        NotHttp,   // the reply does not begin with a status line (or one below 100)
     };
 
     void Reset();
@@ -28,11 +30,13 @@ public:
     qsizetype Feed(QByteArrayView data);
 
     State state() const { return m_state; }
-    // Characters 10 to 12 of a first line that begins "HTTP/1.0" or "HTTP/1.1"; else 0.
+    // Characters 10 to 12 of the status line; 0 until it has been read.
     int Status() const { return m_status; }
     QByteArray Reason() const { return m_reason; }
     // The last "Content-Length" value of this response; -1 when none arrived.
     qint64 ContentLength() const { return m_contentLength; }
+    // The last "Location" value, blanks around it trimmed; an empty one names nowhere and
+    // counts as none.
     bool HasLocation() const { return m_hasLocation; }
     QByteArray Location() const { return m_location; }
     // The body comes in chunks ("Transfer-Encoding: chunked"); Content-Length then
@@ -42,7 +46,7 @@ public:
 
 private:
     void Line(QByteArrayView line);
-    bool StatusLine(QByteArrayView line);
+    void StatusLine(QByteArrayView line);
     void ContentLengthValue(QByteArrayView value);
     void TransferEncodingValue(QByteArrayView value);
     void Fail(const QByteArray &error);

@@ -64,7 +64,10 @@ TParsed Parse(const QByteArray &response, const QList<qsizetype> &cuts)
     p.location = parser.Location();
     p.chunked = parser.Chunked();
     p.error = parser.Error();
-    p.used = parser.state() == HttpResponseParser::State::Malformed ? 0 : used;
+    // A refusal may come before the line that shows it has ended.
+    const bool refused = parser.state() == HttpResponseParser::State::Malformed ||
+                         parser.state() == HttpResponseParser::State::NotHttp;
+    p.used = refused ? 0 : used;
     p.bodyState = decoder.state();
     p.bodyError = decoder.Error();
     // After a fault the decoder may have written part of the block it refused.

@@ -31,8 +31,12 @@ private Q_SLOTS:
     void sendsExactRequestBytes();
     void endsAsTheReplySays_data();
     void endsAsTheReplySays();
+    void failsWhenNoFileCame_data();
+    void failsWhenNoFileCame();
     void closesAtOnceOnAnErrorStatus();
     void followsRelativeRedirectsWithoutReadingTheBody();
+    void resolvesEachKindOfLocation_data();
+    void resolvesEachKindOfLocation();
     void withholdsCredentialsFromAnotherHostForTheRestOfTheChain();
     void stopsAfterTooManyRedirects_data();
     void stopsAfterTooManyRedirects();
@@ -55,9 +59,10 @@ void HttpClientTest::sendsExactRequestBytes_data()
     QTest::addColumn<QByteArray>("password");
     QTest::addColumn<QByteArray>("expected");
 
+    // The server's port is not the default one, so the Host line names it.
     const QByteArray common = "Accept: image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*\r\n"
                               "User-Agent: Quarvin/1.0\r\n"
-                              "Host: 127.0.0.1\r\n"
+                              "Host: 127.0.0.1:<port>\r\n"
                               "Pragma: no-cache\r\n";
     QTest::newRow("a home URL with /data/ and the expansion a/A20000516.lzh")
         << QByteArray("/data/a/A20000516.lzh") << QByteArray("12345") << QByteArray("pw")
@@ -85,6 +90,7 @@ void HttpClientTest::sendsExactRequestBytes()
 
     ScriptedServer server;
     QVERIFY(server.Listen());
+    expected.replace("<port>", QByteArray::number(server.Port()));
     server.AddReply(ServerScript().Send(Ok200 + "\r\n"));
     HttpClient client;
     client.Username = username;
@@ -156,15 +162,6 @@ void HttpClientTest::endsAsTheReplySays_data()
         << Kind::Failure << 0
         << QByteArray("The server sent a body in a transfer coding other than chunked")
         << QByteArray() << qint64(-1);
-    QTest::newRow("a 3xx without Location is a success with its body")
-        << ServerScript().Send("HTTP/1.1 302 Found\r\nContent-Length: 3\r\n\r\nxyz") << noLimit
-        << Kind::Ok << 302 << QByteArray() << QByteArray("xyz") << qint64(3);
-    QTest::newRow("a 3xx without Location and without a body")
-        << ServerScript().Send("HTTP/1.0 304 Not Modified\r\n\r\n") << noLimit << Kind::Ok << 304
-        << QByteArray() << QByteArray() << qint64(-1);
-    QTest::newRow("a reply without a status line has status 0 and still succeeds")
-        << ServerScript().Send("Content-Length: 3\r\n\r\nraw") << noLimit << Kind::Ok << 0
-        << QByteArray() << QByteArray("raw") << qint64(3);
     QTest::newRow("a refused login gives 401 and the reason phrase")
         << ServerScript().Send("HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic\r\n\r\nno")
         << noLimit << Kind::HttpStatus << 401 << QByteArray("Unauthorized") << QByteArray()
@@ -221,15 +218,6 @@ void HttpClientTest::endsAsTheReplySays_data()
     QTest::newRow("a header beyond 300 KiB")
         << ServerScript().Send(Ok200 + manyLines).Stall() << noLimit << Kind::Failure << 0
         << QByteArray("Response header longer than 307200 bytes") << QByteArray() << qint64(-1);
-    QTest::newRow("a Location with control bytes is refused")
-        << ServerScript().Send("HTTP/1.1 302 Found\r\nLocation: /a\x01"
-                               "b\r\n\r\n")
-        << noLimit << Kind::HttpStatus << 404
-        << QByteArray("Redirect location holds control characters") << QByteArray() << qint64(-1);
-    QTest::newRow("a Location without a host cannot be followed")
-        << ServerScript().Send("HTTP/1.1 301 Moved\r\nLocation: http://:80/x\r\n\r\n") << noLimit
-        << Kind::Failure << 0 << QByteArray("Invalid redirect location (no host name)")
-        << QByteArray() << qint64(-1);
 }
 
 void HttpClientTest::endsAsTheReplySays()
@@ -262,6 +250,90 @@ void HttpClientTest::endsAsTheReplySays()
     const TFetch again = Fetch(client, server.Url("/next"));
     QCOMPARE(again.result.kind, Kind::Ok);
     QCOMPARE(again.body, QByteArray("next"));
+}
+
+void HttpClientTest::failsWhenNoFileCame_data()
+{
+    QTest::addColumn<ServerScript>("script");
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QByteArray>("message");
+    QTest::addColumn<QByteArray>("body");
+
+    const QByteArray notHttp = "Not an HTTP response";
+    // An SSH server says who it is and waits: the client must not wait with it.
+    QTest::newRow("an SSH server's greeting")
+        << ServerScript().Send("SSH-2.0-OpenSSH_9.2\r\n").Stall() << Kind::HttpStatus << 404
+        << notHttp << QByteArray();
+    QTest::newRow("an HTTP/0.9-style reply that is only the file")
+        << ServerScript().Send("raw file bytes") << Kind::HttpStatus << 404 << notHttp
+        << QByteArray();
+    QTest::newRow("header lines without a status line")
+        << ServerScript().Send("Content-Length: 3\r\n\r\nraw") << Kind::HttpStatus << 404 << notHttp
+        << QByteArray();
+    QTest::newRow("a 204 No Content")
+        << ServerScript().Send("HTTP/1.1 204 No Content\r\n\r\n").Stall() << Kind::HttpStatus << 204
+        << QByteArray("204 No Content: no file was sent") << QByteArray();
+    QTest::newRow("a 304 Not Modified")
+        << ServerScript().Send("HTTP/1.0 304 Not Modified\r\n\r\n") << Kind::HttpStatus << 304
+        << QByteArray("304 Not Modified: no file was sent") << QByteArray();
+    QTest::newRow("a 302 without Location, its body not taken for the file")
+        << ServerScript().Send("HTTP/1.1 302 Moved\r\nContent-Length: 3\r\n\r\nxyz")
+        << Kind::HttpStatus << 302 << QByteArray("302 Found without a Location") << QByteArray();
+    QTest::newRow("a 3xx without a standard name and without Location")
+        << ServerScript().Send("HTTP/1.1 399 Odd\r\n\r\n") << Kind::HttpStatus << 399
+        << QByteArray("399 without a Location") << QByteArray();
+    QTest::newRow("an empty Location is no Location")
+        << ServerScript().Send("HTTP/1.1 301 Moved\r\nLocation: \r\n\r\n") << Kind::HttpStatus
+        << 301 << QByteArray("301 Moved Permanently without a Location") << QByteArray();
+    QTest::newRow("a Location with control bytes")
+        << ServerScript().Send("HTTP/1.1 302 Found\r\nLocation: /a\x01"
+                               "b\r\n\r\n")
+        << Kind::HttpStatus << 302
+        << QByteArray("302 Found with a Location that cannot be followed (control characters)")
+        << QByteArray();
+    QTest::newRow("a Location without a host")
+        << ServerScript().Send("HTTP/1.1 301 Moved\r\nLocation: http://:80/x\r\n\r\n")
+        << Kind::HttpStatus << 301
+        << QByteArray(
+               "301 Moved Permanently with a Location that cannot be followed (no host name)")
+        << QByteArray();
+    QTest::newRow("a Location to another scheme")
+        << ServerScript().Send("HTTP/1.1 303 See Other\r\nLocation: ftp://h/a.lzh\r\n\r\n")
+        << Kind::HttpStatus << 303
+        << QByteArray("303 See Other with a Location that cannot be followed (unsupported scheme "
+                      "\"ftp\")")
+        << QByteArray();
+    // Every other 2xx is the file.
+    QTest::newRow("a status line without a reason phrase")
+        << ServerScript().Send("HTTP/1.1 200\r\n\r\nfile") << Kind::Ok << 200 << QByteArray()
+        << QByteArray("file");
+    QTest::newRow("a 203 is the file") << ServerScript().Send("HTTP/1.0 203 X\r\n\r\nfile")
+                                       << Kind::Ok << 203 << QByteArray() << QByteArray("file");
+    QTest::newRow("a 200 with an empty Location is the file")
+        << ServerScript().Send("HTTP/1.0 200 OK\r\nLocation:\r\n\r\nfile") << Kind::Ok << 200
+        << QByteArray() << QByteArray("file");
+}
+
+void HttpClientTest::failsWhenNoFileCame()
+{
+    QFETCH(ServerScript, script);
+    QFETCH(Kind, kind);
+    QFETCH(int, code);
+    QFETCH(QByteArray, message);
+    QFETCH(QByteArray, body);
+
+    ScriptedServer server;
+    QVERIFY(server.Listen());
+    server.AddReply(script);
+    HttpClient client;
+    const TFetch f = Fetch(client, server.Url("/file.lzh"), 5000);
+    QCOMPARE(f.finishedCount, 1);
+    QCOMPARE(f.result.Message, message);
+    QCOMPARE(f.result.kind, kind);
+    QCOMPARE(int(f.result.Code), code);
+    QCOMPARE(f.body, body);
+    QCOMPARE(server.Requests().size(), 1);
 }
 
 void HttpClientTest::closesAtOnceOnAnErrorStatus()
@@ -300,6 +372,53 @@ void HttpClientTest::followsRelativeRedirectsWithoutReadingTheBody()
     QCOMPARE(server.Requests().size(), 2);
     QVERIFY(server.Requests().at(1).startsWith("GET /new/b.lzh HTTP/1.0\r\n"));
     QVERIFY(server.Requests().at(1).contains(AuthLine("member:pw")));
+}
+
+void HttpClientTest::resolvesEachKindOfLocation_data()
+{
+    QTest::addColumn<QByteArray>("location"); // <other>: host and port of the other server
+    QTest::addColumn<bool>("toOther");
+    QTest::addColumn<QByteArray>("requestLine");
+
+    QTest::newRow("a relative path")
+        << QByteArray("auth/r9.txt") << false << QByteArray("GET /data/auth/r9.txt HTTP/1.0");
+    QTest::newRow("a parent folder")
+        << QByteArray("../b/./c.lzh?d=1#f") << false << QByteArray("GET /b/c.lzh?d=1 HTTP/1.0");
+    QTest::newRow("a query alone")
+        << QByteArray("?d=20000516") << false << QByteArray("GET /data/a.lzh?d=20000516 HTTP/1.0");
+    QTest::newRow("an absolute path")
+        << QByteArray("/x/y.lzh") << false << QByteArray("GET /x/y.lzh HTTP/1.0");
+    QTest::newRow("a network-path reference to another host")
+        << QByteArray("//<other>/there/a.lzh") << true << QByteArray("GET /there/a.lzh HTTP/1.0");
+    QTest::newRow("an absolute URL")
+        << QByteArray("http://<other>/abs") << true << QByteArray("GET /abs HTTP/1.0");
+}
+
+void HttpClientTest::resolvesEachKindOfLocation()
+{
+    QFETCH(QByteArray, location);
+    QFETCH(bool, toOther);
+    QFETCH(QByteArray, requestLine);
+
+    ScriptedServer home;
+    ScriptedServer other;
+    QVERIFY(home.Listen());
+    QVERIFY(other.Listen());
+    location.replace("<other>", "127.0.0.1:" + QByteArray::number(other.Port()));
+    home.AddReply(ServerScript().Send("HTTP/1.1 302 Found\r\nLocation: " + location + "\r\n\r\n"));
+    home.AddReply(ServerScript().Send(Ok200 + "\r\nhome"));
+    other.AddReply(ServerScript().Send(Ok200 + "\r\nother"));
+
+    HttpClient client;
+    client.Username = "member";
+    client.Password = "pw";
+    const TFetch f = Fetch(client, home.Url("/data/a.lzh"));
+    QCOMPARE(f.result.kind, Kind::Ok);
+    QCOMPARE(f.body, toOther ? QByteArray("other") : QByteArray("home"));
+    const QByteArray request = toOther ? other.Requests().value(0) : home.Requests().value(1);
+    QVERIFY2(request.startsWith(requestLine + "\r\n"), request.constData());
+    // Credentials go along only to the same scheme, host and port.
+    QCOMPARE(request.contains("\r\nAuthorization: "), !toOther);
 }
 
 void HttpClientTest::withholdsCredentialsFromAnotherHostForTheRestOfTheChain()

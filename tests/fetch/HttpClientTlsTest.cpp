@@ -65,6 +65,8 @@ private Q_SLOTS:
     void fetchesOverTls();
     void endsAsTheReplySays_data();
     void endsAsTheReplySays();
+    void takesABodyEndedByTheConnectionOnlyAfterCloseNotify_data();
+    void takesABodyEndedByTheConnectionOnlyAfterCloseNotify();
     void refusesCertificatesItCannotTrust_data();
     void refusesCertificatesItCannotTrust();
     void credentialsStayWithTheirOrigin_data();
@@ -133,11 +135,12 @@ void HttpClientTlsTest::fetchesOverTls()
         QVERIFY(f.body.isEmpty());
     }
     // Inside the connection the request is the one sent over plain HTTP: the member's
-    // credentials, HTTP/1.0, and a Host line without the port.
+    // credentials, HTTP/1.0, and a Host line with the port, which is not 443.
+    const QByteArray host = "localhost:" + QByteArray::number(m_nginx->Port());
     QVERIFY(client.LastRequest().startsWith("GET " + path + " HTTP/1.0\r\n"));
-    QVERIFY(client.LastRequest().contains("\r\nHost: localhost\r\n"));
+    QVERIFY(client.LastRequest().contains("\r\nHost: " + host + "\r\n"));
     const QByteArray line =
-        "12345 \"GET " + path + " HTTP/1.0\" " + QByteArray::number(code) + " localhost\n";
+        "12345 \"GET " + path + " HTTP/1.0\" " + QByteArray::number(code) + ' ' + host + '\n';
     QVERIFY2(m_nginx->AccessLog().endsWith(line), m_nginx->AccessLog().constData());
 }
 
@@ -154,8 +157,21 @@ void HttpClientTlsTest::endsAsTheReplySays_data()
         << QByteArray() << QByteArray("abcdef");
     QTest::newRow("a body cut short by a reset")
         << ServerScript().Send(ok + "Content-Length: 10\r\n\r\nabcd").Pause(50).Reset()
+        << Kind::HttpStatus << QByteArray("Connection reset by peer (Error #104)")
+        << QByteArray("abcd");
+    QTest::newRow("a body cut short by a close")
+        << ServerScript().Send(ok + "Content-Length: 10\r\n\r\nabcd").Pause(50).Close()
         << Kind::HttpStatus << QByteArray("Connection closed after 4 of 10 bytes")
         << QByteArray("abcd");
+    QTest::newRow("a chunked body whole before a TCP close without close_notify")
+        << ServerScript()
+               .Send(ok + "Transfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n")
+               .Pause(50)
+               .CloseWithoutTlsShutdown()
+        << Kind::Ok << QByteArray() << QByteArray("abc");
+    QTest::newRow("a body with its length whole before a reset")
+        << ServerScript().Send(ok + "Content-Length: 3\r\n\r\nabc").Pause(50).Reset() << Kind::Ok
+        << QByteArray() << QByteArray("abc");
     QTest::newRow("a server that falls silent after the header")
         << ServerScript().Send(ok + "Content-Length: 5\r\n\r\n").Stall() << Kind::HttpStatus
         << QByteArray("Connection timed out (no data for 0.5 seconds)") << QByteArray();
@@ -180,6 +196,53 @@ void HttpClientTlsTest::endsAsTheReplySays()
     QCOMPARE(f.result.kind, kind);
     QCOMPARE(f.body, body);
     QCOMPARE(server.Requests().size(), 1);
+}
+
+void HttpClientTlsTest::takesABodyEndedByTheConnectionOnlyAfterCloseNotify_data()
+{
+    QTest::addColumn<bool>("tls");
+    QTest::addColumn<ServerScript>("script");
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<QByteArray>("message");
+
+    // No Content-Length: only the end of the connection ends the body.
+    const ServerScript oneMiB =
+        ServerScript().Send("HTTP/1.0 200 OK\r\n\r\n" + QByteArray(1024 * 1024, 'm'));
+    const QByteArray reset = "Connection reset by peer (Error #104)";
+    const QByteArray noCloseNotify =
+        "Connection closed without TLS close_notify: the file may be incomplete";
+    QTest::newRow("TLS: a reset") << true << ServerScript(oneMiB).Reset() << Kind::HttpStatus
+                                  << reset;
+    QTest::newRow("TLS: a TCP close without close_notify")
+        << true << ServerScript(oneMiB).CloseWithoutTlsShutdown() << Kind::HttpStatus
+        << noCloseNotify;
+    QTest::newRow("TLS: close_notify, then the TCP close")
+        << true << ServerScript(oneMiB).Close() << Kind::Ok << QByteArray();
+    QTest::newRow("plain TCP: a reset")
+        << false << ServerScript(oneMiB).Reset() << Kind::HttpStatus << reset;
+    QTest::newRow("plain TCP: a close is the end of the body")
+        << false << ServerScript(oneMiB).Close() << Kind::Ok << QByteArray();
+}
+
+void HttpClientTlsTest::takesABodyEndedByTheConnectionOnlyAfterCloseNotify()
+{
+    QFETCH(bool, tls);
+    QFETCH(ServerScript, script);
+    QFETCH(Kind, kind);
+    QFETCH(QByteArray, message);
+
+    ScriptedServer server;
+    if (tls)
+        QVERIFY(server.UseTls(m_certificates->CertificateFile(), m_certificates->KeyFile()));
+    QVERIFY(server.Listen());
+    server.AddReply(script);
+    HttpClient client;
+    client.TestCaCertificates = m_certificates->CaCertificates();
+    const TFetch f = Fetch(client, server.Url("/a.lzh"));
+    QCOMPARE(f.result.Message, message);
+    QCOMPARE(f.result.kind, kind);
+    if (kind == Kind::Ok)
+        QCOMPARE(f.body.size(), 1024 * 1024);
 }
 
 void HttpClientTlsTest::refusesCertificatesItCannotTrust_data()

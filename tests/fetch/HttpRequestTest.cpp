@@ -2,6 +2,16 @@
 
 #include <QTest>
 
+namespace {
+
+// Where a target points, port always written out.
+QByteArray Where(const THttpTarget &t)
+{
+    return t.Scheme + "://" + t.Host + ':' + QByteArray::number(t.Port) + t.Path;
+}
+
+} // namespace
+
 class HttpRequestTest : public QObject
 {
     Q_OBJECT
@@ -12,12 +22,16 @@ private Q_SLOTS:
     void rejectsUrls();
     void resolvesLocations_data();
     void resolvesLocations();
+    void resolvesTheReferenceExamplesOfRfc3986_data();
+    void resolvesTheReferenceExamplesOfRfc3986();
     void rejectsLocations_data();
     void rejectsLocations();
     void escapesOnlyBytesThatBreakTheRequestLine_data();
     void escapesOnlyBytesThatBreakTheRequestLine();
     void buildsExactRequestBytes_data();
     void buildsExactRequestBytes();
+    void namesTheHostWithItsPortUnlessTheDefault_data();
+    void namesTheHostWithItsPortUnlessTheDefault();
     void comparesOrigins_data();
     void comparesOrigins();
     void tellsWhereCredentialsCanBeRead_data();
@@ -153,12 +167,36 @@ void HttpRequestTest::resolvesLocations_data()
     QTest::newRow("https to https naming no port keeps the current port")
         << tls << QByteArray("HTTPS://other.jp/b") << QByteArray("HTTPS") << QByteArray("other.jp")
         << 8443 << QByteArray("/b");
-    QTest::newRow("a name without a slash in front is read as a host")
-        << plain << QByteArray("b.lzh") << QByteArray("http") << QByteArray("b.lzh") << 8080
+    QTest::newRow("a name without a slash in front is relative to the current folder")
+        << plain << QByteArray("auth/r9.txt") << QByteArray("http") << QByteArray("site.jp") << 8080
+        << QByteArray("/data/auth/r9.txt");
+    QTest::newRow("a host name without a scheme is a relative path too")
+        << tls << QByteArray("other.jp/b") << QByteArray("https") << QByteArray("site.jp") << 8443
+        << QByteArray("/data/other.jp/b");
+    QTest::newRow("a network-path reference keeps the scheme and takes its default port")
+        << tls << QByteArray("//other.jp/b/../c") << QByteArray("https") << QByteArray("other.jp")
+        << 443 << QByteArray("/c");
+    QTest::newRow("a network-path reference may name a port")
+        << plain << QByteArray("//[::1]:81") << QByteArray("http") << QByteArray("[::1]") << 81
         << QByteArray("/");
-    QTest::newRow("a host without a scheme keeps https")
-        << tls << QByteArray("other.jp/b") << QByteArray("https") << QByteArray("other.jp") << 8443
+    QTest::newRow("a query alone keeps the current path")
+        << plain << QByteArray("?d=20000516") << QByteArray("http") << QByteArray("site.jp") << 8080
+        << QByteArray("/data/a.lzh?d=20000516");
+    QTest::newRow("parent folders above the root stay at the root")
+        << plain << QByteArray("../../../b") << QByteArray("http") << QByteArray("site.jp") << 8080
         << QByteArray("/b");
+    QTest::newRow("dot segments go from absolute paths and URLs as well")
+        << plain << QByteArray("http://other.jp/x/./y/../z") << QByteArray("http")
+        << QByteArray("other.jp") << 8080 << QByteArray("/x/z");
+    QTest::newRow("a fragment is never sent")
+        << plain << QByteArray("b.lzh#top") << QByteArray("http") << QByteArray("site.jp") << 8080
+        << QByteArray("/data/b.lzh");
+    QTest::newRow("a host with a port but no scheme is a relative path when it cannot be one")
+        << plain << QByteArray("127.0.0.1:81/b") << QByteArray("http") << QByteArray("site.jp")
+        << 8080 << QByteArray("/data/127.0.0.1:81/b");
+    QTest::newRow("user information is dropped from a network-path reference")
+        << plain << QByteArray("//u:p@other.jp/b") << QByteArray("http") << QByteArray("other.jp")
+        << 80 << QByteArray("/b");
 }
 
 void HttpRequestTest::resolvesLocations()
@@ -179,16 +217,90 @@ void HttpRequestTest::resolvesLocations()
     QCOMPARE(r.Target.Path, path);
 }
 
+void HttpRequestTest::resolvesTheReferenceExamplesOfRfc3986_data()
+{
+    QTest::addColumn<QByteArray>("reference");
+    QTest::addColumn<QByteArray>("target");
+
+    // Section 5.4, seen from "http://a/b/c/d;p?q". A fragment is not part of a request.
+    const QList<std::pair<const char *, const char *>> examples = {
+        // 5.4.1 normal examples
+        {"g", "/b/c/g"},
+        {"./g", "/b/c/g"},
+        {"g/", "/b/c/g/"},
+        {"/g", "/g"},
+        {"?y", "/b/c/d;p?y"},
+        {"g?y", "/b/c/g?y"},
+        {"#s", "/b/c/d;p?q"},
+        {"g#s", "/b/c/g"},
+        {"g?y#s", "/b/c/g?y"},
+        {";x", "/b/c/;x"},
+        {"g;x", "/b/c/g;x"},
+        {"g;x?y#s", "/b/c/g;x?y"},
+        {"", "/b/c/d;p?q"},
+        {".", "/b/c/"},
+        {"./", "/b/c/"},
+        {"..", "/b/"},
+        {"../", "/b/"},
+        {"../g", "/b/g"},
+        {"../..", "/"},
+        {"../../", "/"},
+        {"../../g", "/g"},
+        // 5.4.2 abnormal examples
+        {"../../../g", "/g"},
+        {"../../../../g", "/g"},
+        {"/./g", "/g"},
+        {"/../g", "/g"},
+        {"g.", "/b/c/g."},
+        {".g", "/b/c/.g"},
+        {"g..", "/b/c/g.."},
+        {"..g", "/b/c/..g"},
+        {"./../g", "/b/g"},
+        {"./g/.", "/b/c/g/"},
+        {"g/./h", "/b/c/g/h"},
+        {"g/../h", "/b/c/h"},
+        {"g;x=1/./y", "/b/c/g;x=1/y"},
+        {"g;x=1/../y", "/b/c/y"},
+        {"g?y/./x", "/b/c/g?y/./x"},
+        {"g?y/../x", "/b/c/g?y/../x"},
+        {"g#s/./x", "/b/c/g"},
+        {"g#s/../x", "/b/c/g"},
+        {"http:g", "/b/c/g"}, // the reading kept for backward compatibility
+    };
+    for (const auto &[reference, path] : examples)
+        QTest::addRow("\"%s\"", reference)
+            << QByteArray(reference) << "http://a:80" + QByteArray(path);
+    QTest::newRow("\"//g\"") << QByteArray("//g") << QByteArray("http://g:80/");
+}
+
+void HttpRequestTest::resolvesTheReferenceExamplesOfRfc3986()
+{
+    QFETCH(QByteArray, reference);
+    QFETCH(QByteArray, target);
+    const THttpTargetResult base = HttpRequest::ParseUrl("http://a/b/c/d;p?q");
+    QVERIFY(base.Ok);
+    const THttpTargetResult r = HttpRequest::ResolveLocation(base.Target, reference);
+    QVERIFY2(r.Ok, r.Error.constData());
+    QCOMPARE(Where(r.Target), target);
+}
+
 void HttpRequestTest::rejectsLocations_data()
 {
     QTest::addColumn<QByteArray>("location");
     QTest::addColumn<QByteArray>("error");
 
-    QTest::newRow("a URL without a host")
-        << QByteArray("http://:1/") << QByteArray("Invalid redirect location (no host name)");
+    QTest::newRow("a URL without a host") << QByteArray("http://:1/") << QByteArray("no host name");
     QTest::newRow("a scheme other than http and https")
-        << QByteArray("file:///etc/passwd")
-        << QByteArray("Invalid redirect location (unsupported scheme \"file\")");
+        << QByteArray("file:///etc/passwd") << QByteArray("unsupported scheme \"file\"");
+    QTest::newRow("the example g:h of RFC 3986")
+        << QByteArray("g:h") << QByteArray("unsupported scheme \"g\"");
+    QTest::newRow("a host and port without a scheme reads as a scheme")
+        << QByteArray("other.jp:81/b") << QByteArray("unsupported scheme \"other.jp\"");
+    QTest::newRow("the other scheme without a host")
+        << QByteArray("https:b.lzh") << QByteArray("no host name");
+    QTest::newRow("a network-path reference with a bad port")
+        << QByteArray("//h:99999/") << QByteArray("bad port number");
+    QTest::newRow("control bytes") << QByteArray("/a\r\nX: y") << QByteArray("control characters");
 }
 
 void HttpRequestTest::rejectsLocations()
@@ -235,7 +347,7 @@ void HttpRequestTest::buildsExactRequestBytes_data()
     const QByteArray head = "GET /data/a/A20000516.lzh HTTP/1.0\r\n"
                             "Accept: image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*\r\n"
                             "User-Agent: Quarvin/1.0\r\n"
-                            "Host: www.example.jp\r\n";
+                            "Host: www.example.jp:8080\r\n";
     QTest::newRow("with a member number and password")
         << QByteArray("12345") << QByteArray("pass") << true
         << head + "Pragma: no-cache\r\nAuthorization: Basic MTIzNDU6cGFzcw==\r\n\r\n";
@@ -264,6 +376,42 @@ void HttpRequestTest::buildsExactRequestBytes()
                                 "image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*",
                                 "Quarvin/1.0", noCache, username, password),
              expected);
+}
+
+void HttpRequestTest::namesTheHostWithItsPortUnlessTheDefault_data()
+{
+    QTest::addColumn<QByteArray>("url");
+    QTest::addColumn<QByteArray>("hostLine");
+
+    QTest::newRow("https on 8443")
+        << QByteArray("https://example.jp:8443/a") << QByteArray("Host: example.jp:8443");
+    QTest::newRow("https on 443") << QByteArray("https://example.jp/a")
+                                  << QByteArray("Host: example.jp");
+    QTest::newRow("https naming 443")
+        << QByteArray("HTTPS://example.jp:443/a") << QByteArray("Host: example.jp");
+    QTest::newRow("http on 80") << QByteArray("http://example.jp:80/a")
+                                << QByteArray("Host: example.jp");
+    QTest::newRow("http on 443") << QByteArray("http://example.jp:443/a")
+                                 << QByteArray("Host: example.jp:443");
+    QTest::newRow("https on 80") << QByteArray("https://example.jp:80/a")
+                                 << QByteArray("Host: example.jp:80");
+    QTest::newRow("no scheme is http")
+        << QByteArray("example.jp:8080/a") << QByteArray("Host: example.jp:8080");
+    QTest::newRow("an IPv6 literal keeps its brackets")
+        << QByteArray("http://[::1]:8080/a") << QByteArray("Host: [::1]:8080");
+    QTest::newRow("an IPv6 literal on the default port")
+        << QByteArray("https://[::1]/a") << QByteArray("Host: [::1]");
+}
+
+void HttpRequestTest::namesTheHostWithItsPortUnlessTheDefault()
+{
+    QFETCH(QByteArray, url);
+    QFETCH(QByteArray, hostLine);
+    const THttpTargetResult r = HttpRequest::ParseUrl(url);
+    QVERIFY(r.Ok);
+    const QByteArray request = HttpRequest::Build(r.Target, "*/*", "Quarvin/1.0", true, {}, {});
+    QCOMPARE(request, "GET /a HTTP/1.0\r\nAccept: */*\r\nUser-Agent: Quarvin/1.0\r\n" + hostLine +
+                          "\r\nPragma: no-cache\r\n\r\n");
 }
 
 void HttpRequestTest::comparesOrigins_data()

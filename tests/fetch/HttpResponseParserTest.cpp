@@ -33,6 +33,8 @@ private Q_SLOTS:
     void readsHeaders();
     void readsTheFinalResponseAfterInterimOnes_data();
     void readsTheFinalResponseAfterInterimOnes();
+    void refusesWhatIsNotAnHttpResponse_data();
+    void refusesWhatIsNotAnHttpResponse();
     void rejectsMalformedValues_data();
     void rejectsMalformedValues();
     void boundsLineAndHeaderSize_data();
@@ -61,11 +63,8 @@ void HttpResponseParserTest::readsHeaders_data()
     QTest::newRow("a reason phrase keeps its inner spaces and Shift-JIS bytes")
         << QByteArray("HTTP/1.1 404 Not  Found \x82\xa0\r\n\r\n") << State::Rejected << 404
         << QByteArray("Not  Found \x82\xa0") << qint64(-1) << QByteArray("-") << QByteArray("\r\n");
-    QTest::newRow("without a status line the status stays 0 and headers still count")
-        << QByteArray("Content-Length: 3\r\nLocation: /x\r\n\r\nabc") << State::Complete << 0
-        << QByteArray() << qint64(3) << QByteArray("/x") << QByteArray("abc");
-    QTest::newRow("only HTTP/1.0 and HTTP/1.1 make a status line")
-        << QByteArray("HTTP/2 500 Oops\r\n\r\n") << State::Complete << 0 << QByteArray()
+    QTest::newRow("a later minor version of HTTP/1 is read as HTTP/1.1")
+        << QByteArray("HTTP/1.2 200 OK\r\n\r\n") << State::Complete << 200 << QByteArray("OK")
         << qint64(-1) << QByteArray("-") << QByteArray();
     QTest::newRow("header names ignore letter case and values skip leading spaces")
         << QByteArray("HTTP/1.1 302 Found\r\ncontent-LENGTH:    0\r\nlOcAtIoN:   /new\r\n\r\n")
@@ -84,6 +83,16 @@ void HttpResponseParserTest::readsHeaders_data()
     QTest::newRow("a status line without a reason")
         << QByteArray("HTTP/1.1 204\r\n\r\n") << State::Complete << 204 << QByteArray()
         << qint64(-1) << QByteArray("-") << QByteArray();
+    QTest::newRow("a status line with an empty reason")
+        << QByteArray("HTTP/1.1 200 \r\n\r\n") << State::Complete << 200 << QByteArray()
+        << qint64(-1) << QByteArray("-") << QByteArray();
+    QTest::newRow("an empty Location names nowhere")
+        << QByteArray("HTTP/1.1 302 Found\r\nLocation: /x\r\nLocation:  \t\r\n\r\n")
+        << State::Complete << 302 << QByteArray("Found") << qint64(-1) << QByteArray("-")
+        << QByteArray();
+    QTest::newRow("blanks around a Location are not part of it")
+        << QByteArray("HTTP/1.1 302 Found\r\nLocation: \t/x \t\r\n\r\n") << State::Complete << 302
+        << QByteArray("Found") << qint64(-1) << QByteArray("/x") << QByteArray();
     QTest::newRow("lines without a colon and cookies are ignored")
         << QByteArray("HTTP/1.1 200 OK\r\ngarbage\r\nSet-Cookie: a=b\r\n\r\n") << State::Complete
         << 200 << QByteArray("OK") << qint64(-1) << QByteArray("-") << QByteArray();
@@ -167,6 +176,49 @@ void HttpResponseParserTest::readsTheFinalResponseAfterInterimOnes()
     }
 }
 
+void HttpResponseParserTest::refusesWhatIsNotAnHttpResponse_data()
+{
+    QTest::addColumn<QByteArray>("response");
+    QTest::addColumn<qsizetype>("decidedAfter"); // bytes fed when the parser can tell
+
+    QTest::newRow("an SSH server's greeting")
+        << QByteArray("SSH-2.0-OpenSSH_9.2\r\n") << qsizetype(1);
+    QTest::newRow("an HTTP/0.9-style reply that is only the file")
+        << QByteArray("LZH data\x00\x01") << qsizetype(1);
+    QTest::newRow("header lines without a status line")
+        << QByteArray("Content-Length: 3\r\nLocation: /x\r\n\r\nabc") << qsizetype(1);
+    QTest::newRow("an empty line first")
+        << QByteArray("\r\nHTTP/1.1 200 OK\r\n\r\n") << qsizetype(1);
+    QTest::newRow("HTTP/2") << QByteArray("HTTP/2 200 OK\r\n\r\n") << qsizetype(6);
+    QTest::newRow("a version in small letters")
+        << QByteArray("http/1.1 200 OK\r\n\r\n") << qsizetype(1);
+    QTest::newRow("a version without its minor number")
+        << QByteArray("HTTP/1. 200 OK\r\n\r\n") << qsizetype(8);
+    QTest::newRow("a status line that is only the start of one")
+        << QByteArray("HTTP/1\r\n") << qsizetype(7);
+    QTest::newRow("a status below 100") << QByteArray("HTTP/1.1 099 Odd\r\n\r\n") << qsizetype(18);
+    QTest::newRow("the response after an interim one")
+        << QByteArray("HTTP/1.1 100 Continue\r\n\r\nSSH-2.0\r\n") << qsizetype(26);
+}
+
+void HttpResponseParserTest::refusesWhatIsNotAnHttpResponse()
+{
+    QFETCH(QByteArray, response);
+    QFETCH(qsizetype, decidedAfter);
+    for (qsizetype piece = 1; piece <= response.size(); ++piece) {
+        HttpResponseParser p;
+        FeedInPieces(p, response, piece);
+        QCOMPARE(p.state(), State::NotHttp);
+        QCOMPARE(p.Status(), 0);
+    }
+    // Byte by byte: refused as soon as the bytes show it, without waiting for a line end.
+    HttpResponseParser p;
+    p.Feed(QByteArrayView(response).first(decidedAfter - 1));
+    QCOMPARE(p.state(), State::Header);
+    p.Feed(QByteArrayView(response).sliced(decidedAfter - 1, 1));
+    QCOMPARE(p.state(), State::NotHttp);
+}
+
 void HttpResponseParserTest::rejectsMalformedValues_data()
 {
     QTest::addColumn<QByteArray>("response");
@@ -180,6 +232,8 @@ void HttpResponseParserTest::rejectsMalformedValues_data()
         << QByteArray("HTTP/1.1\r\n\r\n") << badStatus;
     QTest::newRow("a status with a space inside its three characters")
         << QByteArray("HTTP/1.1 20 OK\r\n\r\n") << badStatus;
+    QTest::newRow("a status line that ends inside its status")
+        << QByteArray("HTTP/1.1 20\r\n\r\n") << badStatus;
     QTest::newRow("a negative Content-Length")
         << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: -1\r\n\r\n")
         << QByteArray("The server sent a negative Content-Length");

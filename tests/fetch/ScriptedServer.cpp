@@ -5,6 +5,7 @@
 #include <QSslConfiguration>
 #include <QSslKey>
 #include <QSslServer>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -38,6 +39,12 @@ ServerScript &ServerScript::Pause(int ms)
 ServerScript &ServerScript::Close()
 {
     steps.append({Step::Kind::Close, {}, 0});
+    return *this;
+}
+
+ServerScript &ServerScript::CloseWithoutTlsShutdown()
+{
+    steps.append({Step::Kind::CloseWithoutTlsShutdown, {}, 0});
     return *this;
 }
 
@@ -172,6 +179,9 @@ void ScriptedServer::Run(Connection *c)
         case ServerScript::Step::Kind::Close:
             Finish(c, false);
             return;
+        case ServerScript::Step::Kind::CloseWithoutTlsShutdown:
+            CloseWithoutTlsShutdown(c);
+            return;
         case ServerScript::Step::Kind::Reset:
             Finish(c, true);
             return;
@@ -184,6 +194,24 @@ void ScriptedServer::Run(Connection *c)
     }
     if (!c->done)
         Finish(c, false);
+}
+
+void ScriptedServer::CloseWithoutTlsShutdown(Connection *c)
+{
+    if (!m_tls) {
+        Finish(c, false);
+        return;
+    }
+    auto *tls = static_cast<QSslSocket *>(c->socket);
+    if (tls->bytesToWrite() > 0 || tls->encryptedBytesToWrite() > 0) {
+        QTimer::singleShot(1, c->socket, [this, c] { CloseWithoutTlsShutdown(c); });
+        return;
+    }
+    // The FIN goes out before Qt could send close_notify; the abort then only frees the
+    // socket.
+    c->done = true;
+    ::shutdown(int(c->socket->socketDescriptor()), SHUT_RDWR);
+    c->socket->abort();
 }
 
 void ScriptedServer::Finish(Connection *c, bool reset)

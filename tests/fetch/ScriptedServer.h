@@ -24,7 +24,10 @@ public:
     // `bytes` in pieces of `chunk` bytes with `pauseMs` between them.
     ServerScript &SendChunks(const QByteArray &bytes, int chunk, int pauseMs);
     ServerScript &Pause(int ms);
-    ServerScript &Close(); // orderly close (FIN) after what was sent
+    ServerScript &Close(); // orderly close (FIN) after what was sent; over TLS after close_notify
+    // Over TLS: once everything sent has left, a TCP close (FIN) without close_notify, as
+    // a server that drops the connection does. Over plain TCP the same as Close.
+    ServerScript &CloseWithoutTlsShutdown();
     ServerScript &Reset(); // abortive close (RST)
     ServerScript &Stall(); // keep the connection open and silent until the peer leaves
     ServerScript &Hold();  // wait, silent, until ScriptedServer::Release()
@@ -36,6 +39,7 @@ public:
             Send,
             Pause,
             Close,
+            CloseWithoutTlsShutdown,
             Reset,
             Stall,
             Hold
@@ -84,6 +88,7 @@ private:
     void OnReadyRead(Connection *c);
     void Run(Connection *c);
     void Finish(Connection *c, bool reset);
+    void CloseWithoutTlsShutdown(Connection *c);
 
     QTcpServer *m_server;
     bool m_tls = false;

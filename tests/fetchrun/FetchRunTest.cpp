@@ -80,9 +80,10 @@ private Q_SLOTS:
             << ServerScript().Send(Reply("HTTP/1.0 401 Unauthorized", "denied"))
             << QByteArray("A.txt") << QByteArray("Unauthorized") << QStringLiteral("A.txt")
             << QByteArray("<missing>") << true;
-        QTest::newRow("a 3xx without Location counts as success, empty body included")
+        QTest::newRow("a 304 brings no file: the row fails and the run goes on")
             << ServerScript().Send(Reply("HTTP/1.0 304 Not Modified", "")) << QByteArray("A.txt")
-            << QByteArray("OK") << QStringLiteral("A.txt") << QByteArray() << false;
+            << QByteArray("304 Not Modified: no file was sent") << QStringLiteral("A.txt")
+            << QByteArray("<missing>") << true;
     }
 
     void storesOrReportsEachRow()
@@ -125,7 +126,8 @@ private Q_SLOTS:
         QCOMPARE(server.Requests().size(), 1);
         const QByteArray request = server.Requests().at(0);
         QVERIFY2(request.startsWith("GET /data/a/A20000516.lzh HTTP/1.0\r\n"), request.constData());
-        QVERIFY(request.contains("\r\nHost: 127.0.0.1\r\n"));
+        QVERIFY(
+            request.contains("\r\nHost: 127.0.0.1:" + QByteArray::number(server.Port()) + "\r\n"));
         QVERIFY(request.contains("\r\nAuthorization: Basic " + QByteArray("12345:pw").toBase64() +
                                  "\r\n"));
         QCOMPARE(FetchRunFixture::ReadFile(f.SavePath(QStringLiteral("A20000516.lzh"))),

@@ -1,0 +1,107 @@
+#include "fetch/SocketErrors.h"
+
+#include <cerrno>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
+QByteArray SocketErrors::ErrnoText(int err)
+{
+    switch (err) {
+    case ECONNREFUSED:
+        return "Connection refused";
+    case ECONNRESET:
+        return "Connection reset by peer";
+    case ETIMEDOUT:
+        return "Connection timed out";
+    case EHOSTUNREACH:
+        return "No route to host";
+    case ENETUNREACH:
+        return "Network is unreachable";
+    case EACCES:
+        return "Permission denied";
+    case EMFILE:
+        return "Too many open files";
+    case EAFNOSUPPORT:
+        return "Address family not supported by protocol";
+    case EADDRINUSE:
+        return "Address already in use";
+    case EADDRNOTAVAIL:
+        return "Cannot assign requested address";
+    case ENETDOWN:
+        return "Network is down";
+    case ECONNABORTED:
+        return "Software caused connection abort";
+    case EPIPE:
+        return "Broken pipe";
+    case EIO:
+        return "Input/output error";
+    default:
+        return "Socket error";
+    }
+}
+
+QByteArray SocketErrors::Text(int err)
+{
+    return ErrnoText(err) + " (Error #" + QByteArray::number(err) + ')';
+}
+
+SocketErrors::TErrno SocketErrors::Map(QAbstractSocket::SocketError error, const QString &qtText)
+{
+    switch (error) {
+    case QAbstractSocket::ConnectionRefusedError:
+        return {ECONNREFUSED, false};
+    case QAbstractSocket::RemoteHostClosedError:
+        return {ECONNRESET, false};
+    case QAbstractSocket::SocketTimeoutError:
+        return {ETIMEDOUT, false};
+    case QAbstractSocket::NetworkError:
+        if (qtText == QLatin1String("Host unreachable"))
+            return {EHOSTUNREACH, false};
+        if (qtText == QLatin1String("Connection timed out"))
+            return {ETIMEDOUT, false};
+        if (qtText == QLatin1String("Network unreachable"))
+            return {ENETUNREACH, false};
+        return {EIO, false};
+    case QAbstractSocket::SocketAccessError:
+        return {EACCES, true};
+    case QAbstractSocket::SocketResourceError:
+        return {EMFILE, true};
+    case QAbstractSocket::UnsupportedSocketOperationError:
+        return {EAFNOSUPPORT, true};
+    case QAbstractSocket::AddressInUseError:
+        return {EADDRINUSE, true};
+    case QAbstractSocket::SocketAddressNotAvailableError:
+        return {EADDRNOTAVAIL, true};
+    default:
+        return {EIO, false};
+    }
+}
+
+bool SocketErrors::IsTls(QAbstractSocket::SocketError error)
+{
+    return error == QAbstractSocket::SslHandshakeFailedError ||
+           error == QAbstractSocket::SslInternalError ||
+           error == QAbstractSocket::SslInvalidUserDataError;
+}
+
+int SocketErrors::Pending(qintptr fd)
+{
+    if (fd < 0)
+        return 0;
+    char probe;
+    if (::recv(int(fd), &probe, 1, MSG_PEEK | MSG_DONTWAIT) >= 0)
+        return 0;
+    const int err = errno;
+    return err == EAGAIN || err == EINTR ? 0 : err; // EWOULDBLOCK is EAGAIN on Linux
+}
+
+bool SocketErrors::WasReset(int fd)
+{
+    // A reset closes the connection at once; an orderly close by the peer leaves it
+    // waiting for ours (CLOSE_WAIT) for as long as a descriptor holds it.
+    tcp_info info{};
+    socklen_t size = sizeof info;
+    return fd >= 0 && ::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &size) == 0 &&
+           info.tcpi_state == TCP_CLOSE;
+}

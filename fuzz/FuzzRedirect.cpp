@@ -1,0 +1,89 @@
+// The redirect resolver on any Location, seen from fixed URLs or from one the input names:
+// it never fails other than by an error, and what it gives is a target the client can
+// request: a URL that parses back to itself, on http or https, with a path that starts with
+// "/", holds no fragment and no control byte, and is free of dot segments unless it is
+// the current path.
+#include "FuzzInput.h"
+
+#include "fetch/HttpRequest.h"
+
+namespace {
+
+const char *const Bases[] = {
+    "http://www.example.jp/data/a/A20000516.lzh",
+    "https://example.jp:8443/d;p?q=1",
+    "http://[::1]:8080/",
+    "example.jp/a/b/../c?x#frag",
+    "HTTPS://h/a/./b/",
+    "http://h:81",
+};
+
+QByteArray Url(const THttpTarget &t)
+{
+    return t.Scheme + "://" + t.Host + ':' + QByteArray::number(t.Port) + t.Path;
+}
+
+// A target's path without its query (and fragment).
+QByteArray PathPart(const QByteArray &path)
+{
+    QByteArray part = path.left(path.indexOf('#') < 0 ? path.size() : path.indexOf('#'));
+    return part.left(part.indexOf('?') < 0 ? part.size() : part.indexOf('?'));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    FuzzSteer steer(data, size);
+    const unsigned choice = steer.Next();
+    const QByteArray rest = steer.Rest();
+
+    // Half of the inputs name the URL to start from before their first line end.
+    QByteArray location = rest;
+    THttpTargetResult current = HttpRequest::ParseUrl(Bases[(choice >> 1) % std::size(Bases)]);
+    const qsizetype lineEnd = rest.indexOf('\n');
+    if ((choice & 1) != 0 && lineEnd >= 0) {
+        const THttpTargetResult named = HttpRequest::ParseUrl(rest.left(lineEnd));
+        if (named.Ok && !HttpRequest::HasControlBytes(named.Target.Path))
+            current = named;
+        location = rest.mid(lineEnd + 1);
+    }
+    FUZZ_CHECK(current.Ok);
+
+    const THttpTargetResult r = HttpRequest::ResolveLocation(current.Target, location);
+    const THttpTargetResult again = HttpRequest::ResolveLocation(current.Target, location);
+    FUZZ_CHECK(r.Ok == again.Ok && r.Error == again.Error && Url(r.Target) == Url(again.Target));
+    if (!r.Ok) {
+        FUZZ_CHECK(!r.Error.isEmpty());
+        return 0;
+    }
+    const THttpTarget &t = r.Target;
+    FUZZ_CHECK(t.Port >= 1);
+    FUZZ_CHECK(t.Path.startsWith('/'));
+    FUZZ_CHECK(!t.Path.contains('#'));
+    FUZZ_CHECK(!HttpRequest::HasControlBytes(t.Path));
+    FUZZ_CHECK(!HttpRequest::HasControlBytes(t.Host));
+    FUZZ_CHECK(!HttpRequest::ConnectHost(t).isEmpty());
+    // Only the schemes the client speaks; none only where the start URL had none.
+    FUZZ_CHECK(t.Scheme.compare("http", Qt::CaseInsensitive) == 0 || HttpRequest::UsesTls(t) ||
+               (t.Scheme.isEmpty() && current.Target.Scheme.isEmpty()));
+    // A path other than the current one is the location's, its dot segments removed.
+    const QByteArray path = PathPart(t.Path);
+    if (path != PathPart(current.Target.Path))
+        FUZZ_CHECK(HttpRequest::RemoveDotSegments(path) == path);
+
+    // The result parses back to itself, and as a location it leads to itself.
+    if (!t.Scheme.isEmpty()) {
+        const THttpTargetResult parsed = HttpRequest::ParseUrl(Url(t));
+        FUZZ_CHECK(parsed.Ok);
+        FUZZ_CHECK(Url(parsed.Target) == Url(t));
+        if (HttpRequest::RemoveDotSegments(path) == path) {
+            const THttpTargetResult same = HttpRequest::ResolveLocation(current.Target, Url(t));
+            FUZZ_CHECK(same.Ok && Url(same.Target) == Url(t));
+        }
+    }
+    // The request built for it is one request line and its header lines.
+    const QByteArray request = HttpRequest::Build(t, "*/*", "fuzz", true, "u", "p");
+    FUZZ_CHECK(request.count("\r\n") == 7 && request.endsWith("\r\n\r\n"));
+    return 0;
+}
