@@ -3,7 +3,7 @@
 #include "about/TURLLabel.h"
 #include "app/AppIdentity.h"
 #include "app/TFormMain.h"
-#include "util/TVerInf.h"
+#include "app/platform/TVerInf.h"
 
 #include "ui_TFormVer.h"
 

@@ -5,10 +5,10 @@
 #include "app/TFormCfg.h"
 #include "app/TFormMain.h"
 #include "app/TFormProper.h"
+#include "app/platform/TDupCheck.h"
 #include "cli/CommandLine.h"
 #include "cli/CommandLineMain.h"
 #include "util/AppPaths.h"
-#include "util/TDupCheck.h"
 
 #include <QApplication>
 #include <QDate>
