@@ -2,6 +2,7 @@
 
 #include "about/TFormVer.h"
 #include "app/AppIdentity.h"
+#include "app/DesignFont.h"
 #include "app/DialogFrame.h"
 #include "app/GuardedCall.h"
 #include "app/ProgressPanel.h"
@@ -68,18 +69,6 @@ TFormMain::~TFormMain()
     m_fetch->disconnect(this);
     delete m_fetch;
     delete m_client;
-}
-
-QFont TFormMain::DesignFont()
-{
-    QFont font;
-    font.setFamilies({QStringLiteral("IPAPGothic"), QStringLiteral("IPA Pゴシック"),
-                      QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"),
-                      QStringLiteral("VL PGothic"), QStringLiteral("Noto Sans CJK JP"),
-                      QStringLiteral("IPAGothic")});
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(12);
-    return font;
 }
 
 void TFormMain::UseFormCfg(TFormCfg &formCfg)
