@@ -242,8 +242,8 @@ void TFormMain::FormCreate()
     RestorePlacements();
     m_helpFile = m_workspace.Paths().HelpFile;
     m_hintAssigned = true;
-    // The program's and the temporary folder are in the workspace's paths; then come the
-    // settings and the items.
+    // The program's folder is in the workspace's paths; then come the settings and the
+    // items.
     m_workspace.Load();
     // Widths apply as read, however narrow. One Qt cannot show (a negative one) is
     // written back as read as long as the user leaves that column alone.
