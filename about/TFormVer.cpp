@@ -2,8 +2,8 @@
 
 #include "about/TURLLabel.h"
 #include "app/AppIdentity.h"
-#include "app/TFormMain.h"
-#include "util/TVerInf.h"
+#include "app/DesignFont.h"
+#include "app/platform/TVerInf.h"
 
 #include "ui_TFormVer.h"
 
@@ -40,12 +40,12 @@ TFormVer::TFormVer(const QString &versionFile, QWidget *parent)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(ClientWidth, ClientHeight);
 
-    setFont(TFormMain::DesignFont());
-    QFont productFont = TFormMain::DesignFont();
+    setFont(DesignFont());
+    QFont productFont = DesignFont();
     productFont.setPixelSize(ProductFontSize);
     for (QWidget *label : {m_ui->Label1, m_ui->Label2, m_ui->Label3})
         label->setFont(productFont);
-    QFont linkFont = TFormMain::DesignFont();
+    QFont linkFont = DesignFont();
     linkFont.setUnderline(true);
     for (QWidget *link : {m_ui->URLLabel1, m_ui->URLLabel2})
         link->setFont(linkFont);

@@ -1,6 +1,6 @@
 #include "app/DialogFrame.h"
 
-#include "app/TFormMain.h"
+#include "app/DesignFont.h"
 
 #include <QDialog>
 #include <QLineEdit>
@@ -10,7 +10,7 @@ namespace DialogFrame {
 
 void SetUp(QDialog &dialog)
 {
-    dialog.setFont(TFormMain::DesignFont());
+    dialog.setFont(DesignFont());
     dialog.setFixedSize(dialog.size());
     // Closed only through its buttons or the Escape key.
     dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);

@@ -1,7 +1,7 @@
 #include "app/SingleInstance.h"
 
 #include "app/GuardedCall.h"
-#include "util/TDupCheck.h"
+#include "app/platform/TDupCheck.h"
 
 #include <QApplication>
 #include <QMainWindow>

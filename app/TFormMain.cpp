@@ -2,6 +2,7 @@
 
 #include "about/TFormVer.h"
 #include "app/AppIdentity.h"
+#include "app/DesignFont.h"
 #include "app/DialogFrame.h"
 #include "app/GuardedCall.h"
 #include "app/ProgressPanel.h"
@@ -68,18 +69,6 @@ TFormMain::~TFormMain()
     m_fetch->disconnect(this);
     delete m_fetch;
     delete m_client;
-}
-
-QFont TFormMain::DesignFont()
-{
-    QFont font;
-    font.setFamilies({QStringLiteral("IPAPGothic"), QStringLiteral("IPA Pゴシック"),
-                      QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"),
-                      QStringLiteral("VL PGothic"), QStringLiteral("Noto Sans CJK JP"),
-                      QStringLiteral("IPAGothic")});
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(12);
-    return font;
 }
 
 void TFormMain::UseFormCfg(TFormCfg &formCfg)
@@ -253,8 +242,8 @@ void TFormMain::FormCreate()
     RestorePlacements();
     m_helpFile = m_workspace.Paths().HelpFile;
     m_hintAssigned = true;
-    // The program's and the temporary folder are in the workspace's paths; then come the
-    // settings and the items.
+    // The program's folder is in the workspace's paths; then come the settings and the
+    // items.
     m_workspace.Load();
     // Widths apply as read, however narrow. One Qt cannot show (a negative one) is
     // written back as read as long as the user leaves that column alone.

@@ -37,9 +37,6 @@ public:
     TFormMain(const TAppPaths &paths, QDate today, QWidget *parent = nullptr);
     ~TFormMain() override;
 
-    // The window font: a Japanese proportional gothic at 12 pixels.
-    static QFont DesignFont();
-
     // The dialogs are created once after the window and handed over here; the
     // commands that show them do nothing useful before.
     void UseFormCfg(TFormCfg &formCfg);

@@ -1,7 +1,7 @@
 #include "app/TFramePos.h"
 
 #include "app/ToolBarPlacement.h"
-#include "util/FramePosValues.h"
+#include "app/platform/FramePosValues.h"
 #include "util/SjisCodec.h"
 
 #include <QEvent>

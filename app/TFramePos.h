@@ -1,6 +1,6 @@
 #pragma once
 
-#include "util/FramePosStore.h"
+#include "app/platform/FramePosStore.h"
 
 #include <QByteArray>
 #include <QHash>

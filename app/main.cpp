@@ -1,14 +1,12 @@
-#include "about/TFormVer.h"
 #include "app/AppIdentity.h"
+#include "app/AppWindows.h"
 #include "app/GuardedCall.h"
 #include "app/SingleInstance.h"
-#include "app/TFormCfg.h"
 #include "app/TFormMain.h"
-#include "app/TFormProper.h"
+#include "app/platform/TDupCheck.h"
 #include "cli/CommandLine.h"
 #include "cli/CommandLineMain.h"
 #include "util/AppPaths.h"
-#include "util/TDupCheck.h"
 
 #include <QApplication>
 #include <QDate>
@@ -40,16 +38,8 @@ int main(int argc, char *argv[])
     GuardedCall(nullptr, [&] {
         const TAppPaths paths = TAppPaths::Resolve(QCoreApplication::applicationFilePath(),
                                                    QProcessEnvironment::systemEnvironment());
-        TFormMain formMain(paths, QDate::currentDate());
-        // The dialogs follow the main window in this order, hidden until their commands
-        // show them; each is destroyed before the window.
-        TFormVer formVer(paths.ExePath, &formMain);
-        formMain.SetFormVer(&formVer);
-        TFormCfg formCfg(&formMain);
-        formMain.UseFormCfg(formCfg);
-        TFormProper formProper(&formMain);
-        formMain.UseFormProper(formProper);
-        formMain.show();
+        const AppWindows windows(paths, QDate::currentDate());
+        windows.Main->show();
         exitCode = app.exec();
     });
     return exitCode;

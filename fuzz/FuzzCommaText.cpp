@@ -1,7 +1,7 @@
 // The comma-text splitter and the placement formats on any text.
 #include "FuzzInput.h"
 
-#include "util/FramePosValues.h"
+#include "app/platform/FramePosValues.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

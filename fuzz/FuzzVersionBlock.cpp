@@ -1,7 +1,7 @@
 // The version reader on any file: PE resources, ELF sections and the block itself.
 #include "FuzzInput.h"
 
-#include "util/TVerInf.h"
+#include "app/platform/TVerInf.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -44,11 +44,6 @@ TAppPaths TAppPaths::Resolve(const QString &exePath, const QProcessEnvironment &
     p.Portable = QFileInfo(portableIni).isFile();
     p.SettingsFile = p.Portable ? portableIni : p.ConfigDir + p.BaseName + QStringLiteral(".INI");
 
-    QString tmp = env.value(QStringLiteral("TMPDIR"));
-    if (tmp.isEmpty())
-        tmp = QStringLiteral("/tmp");
-    p.TempDir = QFileInfo(tmp).isDir() ? WithSlash(QFileInfo(tmp).absoluteFilePath()) : p.AppDir;
-
     // The page beside the executable (the build folder, a portable copy) comes first; an
     // installed program keeps it with its data, <prefix>/share/quarvin/ seen from
     // <prefix>/bin/. With neither, the name beside the executable is the one reported.

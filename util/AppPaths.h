@@ -14,7 +14,6 @@ struct TAppPaths
     QString SettingsFile;   // the .INI file in use
     QString ConfigDir;      // per-user folder of the program, ending with '/'
     QString KeyFile;        // per-user key that seals the password
-    QString TempDir;        // system temporary folder, ending with '/'; AppDir when none
     QString HelpFile;       // HTML help page: beside the executable, else the installed one
     QString DefaultSaveDir; // AppDir when portable, else <downloads>/<BaseName>/
 

@@ -3,9 +3,9 @@
 //
 //   quorvin_make_version_section <version data> <output .cpp>
 
-#include "util/TVerInf.h"
-#include "util/VersionBlock.h"
-#include "util/VersionBlockWriter.h"
+#include "app/platform/TVerInf.h"
+#include "app/platform/VersionBlock.h"
+#include "app/platform/VersionBlockWriter.h"
 
 #include <QByteArray>
 #include <QFile>

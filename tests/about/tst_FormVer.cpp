@@ -4,7 +4,7 @@
 #include "about/TURLLabel.h"
 #include "app/AppIdentity.h"
 #include "app/TFormMain.h"
-#include "util/TVerInf.h"
+#include "app/platform/TVerInf.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

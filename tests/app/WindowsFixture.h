@@ -2,6 +2,7 @@
 
 #include "FormFixture.h"
 
+#include "app/AppWindows.h"
 #include "app/TFormCfg.h"
 #include "app/TFormMain.h"
 #include "app/TFormProper.h"
@@ -14,24 +15,12 @@
 
 #include <memory>
 
-// The main window with the dialogs that start-up creates after it and hands over.
-// Torn down in reverse order, the dialogs first.
-struct TWindows
-{
-    std::unique_ptr<TFormMain> Main;
-    std::unique_ptr<TFormCfg> Cfg;
-    std::unique_ptr<TFormProper> Proper;
-};
+// The main window with its dialogs, as start-up builds and wires them.
+using TWindows = AppWindows;
 
 inline TWindows OpenWindows(const FormFixture &fx, QDate today)
 {
-    TWindows w;
-    w.Main = fx.Open(today);
-    w.Cfg = std::make_unique<TFormCfg>(w.Main.get());
-    w.Main->UseFormCfg(*w.Cfg);
-    w.Proper = std::make_unique<TFormProper>(w.Main.get());
-    w.Main->UseFormProper(*w.Proper);
-    return w;
+    return AppWindows(fx.Paths, today);
 }
 
 inline QLineEdit *Edit(QObject *dialog, const char *name)

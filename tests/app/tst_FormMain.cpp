@@ -86,6 +86,7 @@ private Q_SLOTS:
     void toolBarToggle();
     void hintsGoToTheFirstPanel();
     void doubleClickRunsTheProperties();
+    void everyDialogIsBuiltAndWired();
     void helpOpensThePageNamedAfterTheExecutable();
     void closeIsRefusedWhileGetFilesIsDisabled();
     void untouchedColumnWidthsAreWrittenBackAsRead();
@@ -453,6 +454,30 @@ void TestFormMain::doubleClickRunsTheProperties()
     QCOMPARE(answer.Shown, QStringList{QStringLiteral("FormProper")});
     QCOMPARE(answer.Pending(), 0);
     QCOMPARE(list->currentIndex().row(), 1);
+}
+
+// Start-up builds the three dialogs after the window, in the order about box, access
+// settings, item properties, and each command shows its own.
+void TestFormMain::everyDialogIsBuiltAndWired()
+{
+    FormFixture fx;
+    TWindows w = OpenWindows(fx, Sunday);
+    QVERIFY(Activate(w.Main.get()));
+    QStringList dialogs;
+    for (const QDialog *d : w.Main->findChildren<QDialog *>(Qt::FindDirectChildrenOnly))
+        dialogs << d->objectName();
+    const QStringList built = Names({"FormVer", "FormCfg", "FormProper"});
+    QCOMPARE(dialogs, built);
+
+    ModalAnswerer answer;
+    for (int i = 0; i < 3; ++i)
+        answer.Then([](QDialog &d) { d.reject(); });
+    for (const char *command : {"ActionAbout", "ActionCfg", "ActionItemAdd"}) {
+        QVERIFY2(Action(w.Main.get(), command)->isEnabled(), command);
+        Action(w.Main.get(), command)->trigger();
+    }
+    QCOMPARE(answer.Shown, built);
+    QCOMPARE(answer.Unexpected, 0);
 }
 
 void TestFormMain::helpOpensThePageNamedAfterTheExecutable()

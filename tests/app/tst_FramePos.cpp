@@ -3,7 +3,7 @@
 
 #include "app/AppIdentity.h"
 #include "app/TFramePos.h"
-#include "util/FramePosValues.h"
+#include "app/platform/FramePosValues.h"
 
 #include <QMainWindow>
 #include <QProcess>

@@ -3,7 +3,7 @@
 
 #include "app/AppIdentity.h"
 #include "app/SingleInstance.h"
-#include "util/TDupCheck.h"
+#include "app/platform/TDupCheck.h"
 
 #include <QLockFile>
 #include <QProcess>

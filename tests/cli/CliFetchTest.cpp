@@ -1,7 +1,7 @@
 #include "CliFixture.h"
 #include "ScriptedServer.h"
 
-#include "util/TDupCheck.h"
+#include "app/platform/TDupCheck.h"
 
 #include <QTcpServer>
 

@@ -27,7 +27,6 @@ struct FetchRunFixture
         QDir(root.path()).mkpath(QStringLiteral("save"));
         QDir(root.path()).mkpath(QStringLiteral("tmp"));
         settings.SaveDir = (root.path() + QStringLiteral("/save/")).toUtf8();
-        paths.TempDir = root.path() + QStringLiteral("/tmp/");
         paths.DefaultSaveDir = root.path() + QStringLiteral("/downloads/quarvin/");
         client.InactivityTimeoutMs = 5000;
         QObject::connect(&run, &FetchRun::RunEnded, [this](const QString &failure) {

@@ -112,7 +112,6 @@ private Q_SLOTS:
             QSKIP("needs root to mount a second tmpfs");
         if (!otherFileSystem)
             QDir().mkpath(tmp);
-        f.paths.TempDir = tmp + QLatin1Char('/');
 
         // Something outside the save folder that no fetch may touch.
         const QString outside = f.root.path() + QStringLiteral("/outside");

@@ -3,8 +3,8 @@
 // the desktop entry and icons name the program and show its own icon.
 #include "app/AppIdentity.h"
 #include "app/TFormMain.h"
+#include "app/platform/TDupCheck.h"
 #include "util/AppPaths.h"
-#include "util/TDupCheck.h"
 
 #include <QAction>
 #include <QApplication>

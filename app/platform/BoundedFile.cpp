@@ -1,4 +1,4 @@
-#include "util/BoundedFile.h"
+#include "app/platform/BoundedFile.h"
 
 #include <QFileInfo>
 

@@ -1,7 +1,7 @@
-#include "util/ElfSection.h"
+#include "app/platform/ElfSection.h"
 
-#include "util/BoundedFile.h"
-#include "util/ByteReader.h"
+#include "app/platform/BoundedFile.h"
+#include "app/platform/ByteReader.h"
 
 namespace {
 

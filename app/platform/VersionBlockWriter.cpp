@@ -1,4 +1,4 @@
-#include "util/VersionBlockWriter.h"
+#include "app/platform/VersionBlockWriter.h"
 
 #include <QtEndian>
 

@@ -1,10 +1,10 @@
-#include "util/TVerInf.h"
+#include "app/platform/TVerInf.h"
 
-#include "util/BoundedFile.h"
-#include "util/ByteReader.h"
-#include "util/ElfSection.h"
-#include "util/PeVersionResource.h"
-#include "util/VersionBlock.h"
+#include "app/platform/BoundedFile.h"
+#include "app/platform/ByteReader.h"
+#include "app/platform/ElfSection.h"
+#include "app/platform/PeVersionResource.h"
+#include "app/platform/VersionBlock.h"
 
 #include <optional>
 

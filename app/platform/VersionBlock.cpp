@@ -1,6 +1,6 @@
-#include "util/VersionBlock.h"
+#include "app/platform/VersionBlock.h"
 
-#include "util/ByteReader.h"
+#include "app/platform/ByteReader.h"
 
 #include <QList>
 

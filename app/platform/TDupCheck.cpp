@@ -1,4 +1,4 @@
-#include "util/TDupCheck.h"
+#include "app/platform/TDupCheck.h"
 
 #include <QDeadlineTimer>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
-#include "util/PeVersionResource.h"
+#include "app/platform/PeVersionResource.h"
 
-#include "util/BoundedFile.h"
-#include "util/ByteReader.h"
+#include "app/platform/BoundedFile.h"
+#include "app/platform/ByteReader.h"
 
 #include <QList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "util/VersionBlockWriter.h"
+#include "app/platform/VersionBlockWriter.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "util/FramePosStore.h"
+#include "app/platform/FramePosStore.h"
 
 #include <QDir>
 #include <QFile>

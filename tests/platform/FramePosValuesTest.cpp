@@ -1,4 +1,4 @@
-#include "util/FramePosValues.h"
+#include "app/platform/FramePosValues.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 #include "ExeFixture.h"
 
-#include "util/TVerInf.h"
-#include "util/VersionBlockWriter.h"
+#include "app/platform/TVerInf.h"
+#include "app/platform/VersionBlockWriter.h"
 
 #include <QDir>
 #include <QFile>

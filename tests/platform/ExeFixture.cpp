@@ -1,6 +1,6 @@
 #include "ExeFixture.h"
 
-#include "util/TVerInf.h"
+#include "app/platform/TVerInf.h"
 
 #include <QFile>
 #include <QtEndian>
