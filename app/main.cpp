@@ -5,7 +5,6 @@
 #include "app/TFormCfg.h"
 #include "app/TFormMain.h"
 #include "app/TFormProper.h"
-#include "cli/CommandLine.h"
 #include "cli/CommandLineMain.h"
 #include "util/AppPaths.h"
 #include "util/TDupCheck.h"
@@ -17,8 +16,8 @@ int main(int argc, char *argv[])
 {
     // A command runs without any display and without the window's single-instance guard,
     // so it can run beside the window.
-    if (CommandLine::IsCommand(argc, argv))
-        return RunCommandLine(argc, argv);
+    if (const std::optional<int> exitCode = RunWithoutWindow(argc, argv))
+        return *exitCode;
 
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(AppIdentity::Title());
