@@ -114,6 +114,7 @@ Result<TCommandLine> Interpret(TCommand command, const QList<TGivenOption> &give
             line.Quiet = true;
             continue;
         }
+        // The rest are dates: --date, --from, --to.
         const std::optional<QDate> parsed = ParseDate(option.Value);
         if (!parsed) {
             return Fail(QStringLiteral("bad date for %1: \"%2\" (expected YYYY-MM-DD)")
