@@ -4,7 +4,6 @@
 #include "app/SingleInstance.h"
 #include "app/TFormMain.h"
 #include "app/platform/TDupCheck.h"
-#include "cli/CommandLine.h"
 #include "cli/CommandLineMain.h"
 #include "util/AppPaths.h"
 
@@ -15,8 +14,8 @@ int main(int argc, char *argv[])
 {
     // A command runs without any display and without the window's single-instance guard,
     // so it can run beside the window.
-    if (CommandLine::IsCommand(argc, argv))
-        return RunCommandLine(argc, argv);
+    if (const std::optional<int> exitCode = RunWithoutWindow(argc, argv))
+        return *exitCode;
 
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(AppIdentity::Title());

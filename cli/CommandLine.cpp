@@ -1,35 +1,197 @@
 #include "cli/CommandLine.h"
 
+#include "cli/OptionTable.h"
+
 #include <QRegularExpression>
 
-#include <cstring>
+#include <algorithm>
+#include <span>
 
 namespace CommandLine {
 
 namespace {
 
-// An option with its value, written "--name value" or "--name=value".
-struct TOption
+using TCommand = TCommandLine::TCommand;
+
+// The options before any command.
+const TOptionSpec Help{"--help", 'h'};
+const TOptionSpec Version{"--version", 'V'};
+
+// The options of the commands.
+const TOptionSpec Date{"--date", 0, true, "the provision date (default: today)"};
+const TOptionSpec From{"--from", 0, true};
+const TOptionSpec To{"--to", 0, true};
+const TOptionSpec Settings{"--settings", 0, true,
+                           "the settings file (default: as the window finds it); only read"};
+const TOptionSpec Quiet{"--quiet", 'q', false, "print failures only"};
+
+const TOptionSpec *const FetchOptions[] = {&Date, &From, &To, &Settings, &Quiet};
+const TOptionSpec *const ListOptions[] = {&Date, &Settings};
+
+// One command with the options it takes, as --help tells of it.
+struct TCommandSpec
 {
-    QString Name;
-    QString Value;
+    const char *Name;
+    TCommand Command;
+    std::span<const TOptionSpec *const> Options;
+    const char *Help;
 };
 
-bool TakesValue(const QString &name)
+const TCommandSpec Commands[] = {
+    {"fetch", TCommand::Fetch, FetchOptions,
+     "fetch every file due on the date and not yet in the save folder;\n"
+     "with --from/--to every date in turn (--to defaults to today)"},
+    {"list", TCommand::List, ListOptions, "show the rows for the date: status, data name, URL"},
+};
+
+// Qt's own options for the window, which Qt takes out of the arguments.
+struct TWindowOption
 {
-    return name == QLatin1String("--date") || name == QLatin1String("--from") ||
-           name == QLatin1String("--to") || name == QLatin1String("--settings");
+    const char *Name;
+    bool TakesValue;
+};
+
+const TWindowOption WindowOptions[] = {
+    {"-platform", true},        {"-platformpluginpath", true},
+    {"-platformtheme", true},   {"-plugin", true},
+    {"-qwindowgeometry", true}, {"-qwindowicon", true},
+    {"-qwindowtitle", true},    {"-session", true},
+    {"-display", true},         {"-geometry", true},
+    {"-style", true},           {"-stylesheet", true},
+    {"-reverse", false},        {"-widgetcount", false},
+};
+
+// Qt's options that carry their value after "=".
+const char *const JoinedWindowOptions[] = {"-style=", "-stylesheet=", "-qmljsdebugger="};
+
+// Platforms that open the window without any X or Wayland display.
+const char *const DisplaylessPlatforms[] = {"offscreen", "minimal", "minimalegl",  "vnc",
+                                            "eglfs",     "linuxfb", "vkkhrdisplay"};
+
+// How many of the leading arguments are Qt's window options with their values.
+qsizetype WindowOptionCount(const QStringList &args)
+{
+    qsizetype i = 0;
+    while (i < args.size()) {
+        const QString &arg = args[i];
+        const auto named = [&](const TWindowOption &o) { return arg == QLatin1String(o.Name); };
+        const TWindowOption *option =
+            std::find_if(std::begin(WindowOptions), std::end(WindowOptions), named);
+        if (option != std::end(WindowOptions)) {
+            // A value left out at the end is Qt's to overlook.
+            i += option->TakesValue ? 2 : 1;
+            continue;
+        }
+        const auto joined = [&](const char *prefix) {
+            return arg.startsWith(QLatin1String(prefix));
+        };
+        if (std::none_of(std::begin(JoinedWindowOptions), std::end(JoinedWindowOptions), joined))
+            break;
+        ++i;
+    }
+    return qMin(i, args.size());
+}
+
+TCommandLine Asking(TCommand command)
+{
+    TCommandLine line;
+    line.Command = command;
+    return line;
+}
+
+Result<TCommandLine> Interpret(TCommand command, const QList<TGivenOption> &given, QDate today)
+{
+    TCommandLine line = Asking(command);
+    std::optional<QDate> date, from, to;
+    for (const TGivenOption &option : given) {
+        if (option.Spec == &Settings) {
+            if (option.Value.isEmpty())
+                return Fail(QStringLiteral("--settings needs a file name"));
+            line.SettingsFile = option.Value;
+            continue;
+        }
+        if (option.Spec == &Quiet) {
+            line.Quiet = true;
+            continue;
+        }
+        // The rest are dates: --date, --from, --to.
+        const std::optional<QDate> parsed = ParseDate(option.Value);
+        if (!parsed) {
+            return Fail(QStringLiteral("bad date for %1: \"%2\" (expected YYYY-MM-DD)")
+                            .arg(QLatin1String(option.Spec->Long), option.Value));
+        }
+        (option.Spec == &Date ? date : option.Spec == &From ? from : to) = parsed;
+    }
+    if (date && (from || to))
+        return Fail(QStringLiteral("--date cannot be combined with --from or --to"));
+    if (to && !from)
+        return Fail(QStringLiteral("--to needs --from"));
+    line.First = date ? *date : from ? *from : today;
+    line.Last = date ? *date : to ? *to : today;
+    if (line.First > line.Last) {
+        return Fail(QStringLiteral("--from %1 is after --to %2")
+                        .arg(line.First.toString(Qt::ISODate), line.Last.toString(Qt::ISODate)));
+    }
+    return line;
+}
+
+// The commands, then each option that has a help line of its own, in the tables' order,
+// their texts in one column.
+QString HelpLines()
+{
+    QList<std::pair<QString, QString>> entries;
+    for (const TCommandSpec &command : Commands)
+        entries.append({QLatin1String(command.Name), QLatin1String(command.Help)});
+    for (const TCommandSpec &command : Commands) {
+        for (const TOptionSpec *option : command.Options) {
+            const QString name = QLatin1String(option->Long);
+            const auto listed = [&](const auto &entry) { return entry.first == name; };
+            if (option->Help && std::none_of(entries.begin(), entries.end(), listed))
+                entries.append({name, QLatin1String(option->Help)});
+        }
+    }
+    qsizetype width = 0;
+    for (const auto &entry : std::as_const(entries))
+        width = qMax(width, entry.first.size());
+    QString text;
+    for (const auto &[name, help] : std::as_const(entries)) {
+        const QStringList lines = help.split(u'\n');
+        text += QStringLiteral("  ") + name.leftJustified(width) + QStringLiteral("  ") +
+                lines.first() + u'\n';
+        for (qsizetype i = 1; i < lines.size(); ++i)
+            text += QString(width + 4, u' ') + lines[i] + u'\n';
+    }
+    return text;
 }
 
 } // namespace
 
 bool IsCommand(int argc, const char *const *argv)
 {
-    if (argc < 2 || !argv[1])
-        return false;
-    const char *first = argv[1];
-    // Qt's own options for the window are single-dash words (-platform, -style ...).
-    return first[0] != '-' || std::strncmp(first, "--", 2) == 0 || std::strcmp(first, "-h") == 0;
+    QStringList args;
+    for (int i = 1; i < argc && argv[i]; ++i)
+        args.append(QString::fromLocal8Bit(argv[i]));
+    return WindowOptionCount(args) < args.size();
+}
+
+bool HasDisplay(const QStringList &args, const QProcessEnvironment &environment)
+{
+    QString platform = environment.value(QStringLiteral("QT_QPA_PLATFORM"));
+    for (qsizetype i = 0; i + 1 < args.size(); ++i) {
+        if (args[i] == QLatin1String("-display"))
+            return true;
+        if (args[i] == QLatin1String("-platform"))
+            platform = args[i + 1];
+    }
+    // "name:options", or several such tried in turn, separated by ";".
+    for (const QString &entry : platform.split(u';')) {
+        const QString name = entry.section(u':', 0, 0).trimmed();
+        const auto same = [&](const char *p) { return name == QLatin1String(p); };
+        if (std::any_of(std::begin(DisplaylessPlatforms), std::end(DisplaylessPlatforms), same))
+            return true;
+    }
+    return !environment.value(QStringLiteral("DISPLAY")).isEmpty() ||
+           !environment.value(QStringLiteral("WAYLAND_DISPLAY")).isEmpty();
 }
 
 std::optional<QDate> ParseDate(const QString &text)
@@ -45,119 +207,35 @@ std::optional<QDate> ParseDate(const QString &text)
     return date;
 }
 
-std::optional<TCommandLine> Parse(const QStringList &args, QDate today, QString &error)
+Result<TCommandLine> Parse(const QStringList &args, QDate today)
 {
-    TCommandLine line;
-    if (args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h"))) {
-        line.Command = TCommandLine::TCommand::Help;
-        return line;
+    const auto asksForHelp = [](const QString &arg) { return OptionTable::Names(Help, arg); };
+    if (std::any_of(args.begin(), args.end(), asksForHelp))
+        return Asking(TCommand::Help);
+    if (args.isEmpty())
+        return Fail(QStringLiteral("no command given"));
+    const QString &first = args.first();
+    if (OptionTable::Names(Version, first)) {
+        if (args.size() > 1)
+            return Fail(QStringLiteral("%1 takes no arguments").arg(first));
+        return Asking(TCommand::Version);
     }
-    if (args.isEmpty()) {
-        error = QStringLiteral("no command given");
-        return std::nullopt;
+    const auto named = [&](const TCommandSpec &c) { return first == QLatin1String(c.Name); };
+    const TCommandSpec *command = std::find_if(std::begin(Commands), std::end(Commands), named);
+    if (command == std::end(Commands)) {
+        // The window's own options go with no command.
+        const qsizetype window = WindowOptionCount(args);
+        if (window > 0 && window < args.size())
+            return Fail(QStringLiteral("unexpected argument %1 after the window's options")
+                            .arg(args[window]));
+        return Fail(first.startsWith(u'-') ? QStringLiteral("unknown option %1").arg(first)
+                                           : QStringLiteral("unknown command %1").arg(first));
     }
-    const QString command = args.first();
-    if (command == QLatin1String("--version")) {
-        if (args.size() > 1) {
-            error = QStringLiteral("--version takes no arguments");
-            return std::nullopt;
-        }
-        line.Command = TCommandLine::TCommand::Version;
-        return line;
-    }
-    if (command == QLatin1String("fetch")) {
-        line.Command = TCommandLine::TCommand::Fetch;
-    } else if (command == QLatin1String("list")) {
-        line.Command = TCommandLine::TCommand::List;
-    } else {
-        error = command.startsWith(QLatin1Char('-'))
-                    ? QStringLiteral("unknown option %1").arg(command)
-                    : QStringLiteral("unknown command %1").arg(command);
-        return std::nullopt;
-    }
-    const bool fetch = line.Command == TCommandLine::TCommand::Fetch;
-
-    const QStringList allowed =
-        fetch ? QStringList{QStringLiteral("--date"), QStringLiteral("--from"),
-                            QStringLiteral("--to"), QStringLiteral("--settings"),
-                            QStringLiteral("--quiet")}
-              : QStringList{QStringLiteral("--date"), QStringLiteral("--settings")};
-    QList<TOption> options;
-    for (qsizetype i = 1; i < args.size(); ++i) {
-        const QString &arg = args[i];
-        const qsizetype equals = arg.startsWith(QLatin1String("--")) ? arg.indexOf(u'=') : -1;
-        TOption option{equals > 0 ? arg.left(equals) : arg, {}};
-        if (!allowed.contains(option.Name)) {
-            error = arg.startsWith(u'-')
-                        ? QStringLiteral("unknown option %1 for %2").arg(option.Name, command)
-                        : QStringLiteral("unexpected argument %1").arg(arg);
-            return std::nullopt;
-        }
-        for (const TOption &seen : std::as_const(options)) {
-            if (seen.Name == option.Name) {
-                error = QStringLiteral("%1 given twice").arg(option.Name);
-                return std::nullopt;
-            }
-        }
-        if (!TakesValue(option.Name)) {
-            if (equals > 0) {
-                error = QStringLiteral("%1 takes no value").arg(option.Name);
-                return std::nullopt;
-            }
-        } else if (equals > 0) {
-            option.Value = arg.mid(equals + 1);
-        } else if (i + 1 < args.size()) {
-            option.Value = args[++i];
-        } else {
-            error = QStringLiteral("%1 needs a value").arg(option.Name);
-            return std::nullopt;
-        }
-        options.append(option);
-    }
-
-    std::optional<QDate> date, from, to;
-    for (const TOption &option : std::as_const(options)) {
-        if (option.Name == QLatin1String("--settings")) {
-            if (option.Value.isEmpty()) {
-                error = QStringLiteral("--settings needs a file name");
-                return std::nullopt;
-            }
-            line.SettingsFile = option.Value;
-            continue;
-        }
-        if (option.Name == QLatin1String("--quiet")) {
-            line.Quiet = true;
-            continue;
-        }
-        const std::optional<QDate> parsed = ParseDate(option.Value);
-        if (!parsed) {
-            error = QStringLiteral("bad date for %1: \"%2\" (expected YYYY-MM-DD)")
-                        .arg(option.Name, option.Value);
-            return std::nullopt;
-        }
-        if (option.Name == QLatin1String("--date"))
-            date = parsed;
-        else if (option.Name == QLatin1String("--from"))
-            from = parsed;
-        else
-            to = parsed;
-    }
-    if (date && (from || to)) {
-        error = QStringLiteral("--date cannot be combined with --from or --to");
-        return std::nullopt;
-    }
-    if (to && !from) {
-        error = QStringLiteral("--to needs --from");
-        return std::nullopt;
-    }
-    line.First = date ? *date : from ? *from : today;
-    line.Last = date ? *date : to ? *to : today;
-    if (line.First > line.Last) {
-        error = QStringLiteral("--from %1 is after --to %2")
-                    .arg(line.First.toString(Qt::ISODate), line.Last.toString(Qt::ISODate));
-        return std::nullopt;
-    }
-    return line;
+    const Result<QList<TGivenOption>> given =
+        OptionTable::Parse(args.mid(1), command->Options, first);
+    if (!given)
+        return Fail(given.error());
+    return Interpret(command->Command, *given, today);
 }
 
 QString Usage(const QString &program)
@@ -165,22 +243,19 @@ QString Usage(const QString &program)
     return QStringLiteral(
                "usage: %1\n"
                "       %1 fetch [--date YYYY-MM-DD | --from YYYY-MM-DD [--to YYYY-MM-DD]]\n"
-               "              [--settings FILE] [--quiet]\n"
+               "              [--settings FILE] [-q | --quiet]\n"
                "       %1 list [--date YYYY-MM-DD] [--settings FILE]\n"
-               "       %1 --help | --version\n"
+               "       %1 -h | --help | -V | --version\n"
                "\n"
                "Without arguments the window opens. The commands need no display.\n"
+               "\n")
+               .arg(program) +
+           HelpLines() +
+           QStringLiteral(
                "\n"
-               "  fetch       fetch every file due on the date and not yet in the save folder;\n"
-               "              with --from/--to every date in turn (--to defaults to today)\n"
-               "  list        show the rows for the date: status, data name, URL\n"
-               "  --date      the provision date (default: today)\n"
-               "  --settings  the settings file (default: as the window finds it); only read\n"
-               "  --quiet     print failures only\n"
-               "\n"
-               "Exit status: 0 every due file is there, 1 a file failed, 2 usage error, bad date\n"
-               "or unreadable settings, 128 + n after signal n (130 Ctrl-C, 143 SIGTERM).\n")
-        .arg(program);
+               "Exit status: 0 every due file is there, 1 a file failed, 2 usage error, bad date,\n"
+               "unreadable settings or no display for the window, 128 + n after signal n\n"
+               "(130 Ctrl-C, 143 SIGTERM).\n");
 }
 
 } // namespace CommandLine

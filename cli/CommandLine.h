@@ -1,6 +1,9 @@
 #pragma once
 
+#include "util/Result.h"
+
 #include <QDate>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -27,17 +30,23 @@ struct TCommandLine
 
 namespace CommandLine {
 
-// True when the arguments ask for a command rather than the window: a first argument
-// that is a word or begins with "--". No arguments, or Qt's own single-dash options,
-// open the window. Decided before any application object exists.
+// True when the arguments are for the command line rather than the window: anything but
+// Qt's own options for the window (-platform NAME, -style NAME, -reverse ...), so that a
+// command, -h or -V runs it and an unknown option is refused by it, never handed to Qt.
+// No arguments open the window. Decided before any application object exists.
 bool IsCommand(int argc, const char *const *argv);
+
+// True when the window has somewhere to open: an X or Wayland display in the environment
+// or named by -display, or a platform that needs none (offscreen, minimal, vnc ...)
+// named by -platform or QT_QPA_PLATFORM. `args` are the arguments after the program's name.
+bool HasDisplay(const QStringList &args, const QProcessEnvironment &environment);
 
 // A date written exactly as YYYY-MM-DD that names a day of the calendar.
 std::optional<QDate> ParseDate(const QString &text);
 
 // Reads the arguments after the program's name; `today` is the date that --date and --to
-// default to. On a usage error gives nothing and a one-line `error`.
-std::optional<TCommandLine> Parse(const QStringList &args, QDate today, QString &error);
+// default to. A usage error comes back as one line.
+Result<TCommandLine> Parse(const QStringList &args, QDate today);
 
 // The usage text printed by --help; `program` is the program's name.
 QString Usage(const QString &program);

@@ -15,24 +15,17 @@
 
 #include <csignal>
 
-int RunCommandLine(int argc, char *argv[])
-{
-    // A reader that goes away (a closed pipe) ends the output, not the process: a
-    // transfer under way still removes its work file.
-    std::signal(SIGPIPE, SIG_IGN);
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationVersion(QStringLiteral(QUORVIN_VERSION));
-    const QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-    Console console;
+namespace {
 
-    QString error;
-    const std::optional<TCommandLine> line =
-        CommandLine::Parse(QCoreApplication::arguments().mid(1), QDate::currentDate(), error);
+int RunCommandLine(const QString &program, Console &console)
+{
+    const Result<TCommandLine> line =
+        CommandLine::Parse(QCoreApplication::arguments().mid(1), QDate::currentDate());
     if (!line) {
         // The arguments are shown as the fetch output shows texts: no control character
         // of theirs reaches the terminal.
-        console.Error(
-            TerminalText::Printable(QStringLiteral("%1: %2 (see %1 --help)").arg(program, error)));
+        console.Error(TerminalText::Printable(
+            QStringLiteral("%1: %2 (see %1 --help)").arg(program, line.error())));
         return Command::UsageError;
     }
     switch (line->Command) {
@@ -53,6 +46,7 @@ int RunCommandLine(int argc, char *argv[])
     if (!line->SettingsFile.isEmpty())
         paths.SettingsFile = QFileInfo(line->SettingsFile).absoluteFilePath();
     Workspace workspace(paths);
+    QString error;
     if (!workspace.LoadExisting(error)) {
         console.Error(TerminalText::Printable(program + QStringLiteral(": ") + error));
         return Command::UsageError;
@@ -66,4 +60,34 @@ int RunCommandLine(int argc, char *argv[])
                                                            : FetchOutput::TMode::Plain;
     FetchOutput output(console, mode);
     return FetchCommand(workspace, line->First, line->Last, output).Run();
+}
+
+} // namespace
+
+std::optional<int> RunWithoutWindow(int argc, char *argv[])
+{
+    const bool command = CommandLine::IsCommand(argc, argv);
+    if (!command) {
+        QStringList args;
+        for (int i = 1; i < argc; ++i)
+            args.append(QString::fromLocal8Bit(argv[i]));
+        if (CommandLine::HasDisplay(args, QProcessEnvironment::systemEnvironment()))
+            return std::nullopt;
+    }
+
+    // A reader that goes away (a closed pipe) ends the output, not the process: a
+    // transfer under way still removes its work file.
+    std::signal(SIGPIPE, SIG_IGN);
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationVersion(QStringLiteral(QUORVIN_VERSION));
+    const QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    Console console;
+    if (command)
+        return RunCommandLine(program, console);
+    // Qt would abort with several lines of its own.
+    console.Error(QStringLiteral("%1: no display to open the window on (DISPLAY and "
+                                 "WAYLAND_DISPLAY are unset); %1 fetch works without one, "
+                                 "see %1 --help")
+                      .arg(program));
+    return Command::UsageError;
 }

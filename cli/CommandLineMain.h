@@ -1,5 +1,10 @@
 #pragma once
 
-// Runs the command that the arguments name, without any display: a QCoreApplication
-// only. Gives the process's exit code. The settings file is only read.
-int RunCommandLine(int argc, char *argv[]);
+#include <optional>
+
+// Decides, before any application object exists, whether the window opens. When the
+// arguments name a command, runs it without any display (a QCoreApplication only; the
+// settings file is only read); when they are refused, or no display is there for the
+// window, says so in one line on standard error. Gives the process's exit code then;
+// nothing when the window is to open.
+std::optional<int> RunWithoutWindow(int argc, char *argv[]);

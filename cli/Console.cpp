@@ -5,9 +5,21 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-Console::Console(std::FILE *out, std::FILE *err) : Console(out, err, ::isatty(::fileno(out)) == 1)
+namespace {
+
+// A terminal that shows escape sequences as text, as Emacs's shell buffer and many
+// build consoles do, says so with TERM=dumb.
+bool TakesEscapes(std::FILE *out)
 {
+    return ::isatty(::fileno(out)) == 1 && qgetenv("TERM") != "dumb";
 }
+
+// Back to the start of the live line, cleared to its end.
+const QLatin1String EraseLiveLine("\r\x1b[K");
+
+} // namespace
+
+Console::Console(std::FILE *out, std::FILE *err) : Console(out, err, TakesEscapes(out)) {}
 
 Console::Console(std::FILE *out, std::FILE *err, bool terminal)
     : m_out(out), m_err(err), m_terminal(terminal)
@@ -16,7 +28,9 @@ Console::Console(std::FILE *out, std::FILE *err, bool terminal)
 
 Console::~Console()
 {
-    EndLiveLine();
+    // The last state of the live line stays in view.
+    if (m_live)
+        Write(m_out, QStringLiteral("\n"));
 }
 
 int Console::Columns() const
@@ -29,13 +43,9 @@ int Console::Columns() const
 
 void Console::Print(const QString &line)
 {
-    if (m_live) {
-        // The finished line takes the live line's place.
-        Write(m_out, QStringLiteral("\r\x1b[K") + line + u'\n');
-        m_live = false;
-        return;
-    }
-    Write(m_out, line + u'\n');
+    // The finished line takes the live line's place.
+    Write(m_out, (m_live ? QString(EraseLiveLine) : QString()) + line + u'\n');
+    m_live = false;
 }
 
 void Console::Show(const QString &line)
@@ -50,16 +60,11 @@ void Console::Show(const QString &line)
 
 void Console::Error(const QString &line)
 {
-    EndLiveLine();
+    if (m_live) {
+        Write(m_out, EraseLiveLine);
+        m_live = false;
+    }
     Write(m_err, line + u'\n');
-}
-
-void Console::EndLiveLine()
-{
-    if (!m_live)
-        return;
-    Write(m_out, QStringLiteral("\n"));
-    m_live = false;
 }
 
 void Console::Write(std::FILE *stream, const QString &text)

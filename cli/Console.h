@@ -4,21 +4,22 @@
 
 #include <cstdio>
 
-// The command line's output: finished lines on standard output, messages on standard
-// error, and on a terminal one live line that the next output replaces. Every line is
-// flushed at once, so a log shows it even if the process is stopped. A reader that went
-// away (a closed pipe) costs nothing but the output.
+// The command line's output: results on standard output, errors and failures on standard
+// error, and on a terminal one live line that the next output replaces. Only that live
+// line writes escape sequences. Every line is flushed at once, so a log shows it even if
+// the process is stopped. A reader that went away (a closed pipe) costs nothing but the
+// output.
 class Console
 {
 public:
-    // Standard output counts as a terminal when it is one.
+    // Standard output counts as a terminal when it is one and TERM is not "dumb".
     Console(std::FILE *out = stdout, std::FILE *err = stderr);
     Console(std::FILE *out, std::FILE *err, bool terminal);
     ~Console();
     Console(const Console &) = delete;
     Console &operator=(const Console &) = delete;
 
-    // True when standard output is a terminal.
+    // True when standard output is a terminal that takes escape sequences.
     bool IsTerminal() const { return m_terminal; }
     // The terminal's width in columns; 80 when it does not say.
     int Columns() const;
@@ -27,11 +28,11 @@ public:
     void Print(const QString &line);
     // On a terminal: shows `line` in place of the live line, cut to the terminal's width.
     void Show(const QString &line);
-    // A message on standard error.
+    // A message or a failure on standard error; on a terminal it takes the live line's
+    // place.
     void Error(const QString &line);
 
 private:
-    void EndLiveLine();
     void Write(std::FILE *stream, const QString &text);
 
     std::FILE *m_out;

@@ -62,9 +62,11 @@ void FetchOutput::RowFinished(QDate date, const QString &title, const QString &e
                               const QString &result, bool stored)
 {
     m_liveLabel.clear();
-    if (m_mode == TMode::Quiet && stored)
-        return;
-    m_console.Print(RowLine(m_mode, date, title, expansion, result));
+    const QString line = RowLine(m_mode, date, title, expansion, result);
+    if (!stored)
+        m_console.Error(line);
+    else if (m_mode != TMode::Quiet)
+        m_console.Print(line);
 }
 
 void FetchOutput::Message(const QString &text)

@@ -10,8 +10,9 @@ class Console;
 
 // What a fetch shows of its work. On a terminal: one line per file, which shows a live bar
 // while the file arrives and its result once it is done. Otherwise one plain line per
-// finished file, its fields separated by tabs. Quiet: the lines of failed files only.
-// Messages go to standard error in every mode.
+// finished file, its fields separated by tabs. The lines of stored files go to standard
+// output; those of failed files, and messages, to standard error. Quiet: standard error
+// only, without warnings.
 class FetchOutput
 {
 public:

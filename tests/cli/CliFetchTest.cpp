@@ -37,6 +37,29 @@ QStringList With(const QStringList &args, const CliFixture &fx)
     return args + QStringList{QStringLiteral("--settings"), fx.SettingsFile()};
 }
 
+// 40 KB in ten pieces over about half a second: long enough for a live bar.
+void AddSlowReply(ScriptedServer &server)
+{
+    server.AddReply(ServerScript()
+                        .Send("HTTP/1.0 200 OK\r\nContent-Length: 40960\r\n\r\n")
+                        .SendChunks(QByteArray(40960, 'x'), 4096, 50));
+}
+
+// Runs the program on a terminal of its own, which script (util-linux) gives it; Out is
+// what the terminal showed, standard output and error together.
+TCliResult RunOnATerminal(const CliFixture &fx, const QStringList &args,
+                          const QProcessEnvironment &env = {})
+{
+    QString command = QLatin1Char('\'') + QString::fromUtf8(QUARVIN_EXE) + QLatin1Char('\'');
+    for (const QString &arg : args)
+        command += QStringLiteral(" '") + arg + QLatin1Char('\'');
+    const std::unique_ptr<QProcess> process =
+        fx.Start({QStringLiteral("-qec"), command, QStringLiteral("/dev/null")},
+                 QStringLiteral("/usr/bin/script"), env);
+    process->closeWriteChannel();
+    return CliFixture::Wait(*process);
+}
+
 } // namespace
 
 // The command line's fetch and list, run as the real program against a scripted server.
@@ -50,6 +73,8 @@ private Q_SLOTS:
     void aFileThatCannotBeStoredEndsTheFetch();
     void usageErrorsEndWithExitCodeTwo_data();
     void usageErrorsEndWithExitCodeTwo();
+    void shortFormsActAsTheLongOnes_data();
+    void shortFormsActAsTheLongOnes();
     void stopSignalsEndTheTransferAtOnce_data();
     void stopSignalsEndTheTransferAtOnce();
     void aFetchRemovesWorkFilesNoRunningFetchHolds();
@@ -59,6 +84,7 @@ private Q_SLOTS:
     void listFindsTheSettingsAsTheWindowDoes_data();
     void listFindsTheSettingsAsTheWindowDoes();
     void showsALiveBarOnATerminal();
+    void writesNoEscapeSequenceToADumbTerminal();
 };
 
 void CliFetchTest::fetchesTheDueMissingRowsOfADate()
@@ -104,16 +130,19 @@ void CliFetchTest::failedFilesEndWithExitCodeOne_data()
     QTest::addColumn<bool>("refused");
     QTest::addColumn<QStringList>("extra");
     QTest::addColumn<QByteArray>("out");
+    QTest::addColumn<QByteArray>("err");
 
+    // Results on standard output, failures on standard error.
     QTest::newRow("a refused login is reported and the next file still fetched")
-        << false << QStringList()
-        << QByteArray("2000-05-14\tA\ta/A20000514.txt\tUnauthorized\n"
-                      "2000-05-14\tB\tb/B20000514.txt\tOK\n");
-    QTest::newRow("quiet prints the failures only")
-        << false << QStringList{QStringLiteral("--quiet")}
+        << false << QStringList() << QByteArray("2000-05-14\tB\tb/B20000514.txt\tOK\n")
         << QByteArray("2000-05-14\tA\ta/A20000514.txt\tUnauthorized\n");
+    QTest::newRow("quiet prints the failures only")
+        << false << QStringList{QStringLiteral("--quiet")} << QByteArray()
+        << QByteArray("2000-05-14\tA\ta/A20000514.txt\tUnauthorized\n");
+    QTest::newRow("-q as --quiet") << false << QStringList{QStringLiteral("-q")} << QByteArray()
+                                   << QByteArray("2000-05-14\tA\ta/A20000514.txt\tUnauthorized\n");
     QTest::newRow("a refused connection fails every file")
-        << true << QStringList()
+        << true << QStringList() << QByteArray()
         << QByteArray("2000-05-14\tA\ta/A20000514.txt\tConnection refused (Error #111)\n"
                       "2000-05-14\tB\tb/B20000514.txt\tConnection refused (Error #111)\n");
 }
@@ -123,6 +152,7 @@ void CliFetchTest::failedFilesEndWithExitCodeOne()
     QFETCH(bool, refused);
     QFETCH(QStringList, extra);
     QFETCH(QByteArray, out);
+    QFETCH(QByteArray, err);
     ScriptedServer server;
     QVERIFY(server.Listen());
     server.AddReply(ServerScript().Send(Reply("HTTP/1.0 401 Unauthorized", "no")));
@@ -136,6 +166,7 @@ void CliFetchTest::failedFilesEndWithExitCodeOne()
     const TCliResult r = fx.Run(With(FetchSunday + extra, fx));
     QVERIFY(r.Finished);
     QCOMPARE(r.Out, out);
+    QCOMPARE(r.Err, err);
     QCOMPARE(r.ExitCode, 1);
     QVERIFY(!fx.Saved().contains(QStringLiteral("A20000514.txt")));
 }
@@ -158,12 +189,13 @@ void CliFetchTest::aFileThatCannotBeStoredEndsTheFetch()
     QVERIFY(r.Finished);
     QCOMPARE(r.ExitCode, 1);
     // Neither the next file nor the next date is tried.
-    QCOMPARE(
-        r.Out,
-        QByteArray("2000-05-14\tA\ta/A20000514.txt\tSystem Error: No such file or directory\n"));
-    QVERIFY2(r.Err.startsWith("quarvin: ") && r.Err.count('\n') == 1 &&
-                 r.Err.contains(QFile::encodeName(fx.SaveDir())),
+    QCOMPARE(r.Out, QByteArray());
+    const QList<QByteArray> err = r.Err.split('\n');
+    QCOMPARE(err.size(), 3);
+    QCOMPARE(err[0], "2000-05-14\tA\ta/A20000514.txt\tSystem Error: No such file or directory");
+    QVERIFY2(err[1].startsWith("quarvin: ") && err[1].contains(QFile::encodeName(fx.SaveDir())),
              r.Err.constData());
+    QCOMPARE(err[2], QByteArray());
     QCOMPARE(server.Connections(), 0);
 }
 
@@ -190,6 +222,25 @@ void CliFetchTest::usageErrorsEndWithExitCodeTwo_data()
         << QStringLiteral("save: Is a directory");
     QTest::newRow("an unknown command")
         << QStringList{QStringLiteral("get")} << QStringLiteral("unknown command get");
+    QTest::newRow("an unknown short option without a command")
+        << QStringList{QStringLiteral("-x")} << QStringLiteral("unknown option -x");
+    QTest::newRow("an unknown long option without a command")
+        << QStringList{QStringLiteral("--bogus")} << QStringLiteral("unknown option --bogus");
+    QTest::newRow("an unknown short option of a command")
+        << QStringList{QStringLiteral("fetch"), QStringLiteral("-x")}
+        << QStringLiteral("unknown option -x for fetch");
+    QTest::newRow("an unknown option after Qt's own")
+        << QStringList{QStringLiteral("-style"), QStringLiteral("Fusion"), QStringLiteral("-x")}
+        << QStringLiteral("unexpected argument -x after the window's options");
+    // The fixture's environment has no display: the window cannot open.
+    const QString noDisplay = QStringLiteral(
+        "no display to open the window on (DISPLAY and WAYLAND_DISPLAY are unset); quarvin "
+        "fetch works without one");
+    QTest::newRow("the window without a display") << QStringList{} << noDisplay;
+    QTest::newRow("the window with Qt's options and without a display")
+        << QStringList{QStringLiteral("-style"), QStringLiteral("Fusion")} << noDisplay;
+    QTest::newRow("the window on X without a display")
+        << QStringList{QStringLiteral("-platform"), QStringLiteral("xcb")} << noDisplay;
     QTest::newRow("a password on the command line")
         << QStringList{QStringLiteral("fetch"), QStringLiteral("--password"),
                        QStringLiteral("secret")}
@@ -240,6 +291,37 @@ void CliFetchTest::usageErrorsEndWithExitCodeTwo()
     QCOMPARE(server.Connections(), 0);
 }
 
+void CliFetchTest::shortFormsActAsTheLongOnes_data()
+{
+    QTest::addColumn<QStringList>("shortForm");
+    QTest::addColumn<QStringList>("longForm");
+    QTest::addColumn<QByteArray>("out"); // how the output starts
+    QTest::newRow("-h") << QStringList{QStringLiteral("-h")}
+                        << QStringList{QStringLiteral("--help")} << QByteArray("usage: quarvin\n");
+    QTest::newRow("-h after a command")
+        << QStringList{QStringLiteral("list"), QStringLiteral("-h")}
+        << QStringList{QStringLiteral("list"), QStringLiteral("--help")}
+        << QByteArray("usage: quarvin\n");
+    QTest::newRow("-V") << QStringList{QStringLiteral("-V")}
+                        << QStringList{QStringLiteral("--version")} << QByteArray("quarvin 1.");
+}
+
+void CliFetchTest::shortFormsActAsTheLongOnes()
+{
+    QFETCH(QStringList, shortForm);
+    QFETCH(QStringList, longForm);
+    QFETCH(QByteArray, out);
+    CliFixture fx;
+    const TCliResult s = fx.Run(shortForm);
+    const TCliResult l = fx.Run(longForm);
+    QVERIFY(s.Finished && l.Finished);
+    QCOMPARE(s.ExitCode, 0);
+    QVERIFY2(s.Out.startsWith(out), s.Out.constData());
+    QCOMPARE(s.Err, QByteArray());
+    QCOMPARE(s.Out, l.Out);
+    QCOMPARE(l.ExitCode, 0);
+}
+
 void CliFetchTest::stopSignalsEndTheTransferAtOnce_data()
 {
     QTest::addColumn<int>("signal");
@@ -275,7 +357,8 @@ void CliFetchTest::stopSignalsEndTheTransferAtOnce()
     QCOMPARE(r.ExitCode, exitCode);
     QCOMPARE(fx.Saved(), QStringList());
     QCOMPARE(server.Connections(), 1);
-    QCOMPARE(r.Out, QByteArray("2000-05-14\tA\ta/A20000514.txt\tConnection aborted on request\n"));
+    QCOMPARE(r.Out, QByteArray());
+    QCOMPARE(r.Err, QByteArray("2000-05-14\tA\ta/A20000514.txt\tConnection aborted on request\n"));
 }
 
 void CliFetchTest::aFetchRemovesWorkFilesNoRunningFetchHolds()
@@ -434,24 +517,14 @@ void CliFetchTest::showsALiveBarOnATerminal()
 {
     if (!QFileInfo(QStringLiteral("/usr/bin/script")).isExecutable())
         QSKIP("script (util-linux) is not installed");
-    // 40 KB in ten pieces over about half a second.
     ScriptedServer server;
     QVERIFY(server.Listen());
-    server.AddReply(ServerScript()
-                        .Send("HTTP/1.0 200 OK\r\nContent-Length: 40960\r\n\r\n")
-                        .SendChunks(QByteArray(40960, 'x'), 4096, 50));
+    AddSlowReply(server);
     CliFixture fx;
     QVERIFY(CliFixture::Write(fx.SettingsFile(),
                               fx.Settings(server.Url("/"), {{"A", "a/A%0D.txt", "1111111"}})));
 
-    // script gives the program a terminal of its own and copies what it shows.
-    const QString command = QStringLiteral("'%1' fetch --date 2000-05-14 --settings '%2'")
-                                .arg(QString::fromUtf8(QUARVIN_EXE), fx.SettingsFile());
-    const std::unique_ptr<QProcess> process =
-        fx.Start({QStringLiteral("-qec"), command, QStringLiteral("/dev/null")},
-                 QStringLiteral("/usr/bin/script"));
-    process->closeWriteChannel();
-    const TCliResult r = CliFixture::Wait(*process);
+    const TCliResult r = RunOnATerminal(fx, With(FetchSunday, fx));
     QVERIFY(r.Finished);
     QCOMPARE(r.ExitCode, 0);
     // The line first shows the file, then its bar, and ends with the result in its place.
@@ -460,6 +533,31 @@ void CliFetchTest::showsALiveBarOnATerminal()
     QVERIFY2(r.Out.contains(label + "  [##"), r.Out.constData());
     QVERIFY2(r.Out.contains("/40KB"), r.Out.constData());
     QVERIFY2(r.Out.endsWith("\r\x1b[K" + label + "  OK\r\n"), r.Out.constData());
+}
+
+void CliFetchTest::writesNoEscapeSequenceToADumbTerminal()
+{
+    if (!QFileInfo(QStringLiteral("/usr/bin/script")).isExecutable())
+        QSKIP("script (util-linux) is not installed");
+    // A file that arrives slowly enough for a bar, then one that fails.
+    ScriptedServer server;
+    QVERIFY(server.Listen());
+    AddSlowReply(server);
+    server.AddReply(ServerScript().Send(Reply("HTTP/1.0 404 Not Found", "no")));
+    CliFixture fx;
+    QVERIFY(CliFixture::Write(fx.SettingsFile(),
+                              fx.Settings(server.Url("/"), {{"A", "a/A%0D.txt", "1111111"},
+                                                            {"B", "b/B%0D.txt", "1111111"}})));
+    QProcessEnvironment env = fx.Environment();
+    env.insert(QStringLiteral("TERM"), QStringLiteral("dumb"));
+
+    const TCliResult r = RunOnATerminal(fx, With(FetchSunday, fx), env);
+    QVERIFY(r.Finished);
+    QCOMPARE(r.ExitCode, 1);
+    // The plain lines, as into a pipe; the terminal ends each with CR LF.
+    QCOMPARE(r.Out, QByteArray("2000-05-14\tA\ta/A20000514.txt\tOK\r\n"
+                               "2000-05-14\tB\tb/B20000514.txt\tNot Found\r\n"));
+    QVERIFY(!r.Out.contains('\x1b'));
 }
 
 QTEST_GUILESS_MAIN(CliFetchTest)

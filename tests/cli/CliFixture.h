@@ -99,13 +99,14 @@ public:
                                          QDir::Name);
     }
 
-    // Starts the program; the caller keeps the event loop running (servers of the test
-    // run on it) until it ends.
+    // Starts the program, in `env` when one is given; the caller keeps the event loop
+    // running (servers of the test run on it) until it ends.
     std::unique_ptr<QProcess> Start(const QStringList &args,
-                                    const QString &program = QString::fromUtf8(QUARVIN_EXE)) const
+                                    const QString &program = QString::fromUtf8(QUARVIN_EXE),
+                                    const QProcessEnvironment &env = {}) const
     {
         auto process = std::make_unique<QProcess>();
-        process->setProcessEnvironment(Environment());
+        process->setProcessEnvironment(env.isEmpty() ? Environment() : env);
         process->setWorkingDirectory(m_dir.path());
         process->start(program, args);
         if (!process->waitForStarted(Patience))

@@ -103,7 +103,8 @@ private Q_SLOTS:
         const TCliResult r = fx.Run(Args(fx, {QStringLiteral("--quiet"), QStringLiteral("--date"),
                                               QStringLiteral("2000-05-14")}));
         QVERIFY(r.Finished);
-        QCOMPARE(r.Out, QByteArray("2000-05-14\tA\ta/A20000514.txt\tUnauthorized\n"));
+        QCOMPARE(r.Out, QByteArray());
+        QCOMPARE(r.Err, QByteArray("2000-05-14\tA\ta/A20000514.txt\tUnauthorized\n"));
         QCOMPARE(r.ExitCode, 1);
         QCOMPARE(fx.Saved(), QStringList());
         // The password is never shown.

@@ -24,6 +24,18 @@ private Q_SLOTS:
             << QStringList{QStringLiteral("fech")} << true;
         QTest::newRow("a double-dash option") << QStringList{QStringLiteral("--version")} << true;
         QTest::newRow("-h") << QStringList{QStringLiteral("-h")} << true;
+        QTest::newRow("-V") << QStringList{QStringLiteral("-V")} << true;
+        QTest::newRow("an unknown short option, to be refused")
+            << QStringList{QStringLiteral("-x")} << true;
+        QTest::newRow("Qt's option with its value joined")
+            << QStringList{QStringLiteral("-style=Fusion"), QStringLiteral("-reverse")} << false;
+        QTest::newRow("an unknown option after Qt's own, to be refused")
+            << QStringList{QStringLiteral("-style"), QStringLiteral("Fusion"), QStringLiteral("-x")}
+            << true;
+        QTest::newRow("a command after Qt's own options, to be refused")
+            << QStringList{QStringLiteral("-platform"), QStringLiteral("offscreen"),
+                           QStringLiteral("fetch")}
+            << true;
     }
 
     void commandOrWindow()
@@ -104,6 +116,14 @@ private Q_SLOTS:
             << int(C::Help) << QDate() << QDate() << QString() << false;
         QTest::newRow("--version") << QStringList{QStringLiteral("--version")} << int(C::Version)
                                    << QDate() << QDate() << QString() << false;
+        QTest::newRow("-q for --quiet")
+            << QStringList{QStringLiteral("fetch"), QStringLiteral("-q")} << int(C::Fetch) << Today
+            << Today << QString() << true;
+        QTest::newRow("-h after a command")
+            << QStringList{QStringLiteral("list"), QStringLiteral("-h")} << int(C::Help) << QDate()
+            << QDate() << QString() << false;
+        QTest::newRow("-V") << QStringList{QStringLiteral("-V")} << int(C::Version) << QDate()
+                            << QDate() << QString() << false;
     }
 
     void parsesCommands()
@@ -114,9 +134,8 @@ private Q_SLOTS:
         QFETCH(QDate, last);
         QFETCH(QString, settings);
         QFETCH(bool, quiet);
-        QString error;
-        const std::optional<TCommandLine> line = CommandLine::Parse(args, Today, error);
-        QVERIFY2(line, qPrintable(error));
+        const Result<TCommandLine> line = CommandLine::Parse(args, Today);
+        QVERIFY2(line, qPrintable(line.error()));
         QCOMPARE(int(line->Command), command);
         if (first.isValid()) {
             QCOMPARE(line->First, first);
@@ -167,15 +186,108 @@ private Q_SLOTS:
         QTest::newRow("arguments after --version")
             << QStringList{QStringLiteral("--version"), QStringLiteral("x")}
             << QStringLiteral("--version takes no arguments");
+        QTest::newRow("arguments after -V")
+            << QStringList{QStringLiteral("-V"), QStringLiteral("-q")}
+            << QStringLiteral("-V takes no arguments");
+        QTest::newRow("an unknown short option without a command")
+            << QStringList{QStringLiteral("-x")} << QStringLiteral("unknown option -x");
+        QTest::newRow("a short option of fetch without a command")
+            << QStringList{QStringLiteral("-q")} << QStringLiteral("unknown option -q");
+        QTest::newRow("an unknown short option of a command")
+            << QStringList{QStringLiteral("fetch"), QStringLiteral("-d")}
+            << QStringLiteral("unknown option -d for fetch");
+        QTest::newRow("-q is fetch's only")
+            << QStringList{QStringLiteral("list"), QStringLiteral("-q")}
+            << QStringLiteral("unknown option -q for list");
+        QTest::newRow("the short and the long form together")
+            << QStringList{QStringLiteral("fetch"), QStringLiteral("--quiet"), QStringLiteral("-q")}
+            << QStringLiteral("-q given twice");
+        QTest::newRow("a short form takes no joined value")
+            << QStringList{QStringLiteral("fetch"), QStringLiteral("-q=1")}
+            << QStringLiteral("unknown option -q=1 for fetch");
+        QTest::newRow("an unknown option after Qt's own")
+            << QStringList{QStringLiteral("-style"), QStringLiteral("Fusion"),
+                           QStringLiteral("--bogus")}
+            << QStringLiteral("unexpected argument --bogus after the window's options");
     }
 
     void refusesWhatItCannotMeanWithOneLine()
     {
         QFETCH(QStringList, args);
         QFETCH(QString, error);
-        QString message;
-        QVERIFY(!CommandLine::Parse(args, Today, message));
-        QCOMPARE(message, error);
+        const Result<TCommandLine> line = CommandLine::Parse(args, Today);
+        QVERIFY(!line);
+        QCOMPARE(line.error(), error);
+    }
+
+    void windowNeedsADisplayOrAPlatformWithoutOne_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QStringList>("environment"); // NAME=value
+        QTest::addColumn<bool>("display");
+        QTest::newRow("nothing at all") << QStringList{} << QStringList{} << false;
+        QTest::newRow("an empty DISPLAY")
+            << QStringList{} << QStringList{QStringLiteral("DISPLAY=")} << false;
+        QTest::newRow("X") << QStringList{} << QStringList{QStringLiteral("DISPLAY=:0")} << true;
+        QTest::newRow("Wayland") << QStringList{}
+                                 << QStringList{QStringLiteral("WAYLAND_DISPLAY=wayland-0")}
+                                 << true;
+        QTest::newRow("offscreen, as the tests run the window")
+            << QStringList{} << QStringList{QStringLiteral("QT_QPA_PLATFORM=offscreen")} << true;
+        QTest::newRow("vnc with its options")
+            << QStringList{} << QStringList{QStringLiteral("QT_QPA_PLATFORM=vnc:size=800x600")}
+            << true;
+        QTest::newRow("X, then offscreen when X fails")
+            << QStringList{} << QStringList{QStringLiteral("QT_QPA_PLATFORM=xcb;offscreen")}
+            << true;
+        QTest::newRow("X asked for without a display")
+            << QStringList{} << QStringList{QStringLiteral("QT_QPA_PLATFORM=xcb")} << false;
+        QTest::newRow("-platform offscreen")
+            << QStringList{QStringLiteral("-platform"), QStringLiteral("offscreen")}
+            << QStringList{} << true;
+        QTest::newRow("-platform xcb over an offscreen environment")
+            << QStringList{QStringLiteral("-platform"), QStringLiteral("xcb")}
+            << QStringList{QStringLiteral("QT_QPA_PLATFORM=offscreen")} << false;
+        QTest::newRow("-display") << QStringList{QStringLiteral("-display"), QStringLiteral(":1")}
+                                  << QStringList{} << true;
+    }
+
+    void windowNeedsADisplayOrAPlatformWithoutOne()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QStringList, environment);
+        QFETCH(bool, display);
+        QProcessEnvironment env;
+        for (const QString &entry : std::as_const(environment))
+            env.insert(entry.section(u'=', 0, 0), entry.section(u'=', 1));
+        QCOMPARE(CommandLine::HasDisplay(args, env), display);
+    }
+
+    // The lines under the synopsis come from the option tables.
+    void usageReadsAsWritten()
+    {
+        QCOMPARE(
+            CommandLine::Usage(QStringLiteral("quarvin")),
+            QStringLiteral(
+                "usage: quarvin\n"
+                "       quarvin fetch [--date YYYY-MM-DD | --from YYYY-MM-DD [--to YYYY-MM-DD]]\n"
+                "              [--settings FILE] [-q | --quiet]\n"
+                "       quarvin list [--date YYYY-MM-DD] [--settings FILE]\n"
+                "       quarvin -h | --help | -V | --version\n"
+                "\n"
+                "Without arguments the window opens. The commands need no display.\n"
+                "\n"
+                "  fetch       fetch every file due on the date and not yet in the save folder;\n"
+                "              with --from/--to every date in turn (--to defaults to today)\n"
+                "  list        show the rows for the date: status, data name, URL\n"
+                "  --date      the provision date (default: today)\n"
+                "  --settings  the settings file (default: as the window finds it); only read\n"
+                "  --quiet     print failures only\n"
+                "\n"
+                "Exit status: 0 every due file is there, 1 a file failed, 2 usage error, bad "
+                "date,\n"
+                "unreadable settings or no display for the window, 128 + n after signal n\n"
+                "(130 Ctrl-C, 143 SIGTERM).\n"));
     }
 };
 

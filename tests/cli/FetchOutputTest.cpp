@@ -136,21 +136,36 @@ private Q_SLOTS:
         QCOMPARE(c.Err(), QByteArray());
     }
 
+    void aFailureTakesTheLiveLinesPlaceOnStandardError()
+    {
+        CapturedConsole c(true);
+        FetchOutput output(*c.console, FetchOutput::TMode::Terminal, [] { return qint64(0); });
+        output.RowStarted(Sunday, QStringLiteral("A"), QStringLiteral("A.txt"));
+        output.RowFinished(Sunday, QStringLiteral("A"), QStringLiteral("A.txt"),
+                           QStringLiteral("Not Found"), false);
+        // The live line is cleared, not left behind without its result.
+        QCOMPARE(c.Out(), QByteArray("\r2000-05-14  A  A.txt\x1b[K\r\x1b[K"));
+        QCOMPARE(c.Err(), QByteArray("2000-05-14  A  A.txt  Not Found\n"));
+    }
+
     void quietAndPlainShowNoBar_data()
     {
         QTest::addColumn<int>("mode");
         QTest::addColumn<QByteArray>("out");
-        QTest::newRow("plain: every finished file")
-            << int(FetchOutput::TMode::Plain)
-            << QByteArray("2000-05-14\tA\tA.txt\tOK\n2000-05-14\tB\tB.txt\tUnauthorized\n");
-        QTest::newRow("quiet: the failures only")
-            << int(FetchOutput::TMode::Quiet) << QByteArray("2000-05-14\tB\tB.txt\tUnauthorized\n");
+        QTest::addColumn<QByteArray>("err");
+        QTest::newRow("plain: results out, failures and messages to stderr")
+            << int(FetchOutput::TMode::Plain) << QByteArray("2000-05-14\tA\tA.txt\tOK\n")
+            << QByteArray("2000-05-14\tB\tB.txt\tUnauthorized\na message\n");
+        QTest::newRow("quiet: the failures only, on stderr")
+            << int(FetchOutput::TMode::Quiet) << QByteArray()
+            << QByteArray("2000-05-14\tB\tB.txt\tUnauthorized\na message\n");
     }
 
     void quietAndPlainShowNoBar()
     {
         QFETCH(int, mode);
         QFETCH(QByteArray, out);
+        QFETCH(QByteArray, err);
         // Even on a terminal.
         CapturedConsole c(true);
         FetchOutput output(*c.console, FetchOutput::TMode(mode), [] { return qint64(1000); });
@@ -163,7 +178,7 @@ private Q_SLOTS:
                            QStringLiteral("Unauthorized"), false);
         output.Message(QStringLiteral("a message"));
         QCOMPARE(c.Out(), out);
-        QCOMPARE(c.Err(), QByteArray("a message\n"));
+        QCOMPARE(c.Err(), err);
     }
 };
 
