@@ -17,9 +17,9 @@ void ProgressPanel::Paint(QPainter &painter, const QRect &rect, const QColor &ba
                           const QString &panelText, qint64 receivedBytes, qint64 contentLength)
 {
     painter.fillRect(rect, background);
-    if (panelText.isEmpty() || !HasProgress(receivedBytes, contentLength))
+    if (panelText.isEmpty() || !HasProgress(contentLength))
         return;
-    const TProgressPaint progress = ComputeProgress(receivedBytes, contentLength, rect.width());
+    const TProgressFigures progress = ComputeProgress(receivedBytes, contentLength, rect.width());
     painter.fillRect(QRect(rect.left(), rect.top(), progress.BarWidth, rect.height()),
                      QColor(0, 0, 128));
     painter.setPen(QColor(255, 0, 0));

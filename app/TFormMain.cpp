@@ -4,6 +4,7 @@
 #include "app/AppIdentity.h"
 #include "app/DesignFont.h"
 #include "app/DialogFrame.h"
+#include "app/FetchRowsBinding.h"
 #include "app/GuardedCall.h"
 #include "app/ProgressPanel.h"
 #include "app/TFormCfg.h"
@@ -65,7 +66,7 @@ TFormMain::~TFormMain()
     qApp->disconnect(this);
     m_ui->ListView1->selectionModel()->disconnect(this);
     m_rows->disconnect(this);
-    // The run refers to the rows, the settings and the paths: it goes before them.
+    // The run refers to the settings and the paths: it goes before them.
     m_fetch->disconnect(this);
     delete m_fetch;
     delete m_client;
@@ -148,8 +149,9 @@ void TFormMain::SetUpWidgets()
 
     m_client = new HttpClient(this);
     m_client->setObjectName(QStringLiteral("HttpCli1"));
-    m_fetch = new FetchRun(*m_rows, *m_client, m_workspace.Settings(), m_workspace.Paths(), this);
+    m_fetch = new FetchRun(*m_client, m_workspace.Settings(), m_workspace.Paths(), this);
     m_fetch->setObjectName(QStringLiteral("FetchRun1"));
+    new FetchRowsBinding(*m_rows, *m_fetch, this);
 }
 
 void TFormMain::SetUpActions()
@@ -476,7 +478,7 @@ void TFormMain::ActionExitExecute()
 
 void TFormMain::ActionExecGetExecute()
 {
-    m_fetch->Start();
+    m_fetch->Start(m_rows->Rows());
 }
 
 void TFormMain::ActionCancelExecute()

@@ -13,7 +13,7 @@ namespace {
 // password there must not reach a log.
 QString SiteRootShown(const QByteArray &homeUrl)
 {
-    const THttpTarget t = HttpRequest::ParseUrl(homeUrl).Target;
+    const THttpTarget t = HttpRequest::ParseUrl(homeUrl).value_or({});
     QByteArray shown = (t.Scheme.isEmpty() ? QByteArray("http") : t.Scheme) + "://" + t.Host;
     if (t.Port != 80)
         shown += ':' + QByteArray::number(t.Port);
@@ -24,7 +24,7 @@ QString SiteRootShown(const QByteArray &homeUrl)
 
 FetchCommand::FetchCommand(Workspace &workspace, QDate first, QDate last, FetchOutput &output)
     : m_workspace(workspace), m_date(first), m_last(last), m_output(output),
-      m_run(m_rows, m_client, workspace.Settings(), workspace.Paths())
+      m_run(m_client, workspace.Settings(), workspace.Paths())
 {
     connect(&m_run, &FetchRun::RowStarted, this, &FetchCommand::OnRowStarted);
     connect(&m_run, &FetchRun::BytesReceived, this,
@@ -67,15 +67,15 @@ void FetchCommand::StartDate()
         return;
     }
     m_startedRow = -1;
-    m_rows.SetRows(m_workspace.RowsFor(m_date));
+    m_rows = m_workspace.RowsFor(m_date);
     // A date with nothing to fetch ends its run before Start returns.
-    m_run.Start();
+    m_run.Start(m_rows);
 }
 
 void FetchCommand::OnRowStarted(int row)
 {
     m_startedRow = row;
-    const TListRow &r = m_rows.Row(row);
+    const TListRow &r = m_rows.at(row);
     m_output.RowStarted(m_date, SjisCodec::ToUnicode(r.Title), SjisCodec::ToUnicode(r.Expansion));
 }
 
@@ -94,7 +94,7 @@ void FetchCommand::OnRunEnded(const QString &failure)
         m_failed = true;
         // A row cut short by the failure shows it as its result; otherwise it is a
         // message of its own.
-        if (m_startedRow >= 0 && m_startedRow < m_rows.Count())
+        if (m_startedRow >= 0 && m_startedRow < m_rows.size())
             PrintRow(m_startedRow, failure, false);
         else
             m_output.Message(QCoreApplication::applicationName() + QStringLiteral(": ") + failure);
@@ -122,7 +122,7 @@ void FetchCommand::OnStop(int signal)
 
 void FetchCommand::PrintRow(int row, const QString &result, bool stored)
 {
-    const TListRow &r = m_rows.Row(row);
+    const TListRow &r = m_rows.at(row);
     m_output.RowFinished(m_date, SjisCodec::ToUnicode(r.Title), SjisCodec::ToUnicode(r.Expansion),
                          result, stored);
 }

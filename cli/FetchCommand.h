@@ -4,7 +4,7 @@
 #include "cli/StopSignals.h"
 #include "fetch/FetchRun.h"
 #include "fetch/HttpClient.h"
-#include "list/RowsModel.h"
+#include "list/ListRows.h"
 
 #include <QDate>
 #include <QEventLoop>
@@ -41,7 +41,7 @@ private:
     QDate m_date;
     QDate m_last;
     FetchOutput &m_output;
-    RowsModel m_rows;
+    QList<TListRow> m_rows; // the rows of m_date, as the run was given them
     HttpClient m_client;
     FetchRun m_run;
     StopSignals m_stopSignals;

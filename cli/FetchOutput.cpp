@@ -29,7 +29,7 @@ QString FetchOutput::ProgressText(qint64 received, qint64 total)
 {
     if (total <= 0)
         return QStringLiteral("%1KB").arg(received / 1024);
-    const TProgressPaint progress = ComputeProgress(received, total, BarCells);
+    const TProgressFigures progress = ComputeProgress(received, total, BarCells);
     const int cells = qBound(0, progress.BarWidth, BarCells);
     return u'[' + QString(cells, u'#') + QString(BarCells - cells, u' ') + QStringLiteral("]  ") +
            progress.Text;

@@ -2,7 +2,6 @@
 
 #include "fetch/HttpClient.h"
 #include "fetch/SaveFolderFile.h"
-#include "list/RowsModel.h"
 #include "settings/Settings.h"
 #include "util/AppPaths.h"
 #include "util/SjisCodec.h"
@@ -15,8 +14,6 @@ const QByteArray ResultOk = "OK";
 const QByteArray ResultUrlError = "URL Error";
 const QByteArray ResultSystemError = "System Error";
 const QByteArray ResultInvalidName = "Invalid file name";
-// "取得中" in Shift-JIS
-const QByteArray Fetching = "\x8e\xe6\x93\xbe\x92\x86";
 
 // Why the file name of a row can never be stored in `folder`, or empty when it can:
 // told before anything is fetched, so that no file is fetched with the member's
@@ -44,11 +41,11 @@ QByteArray WithReason(const QByteArray &result, const QString &reason)
 
 } // namespace
 
-FetchRun::FetchRun(RowsModel &rows, HttpClient &client, const TSettings &settings,
-                   const TAppPaths &paths, QObject *parent)
-    : QObject(parent), m_rows(rows), m_client(client), m_settings(settings), m_paths(paths)
+FetchRun::FetchRun(HttpClient &client, const TSettings &settings, const TAppPaths &paths,
+                   QObject *parent)
+    : QObject(parent), m_client(client), m_settings(settings), m_paths(paths)
 {
-    connect(&m_client, &HttpClient::DocData, this, &FetchRun::OnDocData);
+    connect(&m_client, &HttpClient::BodyWritten, this, &FetchRun::OnBodyWritten);
     connect(&m_client, &HttpClient::Finished, this, &FetchRun::OnFinished);
 }
 
@@ -67,7 +64,7 @@ QString FetchRun::WorkFilePath() const
     return m_workFile ? m_workFile->Path() : QString();
 }
 
-void FetchRun::Start()
+void FetchRun::Start(QList<TListRow> rows)
 {
     if (m_running)
         return;
@@ -78,11 +75,16 @@ void FetchRun::Start()
     // Work files left by a run that never ended (a crash, a kill, a power cut) go now;
     // those of a run under way elsewhere are held by it, and stay.
     SaveFolderFile::RemoveOrphans(LocalPath(m_settings.SaveDir, {}));
-    Q_EMIT RunStarted();
-    m_rows.ClearResults();
-    m_rowCount = m_rows.Count();
+    m_rows = std::move(rows);
     m_row = -1;
+    Q_EMIT RunStarted();
     NextRow();
+}
+
+void FetchRun::SetTicked(int row, bool ticked)
+{
+    if (m_running && row >= 0 && row < m_rows.size())
+        m_rows[row].Checked = ticked;
 }
 
 void FetchRun::Cancel()
@@ -98,8 +100,8 @@ void FetchRun::Cancel()
 
 void FetchRun::NextRow()
 {
-    while (!m_cancelRequested && ++m_row < qMin(m_rowCount, m_rows.Count())) {
-        const TListRow &row = m_rows.Row(m_row);
+    while (!m_cancelRequested && ++m_row < m_rows.size()) {
+        const TListRow &row = m_rows.at(m_row);
         if (!row.Checked)
             continue;
         const QByteArray expansion = row.Expansion;
@@ -113,7 +115,6 @@ void FetchRun::NextRow()
             FinishRow(WithReason(ResultInvalidName, problem), false);
             continue;
         }
-        m_rows.SetResult(m_row, Fetching);
         m_receivedBytes = 0;
         Q_EMIT RowStarted(m_row);
         // On success OnFinished goes on with the run; on failure it has already ended.
@@ -143,47 +144,45 @@ bool FetchRun::FetchOne(const QByteArray &requestUrl)
     return true;
 }
 
-void FetchRun::OnDocData(qint64 length)
+void FetchRun::OnBodyWritten(qint64 bytes)
 {
     if (!m_running)
         return;
     // The block that meets a cancel is still counted before the abort ends the row.
-    m_receivedBytes += length;
+    m_receivedBytes += bytes;
     Q_EMIT BytesReceived(m_receivedBytes, m_client.ContentLength());
     if (m_cancelRequested && m_client.Busy())
         m_client.Abort();
 }
 
-void FetchRun::OnFinished(const THttpResult &result)
+void FetchRun::OnFinished(const TTransferOutcome &outcome)
 {
     if (!m_running || m_row < 0)
         return;
-    if (result.kind == THttpResult::Kind::Failure) {
+    switch (outcome.Then) {
+    case TTransferOutcome::Next::StoreBody: {
+        QString reason;
+        if (!MoveIntoSaveDir(m_fileName, reason)) {
+            FailToStore(reason);
+            return;
+        }
+        FinishRow(ResultOk, true);
+        break;
+    }
+    case TTransferOutcome::Next::RowFailed:
+        FinishRow(outcome.Message, false);
+        break;
+    case TTransferOutcome::Next::RunEnds:
         // The work file refused the data: a full disk, say. The row tells why.
         if (m_workFile && !m_workFile->WriteError().isEmpty()) {
             const QString reason = m_workFile->WriteError();
             FailToStore(reason);
             return;
         }
-        // Any other failure ends the run; the row keeps "取得中".
+        // Any other failure ends the run; the row stays started, without a result.
         m_cancelRequested = true;
-        EndRun(SjisCodec::ToUnicode(result.Message));
+        EndRun(SjisCodec::ToUnicode(outcome.Message));
         return;
-    }
-    const bool ok = result.kind == THttpResult::Kind::Ok;
-    if (m_row < m_rows.Count()) {
-        if (!ok) {
-            FinishRow(result.Message, false);
-        } else {
-            QString reason;
-            if (!MoveIntoSaveDir(m_fileName, reason)) {
-                FailToStore(reason);
-                return;
-            }
-            m_rows.SetChecked(m_row, false);
-            m_rows.SetCaption(m_row, RowCaption::Fetched());
-            FinishRow(ResultOk, true);
-        }
     }
     DropWorkFile();
     NextRow();
@@ -191,7 +190,6 @@ void FetchRun::OnFinished(const THttpResult &result)
 
 void FetchRun::FinishRow(const QByteArray &result, bool stored)
 {
-    m_rows.SetResult(m_row, result);
     Q_EMIT RowFinished(m_row, result, stored);
 }
 
@@ -225,7 +223,7 @@ bool FetchRun::MoveIntoSaveDir(const QByteArray &fileName, QString &reason)
 void FetchRun::FailToStore(const QString &reason)
 {
     m_cancelRequested = true;
-    if (m_row >= 0 && m_row < m_rows.Count())
+    if (m_row >= 0)
         FinishRow(WithReason(ResultSystemError, reason), false);
     EndRun(QStringLiteral("%1 に保存できません: %2")
                .arg(LocalPath(m_settings.SaveDir, m_fileName), reason));

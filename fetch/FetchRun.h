@@ -1,55 +1,66 @@
 #pragma once
 
+#include "list/ListRows.h"
+
 #include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <memory>
 
 class HttpClient;
 class SaveFolderFile;
-class RowsModel;
 struct TAppPaths;
 struct TSettings;
-struct THttpResult;
+struct TTransferOutcome;
 
 // The batch fetch over the ticked rows: one transfer at a time into a private work
 // file in SaveDir, put in place under the file name by a rename once it is complete.
-// Each row's result text, check box and caption are written into the rows; what happens
-// is reported by the signals below, which each front end shows in its own way.
-// Driven by the client's signals; never waits.
+// The run works on the rows handed to it and changes none of them; what happens is
+// reported by the signals below, which each front end follows in its own way (the window
+// writes the results, ticks and captions into its list). Driven by the client's signals;
+// never waits.
 class FetchRun : public QObject
 {
     Q_OBJECT
 public:
-    FetchRun(RowsModel &rows, HttpClient &client, const TSettings &settings, const TAppPaths &paths,
+    FetchRun(HttpClient &client, const TSettings &settings, const TAppPaths &paths,
              QObject *parent = nullptr);
     ~FetchRun() override;
 
-    // Starts a run over the rows as they are now; does nothing while a run is under way.
-    // First removes the work files that a run which never ended left in the save folder.
-    // A run with nothing to fetch ends before Start returns.
-    void Start();
+    // Starts a run over `rows`, of which it reads each row's tick and expansion only when
+    // it reaches that row; row numbers in the signals are positions in `rows`. Does
+    // nothing while a run is under way. First removes the work files that a run which
+    // never ended left in the save folder. A run with nothing to fetch ends before Start
+    // returns.
+    void Start(QList<TListRow> rows);
+    // A tick changed (by hand) while the run is under way: it counts if the run has not
+    // reached row `row` yet. Does nothing when no run is under way or `row` is none of
+    // its rows.
+    void SetTicked(int row, bool ticked);
     // Ends the run at once: the transfer under way is aborted and its row is not stored,
     // the rows after it are not visited. Does nothing unless a run is under way and has
     // not been cancelled yet.
     void Cancel();
 
-    // True from Start until RunEnded; the rows must not change meanwhile.
+    // True from Start until RunEnded.
     bool Running() const { return m_running; }
     // The work file of the transfer under way; empty between transfers.
     QString WorkFilePath() const;
 
 Q_SIGNALS:
+    // A run begins: results of an earlier run are void.
     void RunStarted();
-    // Row `row`'s transfer begins; its result reads "取得中".
+    // Row `row`'s transfer begins: it is being fetched ("取得中").
     void RowStarted(int row);
     // After each block of the body: the bytes of this transfer so far, and the announced
     // size (-1 when none has been announced).
     void BytesReceived(qint64 received, qint64 total);
     // A row is done with: `result` is its result text, `stored` tells whether its file is
-    // now in the save folder. Also for a ticked row with nothing to fetch ("URL Error")
-    // and for one whose file name could never be stored ("Invalid file name: " and why),
-    // which have no RowStarted and send no request.
+    // now in the save folder (so the row is fetched and no longer to be fetched). Also for
+    // a ticked row with nothing to fetch ("URL Error") and for one whose file name could
+    // never be stored ("Invalid file name: " and why), which have no RowStarted and send
+    // no request.
     void RowFinished(int row, const QByteArray &result, bool stored);
     // The run is over. A non-empty `failure` is the failure that ended it; a row that
     // started and did not finish was cut short by it.
@@ -58,15 +69,14 @@ Q_SIGNALS:
 private:
     void NextRow();
     bool FetchOne(const QByteArray &requestUrl);
-    void OnDocData(qint64 length);
-    void OnFinished(const THttpResult &result);
+    void OnBodyWritten(qint64 bytes);
+    void OnFinished(const TTransferOutcome &outcome);
     void FinishRow(const QByteArray &result, bool stored);
     bool MoveIntoSaveDir(const QByteArray &fileName, QString &reason);
     void FailToStore(const QString &reason);
     void EndRun(const QString &failure = {});
     void DropWorkFile();
 
-    RowsModel &m_rows;
     HttpClient &m_client;
     const TSettings &m_settings;
     const TAppPaths &m_paths;
@@ -74,7 +84,7 @@ private:
     bool m_running = false;
     bool m_cancelRequested = false;
     qint64 m_receivedBytes = 0;
-    int m_rowCount = 0;
+    QList<TListRow> m_rows;
     int m_row = -1;
     QByteArray m_fileName;
     std::unique_ptr<SaveFolderFile> m_workFile;

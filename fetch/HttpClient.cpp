@@ -25,14 +25,17 @@ const QByteArray NotResolvedText = "can't resolve hostname to IP address";
 const QByteArray HandshakeFailedText = "TLS handshake failed: ";
 const QByteArray NotHttpText = "Not an HTTP response";
 
-THttpResult Status404(const QByteArray &message)
+using Next = TTransferOutcome::Next;
+
+// The client's own reason why a row's file is not to be had.
+TTransferOutcome Status404(const QByteArray &message)
 {
-    return {THttpResult::Kind::HttpStatus, 404, message};
+    return {Next::RowFailed, 404, message};
 }
 
-THttpResult Failure(const QByteArray &message)
+TTransferOutcome RunEnds(const QByteArray &message)
 {
-    return {THttpResult::Kind::Failure, 0, message};
+    return {Next::RunEnds, 0, message};
 }
 
 // Scheme, host and port in one text, letter case of scheme and host ignored.
@@ -45,25 +48,6 @@ QByteArray OriginKey(const THttpTarget &target)
 QByteArray Bytes(const QString &text)
 {
     return SjisCodec::FromUnicode(text).value_or(text.toLatin1());
-}
-
-// "60 seconds", "1 second", "0.3 seconds".
-QByteArray Seconds(int ms)
-{
-    const QByteArray seconds =
-        ms % 1000 == 0 ? QByteArray::number(ms / 1000) : QByteArray::number(ms / 1000.0, 'g', 6);
-    return seconds + (ms == 1000 ? " second" : " seconds");
-}
-
-QByteArray TimedOutText(int ms)
-{
-    return "Connection timed out (no data for " + Seconds(ms) + ')';
-}
-
-QByteArray TooSlowText(int bytes, int ms)
-{
-    return "Connection too slow (less than " + QByteArray::number(bytes) + " bytes in " +
-           Seconds(ms) + ')';
 }
 
 } // namespace
@@ -98,10 +82,10 @@ struct HttpClient::Private
     void CompleteBody();
     void Touch();
     void DropSocket();
-    void Finish(const THttpResult &result);
-    THttpResult SocketFailure(QAbstractSocket::SocketError error) const;
+    void Finish(const TTransferOutcome &outcome);
+    TTransferOutcome SocketFailure(QAbstractSocket::SocketError error) const;
     QByteArray ErrorText(QAbstractSocket::SocketError error) const;
-    THttpResult WriteFailure(const QIODevice &device) const;
+    TTransferOutcome WriteFailure(const QIODevice &device) const;
 
     HttpClient *q;
     Phase phase = Phase::Idle;
@@ -130,7 +114,7 @@ struct HttpClient::Private
 
 HttpClient::HttpClient(QObject *parent) : QObject(parent), d(new Private(this))
 {
-    qRegisterMetaType<THttpResult>();
+    qRegisterMetaType<TTransferOutcome>();
     d->timer.setSingleShot(true);
     connect(&d->timer, &QTimer::timeout, this, [this] { d->OnTimer(); });
     connect(&d->rateTimer, &QTimer::timeout, this, [this] { d->OnRateTimer(); });
@@ -152,15 +136,15 @@ bool HttpClient::Get(const QByteArray &url, QIODevice *receiveStream)
     d->redirects = 0;
     d->request.clear();
 
-    const THttpTargetResult parsed = HttpRequest::ParseUrl(url);
+    const Result<THttpTarget> parsed = HttpRequest::ParseUrl(url);
     ++d->deferDepth;
     d->phase = Private::Phase::Connecting;
-    if (!parsed.Ok) {
-        d->Finish(Failure(parsed.Error));
+    if (!parsed) {
+        d->Finish(RunEnds(SjisCodec::FromUnicodeLossy(parsed.error())));
     } else {
-        d->origin = parsed.Target;
+        d->origin = *parsed;
         d->sendAuthorization = !Username.isEmpty();
-        d->Start(parsed.Target);
+        d->Start(*parsed);
     }
     --d->deferDepth;
     return true;
@@ -209,7 +193,7 @@ void HttpClient::Private::Start(const THttpTarget &to)
 
     tls = HttpRequest::UsesTls(to);
     if (tls && !QSslSocket::supportsSsl()) {
-        Finish(Failure("TLS is not available: Qt could not load OpenSSL"));
+        Finish(RunEnds("TLS is not available: Qt could not load OpenSSL"));
         return;
     }
     socket = NewSocket();
@@ -329,7 +313,7 @@ void HttpClient::Private::OnReadyRead(bool drain)
 
 // Qt's TLS socket signals readyRead for every 4 KiB it decrypts, while it goes on
 // decrypting what has arrived. Reading once per turn of the event loop takes all that in
-// one block instead: one write into the stream, one DocData.
+// one block instead: one write into the stream, one BodyWritten.
 void HttpClient::Private::ScheduleRead()
 {
     if (readScheduled)
@@ -388,7 +372,7 @@ void HttpClient::Private::OnTimer()
         timer.start(int(limit - idle));
         return;
     }
-    Finish(Status404(TimedOutText(limit)));
+    Finish(Status404(SocketErrors::TimedOutText(limit)));
 }
 
 void HttpClient::Private::OnRateTimer()
@@ -396,7 +380,7 @@ void HttpClient::Private::OnRateTimer()
     if (phase != Phase::Header && phase != Phase::Body)
         return;
     if (windowBytes < q->MinRateBytes) {
-        Finish(Status404(TooSlowText(q->MinRateBytes, q->MinRateWindowMs)));
+        Finish(Status404(SocketErrors::TooSlowText(q->MinRateBytes, q->MinRateWindowMs)));
         return;
     }
     windowBytes = 0;
@@ -415,20 +399,20 @@ bool HttpClient::Private::Consume(char *data, qint64 size)
         case HttpResponseParser::State::Header:
             return true;
         case HttpResponseParser::State::Malformed:
-            Finish(Failure(parser.Error()));
+            Finish(RunEnds(parser.Error()));
             return false;
         case HttpResponseParser::State::NotHttp:
             Finish(Status404(NotHttpText));
             return false;
         case HttpResponseParser::State::Rejected:
-            Finish({THttpResult::Kind::HttpStatus, quint16(parser.Status()), parser.Reason()});
+            Finish({Next::RowFailed, quint16(parser.Status()), parser.Reason()});
             return false;
         case HttpResponseParser::State::Complete:
             if (parser.HasLocation())
                 return Redirect();
             if (const QByteArray noFile = ResponseStatus::NoFile(parser.Status());
                 !noFile.isEmpty()) {
-                Finish({THttpResult::Kind::HttpStatus, quint16(parser.Status()), noFile});
+                Finish({Next::RowFailed, quint16(parser.Status()), noFile});
                 return false;
             }
             phase = Phase::Body;
@@ -457,7 +441,7 @@ bool HttpClient::Private::Body(char *data, qint64 size)
     case ResponseBody::State::More:
         return true;
     case ResponseBody::State::Malformed:
-        Finish(Failure(body.Error()));
+        Finish(RunEnds(body.Error()));
         return false;
     case ResponseBody::State::Done:
         CompleteBody();
@@ -473,16 +457,17 @@ bool HttpClient::Private::Redirect()
                          ')'));
         return false;
     }
-    const THttpTargetResult next = HttpRequest::ResolveLocation(target, parser.Location());
-    if (!next.Ok) {
+    const Result<THttpTarget> next = HttpRequest::ResolveLocation(target, parser.Location());
+    if (!next) {
         const int status = parser.Status();
-        Finish({THttpResult::Kind::HttpStatus, quint16(status),
-                ResponseStatus::UnusableLocation(status, next.Error)});
+        Finish(
+            {Next::RowFailed, quint16(status),
+             ResponseStatus::UnusableLocation(status, SjisCodec::FromUnicodeLossy(next.error()))});
         return false;
     }
     ++redirects;
     DropSocket();
-    Start(next.Target);
+    Start(*next);
     return false;
 }
 
@@ -493,7 +478,7 @@ bool HttpClient::Private::WriteBody(const char *data, qint64 size)
         return false;
     }
     const quint64 mine = serial;
-    Q_EMIT q->DocData(size);
+    Q_EMIT q->BodyWritten(size);
     // The slot may have aborted this request and even started the next one.
     return serial == mine;
 }
@@ -532,10 +517,10 @@ void HttpClient::Private::CompleteBody()
         Finish(WriteFailure(*file));
         return;
     }
-    Finish({THttpResult::Kind::Ok, quint16(parser.Status()), {}});
+    Finish({Next::StoreBody, quint16(parser.Status()), {}});
 }
 
-THttpResult HttpClient::Private::SocketFailure(QAbstractSocket::SocketError error) const
+TTransferOutcome HttpClient::Private::SocketFailure(QAbstractSocket::SocketError error) const
 {
     if (SocketErrors::IsTls(error))
         return Status404("TLS error: " + ErrorText(error));
@@ -551,9 +536,9 @@ QByteArray HttpClient::Private::ErrorText(QAbstractSocket::SocketError error) co
     return SocketErrors::Text(SocketErrors::Map(error, socket->errorString()).Errno);
 }
 
-THttpResult HttpClient::Private::WriteFailure(const QIODevice &device) const
+TTransferOutcome HttpClient::Private::WriteFailure(const QIODevice &device) const
 {
-    return Failure("Writing the received data failed: " + Bytes(device.errorString()));
+    return RunEnds("Writing the received data failed: " + Bytes(device.errorString()));
 }
 
 void HttpClient::Private::Touch()
@@ -573,7 +558,7 @@ void HttpClient::Private::DropSocket()
     socket = nullptr;
 }
 
-void HttpClient::Private::Finish(const THttpResult &result)
+void HttpClient::Private::Finish(const TTransferOutcome &outcome)
 {
     DropSocket();
     timer.stop();
@@ -585,15 +570,15 @@ void HttpClient::Private::Finish(const THttpResult &result)
         phase = Phase::Finishing;
         QMetaObject::invokeMethod(
             q,
-            [this, mine, result] {
+            [this, mine, outcome] {
                 if (serial != mine)
                     return;
                 phase = Phase::Idle;
-                Q_EMIT q->Finished(result);
+                Q_EMIT q->Finished(outcome);
             },
             Qt::QueuedConnection);
         return;
     }
     phase = Phase::Idle;
-    Q_EMIT q->Finished(result);
+    Q_EMIT q->Finished(outcome);
 }

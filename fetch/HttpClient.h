@@ -8,20 +8,26 @@
 
 class QIODevice;
 
-// How one GET ended.
-struct THttpResult
+// How one GET ended, named by what follows from it.
+struct TTransferOutcome
 {
-    enum class Kind
+    enum class Next
     {
-        Ok,         // a final status of 2xx other than 204, and the whole body
-        HttpStatus, // the HTTP-status exception: Code and Message (reason phrase or client text)
-        Failure,    // any other failure (bad URL, malformed reply, write error): Message
+        StoreBody, // a final status of 2xx other than 204, and the whole body: store it
+        RowFailed, // this file is not to be had (an HTTP status, a reply that brings no
+                   // file, a connection that failed or was aborted): Message is the row's
+                   // result, and a run goes on with the next row
+        RunEnds,   // a failure that ends a whole run (a URL that cannot be fetched, a
+                   // reply that cannot be read, the received data that cannot be written):
+                   // Message says why
     };
-    Kind kind = Kind::Ok;
-    quint16 Code = 0; // Ok: the final status
-    QByteArray Message;
+    Next Then = Next::StoreBody;
+    // StoreBody: the final status. RowFailed: the status that refused the file, or 404
+    // for the client's own messages. RunEnds: 0.
+    quint16 Code = 0;
+    QByteArray Message; // empty for StoreBody
 };
-Q_DECLARE_METATYPE(THttpResult)
+Q_DECLARE_METATYPE(TTransferOutcome)
 
 // A small HTTP/1.0 client on QTcpSocket: one connection per request, Basic
 // credentials, redirects by "Location" (resolved as RFC 3986 says, see
@@ -29,8 +35,8 @@ Q_DECLARE_METATYPE(THttpResult)
 // Interim 1xx responses are skipped; a chunked body is decoded; a body with an announced
 // length ends as soon as that length has arrived.
 //
-// A data file was asked for, so a reply that cannot be one is a failure of the request
-// (kind HttpStatus), never a success: a reply without a status line, 204 and 304, and a
+// A data file was asked for, so a reply that cannot be one fails the row (RowFailed),
+// never a success: a reply without a status line, 204 and 304, and a
 // 3xx without a usable Location. A response below 400 with a Location is followed.
 //
 // "https://" URLs go over TLS (QSslSocket, TLS 1.2 or later, default port 443) with the
@@ -41,14 +47,14 @@ Q_DECLARE_METATYPE(THttpResult)
 // Over TLS a reset is an error as over TCP, and a body that only the end of the
 // connection ends is whole only when the server sent close_notify.
 //
-// Messages with the status as code (kind HttpStatus):
+// RowFailed messages with the status as code:
 //   the server's reason phrase                         a status of 400 or more
 //   "204 No Content: no file was sent", "304 Not Modified: no file was sent"
 //   "<status>[ <name>] without a Location"             another 3xx, e.g. "302 Found
 //                                                      without a Location"
 //   "<status>[ <name>] with a Location that cannot be followed (<why>)"   <why>: "control
 //       characters", "unsupported scheme "ftp"", "no host name", "bad port number", ...
-// Own messages, all with code 404 (kind HttpStatus):
+// RowFailed messages of the client itself, all with code 404:
 //   "Connection aborted on request"
 //   "can't resolve hostname to IP address"
 //   "can't connect: <socket error text> (Error #<n>)"   the system refused to start it
@@ -69,7 +75,7 @@ Q_DECLARE_METATYPE(THttpResult)
 //   "TLS error: <reason>"              the TLS layer failed after the handshake
 // Socket error texts and numbers are those of Linux errno, in fixed English (e.g.
 // "Connection refused", 111; "Connection reset by peer", 104; "Connection timed out", 110).
-// Failure messages: "Invalid URL (...)" (among them "unsupported scheme "<scheme>""),
+// RunEnds messages: "Invalid URL (...)" (among them "unsupported scheme "<scheme>""),
 // "TLS is not available: Qt could not load OpenSSL",
 // "The server sent a status that is not a number", the Content-Length ones ("... that is
 // not a number", "an empty ...", "a negative ...", "... with a plus sign ...", "... too
@@ -102,13 +108,14 @@ public:
     QList<QSslCertificate> TestCaCertificates;
 
     // Starts a GET of `url`; body blocks are written to `receiveStream` (may be null),
-    // then DocData is emitted. Finished is emitted exactly once per Get, never from
+    // then BodyWritten is emitted. Finished is emitted exactly once per Get, never from
     // inside Get itself. Only one request at a time: returns false, and does nothing,
     // while one is under way.
     bool Get(const QByteArray &url, QIODevice *receiveStream);
 
-    // Ends the request under way at once; Finished (404, "Connection aborted on request")
-    // is emitted before Abort returns. Does nothing when idle. Safe from a DocData slot.
+    // Ends the request under way at once; Finished (RowFailed, 404, "Connection aborted on
+    // request") is emitted before Abort returns. Does nothing when idle. Safe from a
+    // BodyWritten slot.
     void Abort();
 
     bool Busy() const;
@@ -120,8 +127,9 @@ public:
     int Redirects() const;
 
 Q_SIGNALS:
-    void DocData(qint64 length);
-    void Finished(const THttpResult &result);
+    // A block of the body, `bytes` long, has been written to the receive stream.
+    void BodyWritten(qint64 bytes);
+    void Finished(const TTransferOutcome &outcome);
 
 private:
     struct Private;

@@ -1,19 +1,14 @@
 #include "fetch/HttpRequest.h"
 
 #include "settings/jconvert.h"
+#include "util/SjisCodec.h"
 
 #include <QHostAddress>
 
 #include <cctype>
+#include <optional>
 
 namespace {
-
-struct TParsedUrl
-{
-    THttpTarget Target;
-    bool PortNamed = false;
-    QByteArray Problem; // empty when the URL is usable
-};
 
 bool IsControl(char c)
 {
@@ -36,104 +31,163 @@ quint16 DefaultPort(const QByteArray &scheme)
     return IsTls(scheme) ? 443 : 80;
 }
 
-// The host and port of an authority ("user@host:port"), checked. User information is
-// dropped: credentials only ever come from the client's own Username and Password.
-// `t.Port` must hold the scheme's default port; a named port replaces it.
-void ParseAuthority(QByteArray authority, TParsedUrl &out)
+Unexpected UnsupportedScheme(const QByteArray &scheme)
 {
-    THttpTarget &t = out.Target;
-    const qsizetype at = authority.lastIndexOf('@');
-    if (at >= 0)
-        authority = authority.mid(at + 1);
-
-    QByteArray portText;
-    bool hasPort = false;
-    if (authority.startsWith('[')) {
-        const qsizetype close = authority.indexOf(']');
-        if (close < 0) {
-            out.Problem = "unterminated IPv6 address";
-            return;
-        }
-        t.Host = authority.left(close + 1);
-        const QByteArray rest = authority.mid(close + 1);
-        if (!rest.isEmpty()) {
-            if (rest[0] != ':') {
-                out.Problem = "bad port number";
-                return;
-            }
-            hasPort = true;
-            portText = rest.mid(1);
-        }
-    } else {
-        const qsizetype colon = authority.indexOf(':');
-        if (colon >= 0) {
-            hasPort = true;
-            portText = authority.mid(colon + 1);
-            t.Host = authority.left(colon);
-        } else {
-            t.Host = authority;
-        }
-    }
-
-    if (HttpRequest::ConnectHost(t).isEmpty()) {
-        out.Problem = "no host name";
-        return;
-    }
-    for (const char c : std::as_const(t.Host)) {
-        if (IsControl(c) || c == ' ') {
-            out.Problem = "control characters or spaces in the host name";
-            return;
-        }
-    }
-
-    if (hasPort && !portText.isEmpty()) {
-        bool digitsOnly = portText.size() <= 5;
-        for (const char c : std::as_const(portText))
-            digitsOnly = digitsOnly && c >= '0' && c <= '9';
-        const int port = digitsOnly ? portText.toInt() : 0;
-        if (port < 1 || port > 65535) {
-            out.Problem = "bad port number";
-            return;
-        }
-        t.Port = static_cast<quint16>(port);
-        out.PortNamed = true;
-    }
+    return Fail(QStringLiteral("unsupported scheme \"") + SjisCodec::ToUnicode(scheme) + u'"');
 }
 
-TParsedUrl Parse(const QByteArray &url)
+Unexpected BadPort()
 {
-    TParsedUrl out;
-    THttpTarget &t = out.Target;
+    return Fail(QStringLiteral("bad port number"));
+}
 
-    // "://" counts as the end of a scheme only before any "/", "?" or "#", so that a URL
-    // given without a scheme may still carry "://" in its query.
-    qsizetype start = 0;
+// A URL is read in steps, as a request line is: the scheme, the authority (user
+// information, host, port), the path. Each step takes its part from the front of `url`.
+
+// The scheme before "://", empty when there is none. "://" counts as the end of a scheme
+// only before any "/", "?" or "#", so that a URL given without a scheme may still carry
+// "://" in its query.
+Result<QByteArray> TakeScheme(QByteArrayView &url)
+{
+    QByteArray scheme;
     const qsizetype sep = url.indexOf("://");
     if (sep >= 0) {
-        const QByteArray head = url.left(sep);
+        const QByteArrayView head = url.first(sep);
         if (!head.contains('/') && !head.contains('?') && !head.contains('#')) {
-            t.Scheme = head;
-            start = sep + 3;
+            scheme = head.toByteArray();
+            url = url.sliced(sep + 3);
         }
     }
     // Anything but HTTP over TCP or TLS would otherwise be sent an HTTP request, with the
     // member's credentials, to port 80.
-    if (!IsKnownScheme(t.Scheme)) {
-        out.Problem = "unsupported scheme \"" + t.Scheme + '"';
-        return out;
-    }
-    t.Port = DefaultPort(t.Scheme);
+    if (!IsKnownScheme(scheme))
+        return UnsupportedScheme(scheme);
+    return scheme;
+}
 
-    qsizetype end = start;
+// Everything up to the first "/", "?" or "#".
+QByteArrayView TakeAuthority(QByteArrayView &url)
+{
+    qsizetype end = 0;
     while (end < url.size() && url[end] != '/' && url[end] != '?' && url[end] != '#')
         ++end;
-    t.Path = url.mid(end);
-    if (t.Path.isEmpty())
-        t.Path = "/";
-    else if (t.Path[0] != '/')
-        t.Path.prepend('/');
-    ParseAuthority(url.mid(start, end - start), out);
-    return out;
+    const QByteArrayView authority = url.first(end);
+    url = url.sliced(end);
+    return authority;
+}
+
+// What is left after the authority, query included, with a "/" in front; "/" when
+// nothing is left.
+QByteArray RequestPath(QByteArrayView rest)
+{
+    if (rest.startsWith('/'))
+        return rest.toByteArray();
+    return '/' + rest.toByteArray();
+}
+
+// User information before "@" is dropped: credentials only ever come from the client's
+// own Username and Password.
+QByteArrayView WithoutUserInfo(QByteArrayView authority)
+{
+    const qsizetype at = authority.lastIndexOf('@');
+    return at < 0 ? authority : authority.sliced(at + 1);
+}
+
+// The host and, after a ":", the port of an authority, as written: brackets kept around
+// an IPv6 literal.
+struct THostAndPort
+{
+    QByteArrayView Host;
+    std::optional<QByteArrayView> Port;
+};
+
+Result<THostAndPort> SplitHostAndPort(QByteArrayView authority)
+{
+    if (!authority.startsWith('[')) {
+        const qsizetype colon = authority.indexOf(':');
+        if (colon < 0)
+            return THostAndPort{authority, std::nullopt};
+        return THostAndPort{authority.first(colon), authority.sliced(colon + 1)};
+    }
+    const qsizetype close = authority.indexOf(']');
+    if (close < 0)
+        return Fail(QStringLiteral("unterminated IPv6 address"));
+    const QByteArrayView rest = authority.sliced(close + 1);
+    if (rest.isEmpty())
+        return THostAndPort{authority.first(close + 1), std::nullopt};
+    if (rest[0] != ':')
+        return BadPort();
+    return THostAndPort{authority.first(close + 1), rest.sliced(1)};
+}
+
+// The host without the brackets of an IPv6 literal.
+QByteArrayView BareHost(QByteArrayView host)
+{
+    if (host.startsWith('[') && host.endsWith(']'))
+        return host.sliced(1, host.size() - 2);
+    return host;
+}
+
+Result<QByteArray> CheckHost(QByteArrayView host)
+{
+    if (BareHost(host).isEmpty())
+        return Fail(QStringLiteral("no host name"));
+    for (const char c : host) {
+        if (IsControl(c) || c == ' ')
+            return Fail(QStringLiteral("control characters or spaces in the host name"));
+    }
+    return host.toByteArray();
+}
+
+// No port when none is named or the text after ":" is empty: the scheme's default then.
+Result<std::optional<quint16>> ReadPort(std::optional<QByteArrayView> text)
+{
+    if (!text || text->isEmpty())
+        return std::optional<quint16>();
+    if (text->size() > 5)
+        return BadPort();
+    int port = 0;
+    for (const char c : *text) {
+        if (c < '0' || c > '9')
+            return BadPort();
+        port = port * 10 + (c - '0');
+    }
+    if (port < 1 || port > 65535)
+        return BadPort();
+    return std::optional<quint16>(static_cast<quint16>(port));
+}
+
+// Where an authority ("user@host:port") points; Port is empty when it names none.
+struct TAuthority
+{
+    QByteArray Host;
+    std::optional<quint16> Port;
+};
+
+Result<TAuthority> ReadAuthority(QByteArrayView authority)
+{
+    const Result<THostAndPort> parts = SplitHostAndPort(WithoutUserInfo(authority));
+    if (!parts)
+        return Fail(parts.error());
+    const Result<QByteArray> host = CheckHost(parts->Host);
+    if (!host)
+        return Fail(host.error());
+    const Result<std::optional<quint16>> port = ReadPort(parts->Port);
+    if (!port)
+        return Fail(port.error());
+    return TAuthority{*host, *port};
+}
+
+Result<THttpTarget> ReadUrl(QByteArrayView url)
+{
+    const Result<QByteArray> scheme = TakeScheme(url);
+    if (!scheme)
+        return Fail(scheme.error());
+    const Result<TAuthority> authority = ReadAuthority(TakeAuthority(url));
+    if (!authority)
+        return Fail(authority.error());
+    return THttpTarget{*scheme, authority->Host, authority->Port.value_or(DefaultPort(*scheme)),
+                       RequestPath(url)};
 }
 
 // A URI reference split as RFC 3986 section 3 says, its fragment dropped (it is never
@@ -206,22 +260,21 @@ QByteArray Merge(QByteArrayView basePath, const QByteArray &path)
 
 } // namespace
 
-THttpTargetResult HttpRequest::ParseUrl(const QByteArray &url)
+Result<THttpTarget> HttpRequest::ParseUrl(const QByteArray &url)
 {
-    const TParsedUrl parsed = Parse(url);
-    if (!parsed.Problem.isEmpty())
-        return {false, {}, "Invalid URL (" + parsed.Problem + ")"};
-    return {true, parsed.Target, {}};
+    Result<THttpTarget> target = ReadUrl(url);
+    if (!target)
+        return Fail(QStringLiteral("Invalid URL (") + target.error() + u')');
+    return target;
 }
 
-THttpTargetResult HttpRequest::ResolveLocation(const THttpTarget &current,
-                                               const QByteArray &location)
+Result<THttpTarget> HttpRequest::ResolveLocation(const THttpTarget &current,
+                                                 const QByteArray &location)
 {
     if (HasControlBytes(location))
-        return {false, {}, "control characters"};
+        return Fail(QStringLiteral("control characters"));
     const TReference ref = SplitReference(location);
-    TParsedUrl out;
-    THttpTarget &t = out.Target;
+    THttpTarget t;
     QByteArray path;
     bool hasQuery = ref.HasQuery;
     QByteArray query = ref.Query;
@@ -229,19 +282,19 @@ THttpTargetResult HttpRequest::ResolveLocation(const THttpTarget &current,
     // kept for backward compatibility).
     const bool otherScheme = ref.HasScheme && !SameScheme(ref.Scheme, current.Scheme);
     if (otherScheme && !IsKnownScheme(ref.Scheme))
-        return {false, {}, "unsupported scheme \"" + ref.Scheme + '"'};
+        return UnsupportedScheme(ref.Scheme);
     if (otherScheme && !ref.HasAuthority)
-        return {false, {}, "no host name"};
+        return Fail(QStringLiteral("no host name"));
     if (ref.HasAuthority) {
         t.Scheme = ref.HasScheme ? ref.Scheme : current.Scheme;
-        t.Port = DefaultPort(t.Scheme);
-        ParseAuthority(ref.Authority, out);
-        if (!out.Problem.isEmpty())
-            return {false, {}, out.Problem};
+        const Result<TAuthority> authority = ReadAuthority(ref.Authority);
+        if (!authority)
+            return Fail(authority.error());
+        t.Host = authority->Host;
         // A full URL of the current scheme that names no port keeps the current one; a
         // network-path reference ("//host/path") is the scheme's default port.
-        if (!out.PortNamed && ref.HasScheme && !otherScheme)
-            t.Port = current.Port;
+        const bool keepsPort = ref.HasScheme && !otherScheme;
+        t.Port = authority->Port.value_or(keepsPort ? current.Port : DefaultPort(t.Scheme));
         path = RemoveDotSegments(ref.Path);
     } else {
         t.Scheme = current.Scheme;
@@ -266,7 +319,7 @@ THttpTargetResult HttpRequest::ResolveLocation(const THttpTarget &current,
         }
     }
     t.Path = (path.startsWith('/') ? path : '/' + path) + (hasQuery ? '?' + query : QByteArray());
-    return {true, t, {}};
+    return t;
 }
 
 QByteArray HttpRequest::RemoveDotSegments(const QByteArray &path)
@@ -311,10 +364,10 @@ bool HttpRequest::UsesTls(const THttpTarget &target)
 
 bool HttpRequest::ExposesCredentials(const QByteArray &url)
 {
-    const THttpTargetResult parsed = ParseUrl(url);
-    if (!parsed.Ok || UsesTls(parsed.Target))
+    const Result<THttpTarget> parsed = ParseUrl(url);
+    if (!parsed || UsesTls(*parsed))
         return false;
-    const QByteArray host = ConnectHost(parsed.Target);
+    const QByteArray host = ConnectHost(*parsed);
     if (host.compare("localhost", Qt::CaseInsensitive) == 0)
         return false;
     return !QHostAddress(QString::fromLatin1(host)).isLoopback();
@@ -361,9 +414,7 @@ bool HttpRequest::SameOrigin(const THttpTarget &a, const THttpTarget &b)
 
 QByteArray HttpRequest::ConnectHost(const THttpTarget &target)
 {
-    if (target.Host.startsWith('[') && target.Host.endsWith(']'))
-        return target.Host.mid(1, target.Host.size() - 2);
-    return target.Host;
+    return BareHost(target.Host).toByteArray();
 }
 
 QByteArray HttpRequest::Build(const THttpTarget &target, const QByteArray &accept,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "util/Result.h"
+
 #include <QByteArray>
 
 // Where one request goes: the parts of a URL that the client uses.
@@ -11,14 +13,6 @@ struct THttpTarget
     QByteArray Path;   // from the first "/" after the host to the end, query included; "/" if none
 };
 
-// A URL or redirect location read into a target, or why it could not be.
-struct THttpTargetResult
-{
-    bool Ok = false;
-    THttpTarget Target;
-    QByteArray Error;
-};
-
 // The pure side of a request: URL parsing and the exact bytes sent.
 class HttpRequest
 {
@@ -26,8 +20,11 @@ public:
     // "scheme://host:port/path?query". The scheme is "http" or "https" in any letter
     // case; any other is refused. A URL without "://" starts with the host and is fetched
     // over plain HTTP. User information before "@" is dropped: credentials only ever come
-    // from the client's own Username and Password.
-    static THttpTargetResult ParseUrl(const QByteArray &url);
+    // from the client's own Username and Password. The error is "Invalid URL (<why>)":
+    // "unsupported scheme "<scheme>"", "no host name", "unterminated IPv6 address",
+    // "control characters or spaces in the host name", "bad port number". Bytes of the
+    // URL in an error are read as Shift-JIS.
+    static Result<THttpTarget> ParseUrl(const QByteArray &url);
 
     // A "Location" value resolved against `current` as RFC 3986 section 5.2 says: "/p" is
     // a new path on the same host and port; "p", "./p", "../p" are relative to the current
@@ -38,10 +35,10 @@ public:
     // the default port of its scheme. "http:p" seen from an http URL is a relative
     // reference (the reading that section 5.2.2 keeps for backward compatibility). Dot
     // segments are removed from the path and a fragment ("#...") is dropped: it is never
-    // sent. Error names why the location cannot be followed: "control characters",
+    // sent. The error names why the location cannot be followed: "control characters",
     // "unsupported scheme "<scheme>"", "no host name", "bad port number", ...
-    static THttpTargetResult ResolveLocation(const THttpTarget &current,
-                                             const QByteArray &location);
+    static Result<THttpTarget> ResolveLocation(const THttpTarget &current,
+                                               const QByteArray &location);
 
     // RFC 3986 section 5.2.4: "/a/./b/../c" becomes "/a/c".
     static QByteArray RemoveDotSegments(const QByteArray &path);

@@ -3,12 +3,12 @@
 #include <climits>
 #include <cmath>
 
-bool HasProgress(qint64, qint64 contentLength)
+bool HasProgress(qint64 contentLength)
 {
     return contentLength > 0;
 }
 
-TProgressPaint ComputeProgress(qint64 receivedBytes, qint64 contentLength, int panelWidth)
+TProgressFigures ComputeProgress(qint64 receivedBytes, qint64 contentLength, int panelWidth)
 {
     const qint64 k = receivedBytes / 1024;
     const qint64 t = contentLength / 1024;

@@ -5,6 +5,18 @@
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 
+namespace {
+
+// "60 seconds", "1 second", "0.3 seconds".
+QByteArray Seconds(int ms)
+{
+    const QByteArray seconds =
+        ms % 1000 == 0 ? QByteArray::number(ms / 1000) : QByteArray::number(ms / 1000.0, 'g', 6);
+    return seconds + (ms == 1000 ? " second" : " seconds");
+}
+
+} // namespace
+
 QByteArray SocketErrors::ErrnoText(int err)
 {
     switch (err) {
@@ -104,4 +116,15 @@ bool SocketErrors::WasReset(int fd)
     socklen_t size = sizeof info;
     return fd >= 0 && ::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &size) == 0 &&
            info.tcpi_state == TCP_CLOSE;
+}
+
+QByteArray SocketErrors::TimedOutText(int ms)
+{
+    return "Connection timed out (no data for " + Seconds(ms) + ')';
+}
+
+QByteArray SocketErrors::TooSlowText(int bytes, int ms)
+{
+    return "Connection too slow (less than " + QByteArray::number(bytes) + " bytes in " +
+           Seconds(ms) + ')';
 }

@@ -4,8 +4,8 @@
 #include <QByteArray>
 
 // What the HTTP client knows of socket failures: fixed English texts of the Linux errno
-// values (independent of the locale), the errno behind each of Qt's error kinds, and what
-// only the connection's descriptor can tell.
+// values (independent of the locale) and of its own time limits, the errno behind each of
+// Qt's error kinds, and what only the connection's descriptor can tell.
 class SocketErrors
 {
 public:
@@ -22,6 +22,10 @@ public:
     // Qt reports socket errors by kind only; `qtText`, Qt's untranslated text, tells apart
     // the kinds that stand for several errno values.
     static TErrno Map(QAbstractSocket::SocketError error, const QString &qtText);
+    // "Connection timed out (no data for 60 seconds)": no byte came for `ms`.
+    static QByteArray TimedOutText(int ms);
+    // "Connection too slow (less than 1024 bytes in 60 seconds)".
+    static QByteArray TooSlowText(int bytes, int ms);
     // Errors of the TLS layer rather than of the connection under it.
     static bool IsTls(QAbstractSocket::SocketError error);
 

@@ -40,24 +40,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     // Half of the inputs name the URL to start from before their first line end.
     QByteArray location = rest;
-    THttpTargetResult current = HttpRequest::ParseUrl(Bases[(choice >> 1) % std::size(Bases)]);
+    Result<THttpTarget> current = HttpRequest::ParseUrl(Bases[(choice >> 1) % std::size(Bases)]);
     const qsizetype lineEnd = rest.indexOf('\n');
     if ((choice & 1) != 0 && lineEnd >= 0) {
-        const THttpTargetResult named = HttpRequest::ParseUrl(rest.left(lineEnd));
-        if (named.Ok && !HttpRequest::HasControlBytes(named.Target.Path))
+        const Result<THttpTarget> named = HttpRequest::ParseUrl(rest.left(lineEnd));
+        if (named && !HttpRequest::HasControlBytes(named->Path))
             current = named;
         location = rest.mid(lineEnd + 1);
     }
-    FUZZ_CHECK(current.Ok);
+    FUZZ_CHECK(current.has_value());
 
-    const THttpTargetResult r = HttpRequest::ResolveLocation(current.Target, location);
-    const THttpTargetResult again = HttpRequest::ResolveLocation(current.Target, location);
-    FUZZ_CHECK(r.Ok == again.Ok && r.Error == again.Error && Url(r.Target) == Url(again.Target));
-    if (!r.Ok) {
-        FUZZ_CHECK(!r.Error.isEmpty());
+    const Result<THttpTarget> r = HttpRequest::ResolveLocation(*current, location);
+    const Result<THttpTarget> again = HttpRequest::ResolveLocation(*current, location);
+    FUZZ_CHECK(r.has_value() == again.has_value() && r.error() == again.error());
+    if (!r) {
+        FUZZ_CHECK(!r.error().isEmpty());
         return 0;
     }
-    const THttpTarget &t = r.Target;
+    FUZZ_CHECK(Url(*r) == Url(*again));
+    const THttpTarget &t = *r;
     FUZZ_CHECK(t.Port >= 1);
     FUZZ_CHECK(t.Path.startsWith('/'));
     FUZZ_CHECK(!t.Path.contains('#'));
@@ -66,20 +67,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FUZZ_CHECK(!HttpRequest::ConnectHost(t).isEmpty());
     // Only the schemes the client speaks; none only where the start URL had none.
     FUZZ_CHECK(t.Scheme.compare("http", Qt::CaseInsensitive) == 0 || HttpRequest::UsesTls(t) ||
-               (t.Scheme.isEmpty() && current.Target.Scheme.isEmpty()));
+               (t.Scheme.isEmpty() && current->Scheme.isEmpty()));
     // A path other than the current one is the location's, its dot segments removed.
     const QByteArray path = PathPart(t.Path);
-    if (path != PathPart(current.Target.Path))
+    if (path != PathPart(current->Path))
         FUZZ_CHECK(HttpRequest::RemoveDotSegments(path) == path);
 
     // The result parses back to itself, and as a location it leads to itself.
     if (!t.Scheme.isEmpty()) {
-        const THttpTargetResult parsed = HttpRequest::ParseUrl(Url(t));
-        FUZZ_CHECK(parsed.Ok);
-        FUZZ_CHECK(Url(parsed.Target) == Url(t));
+        const Result<THttpTarget> parsed = HttpRequest::ParseUrl(Url(t));
+        FUZZ_CHECK(parsed.has_value());
+        FUZZ_CHECK(Url(*parsed) == Url(t));
         if (HttpRequest::RemoveDotSegments(path) == path) {
-            const THttpTargetResult same = HttpRequest::ResolveLocation(current.Target, Url(t));
-            FUZZ_CHECK(same.Ok && Url(same.Target) == Url(t));
+            const Result<THttpTarget> same = HttpRequest::ResolveLocation(*current, Url(t));
+            FUZZ_CHECK(same && Url(*same) == Url(t));
         }
     }
     // The request built for it is one request line and its header lines.

@@ -9,7 +9,6 @@
 
 #include "fetch/FetchRun.h"
 #include "fetch/HttpClient.h"
-#include "list/RowsModel.h"
 #include "settings/Settings.h"
 #include "util/AppPaths.h"
 
@@ -62,12 +61,13 @@ int main(int argc, char *argv[])
 
     TAppPaths paths =
         TAppPaths::Resolve(app.applicationFilePath(), QProcessEnvironment::systemEnvironment());
-    RowsModel model;
-    model.SetRows(rows);
     HttpClient client;
     client.TestCaCertificates = caCertificates;
-    FetchRun run(model, client, settings, paths);
+    FetchRun run(client, settings, paths);
     int failures = 0;
+    int ok = 0;
+    QObject::connect(&run, &FetchRun::RowFinished,
+                     [&](int, const QByteArray &, bool stored) { ok += stored; });
     QObject::connect(&run, &FetchRun::RunEnded, [&](const QString &failure) {
         if (!failure.isEmpty()) {
             std::fprintf(stderr, "failed: %s\n", qPrintable(failure));
@@ -79,18 +79,15 @@ int main(int argc, char *argv[])
 
     QElapsedTimer timer;
     timer.start();
-    run.Start();
+    run.Start(rows);
     app.exec();
     const double seconds = timer.nsecsElapsed() / 1e9;
 
-    int ok = 0;
-    for (int i = 0; i < model.Count(); ++i)
-        ok += model.Row(i).Result == "OK";
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     const double cpu = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 +
                        usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
-    std::printf("files=%d ok=%d wall_s=%.3f cpu_s=%.3f peak_rss_kb=%ld\n", model.Count(), ok,
+    std::printf("files=%d ok=%d wall_s=%.3f cpu_s=%.3f peak_rss_kb=%ld\n", int(rows.size()), ok,
                 seconds, cpu, usage.ru_maxrss);
-    return ok == model.Count() && failures == 0 ? 0 : 1;
+    return ok == int(rows.size()) && failures == 0 ? 0 : 1;
 }

@@ -32,6 +32,7 @@ private Q_SLOTS:
     void initTestCase();
     void runLocksTheListAndShowsProgressUntilCancelled();
     void failedRunShowsItsErrorAfterwards();
+    void listShowsWhatTheRunDidAndTicksByHandCount();
     void progressPanelShowsOnlyAnnouncedSizes_data();
     void progressPanelShowsOnlyAnnouncedSizes();
 
@@ -135,6 +136,55 @@ void TestFormMainFetch::failedRunShowsItsErrorAfterwards()
     QVERIFY(Action(form.get(), "ActionExecGet")->isEnabled());
     QVERIFY(!Action(form.get(), "ActionCancel")->isEnabled());
     QVERIFY(Child<QDateEdit>(form.get(), "DateTimePicker1")->isEnabled());
+}
+
+// The list follows the run: results cleared at its start, "取得中" while a row is fetched,
+// each row's result, a stored row unticked and "取得済み". A tick changed by hand during the
+// run counts when the run reaches that row.
+void TestFormMainFetch::listShowsWhatTheRunDidAndTicksByHandCount()
+{
+    ScriptedServer server;
+    QVERIFY(server.Listen());
+    server.AddReply(ServerScript().Send("HTTP/1.0 200 OK\r\n\r\na"));
+    server.AddReply(ServerScript().Send("HTTP/1.0 404 Not Found\r\n\r\n"));
+    server.AddReply(ServerScript().Send("HTTP/1.0 200 OK\r\n\r\nd"));
+    FormFixture fx;
+    fx.WriteSettings({{"A", "a/A%0D.txt", "1111111"},
+                      {"B", "b/B%0D.txt", "1111111"},
+                      {"C", "c/C%0D.txt", "1111111"},
+                      {"D", "d/D%0D.txt", "0000000"}},
+                     server.Url("/"));
+    auto form = fx.Open(Sunday);
+    form->show();
+    RowsModel *rows = Rows(form.get());
+    QCOMPARE(rows->Count(), 4);
+    rows->SetResult(1, "old");
+    auto *fetch = form->findChild<FetchRun *>(QStringLiteral("FetchRun1"));
+    QByteArray resultWhileFetched;
+    connect(fetch, &FetchRun::RowStarted, this, [&](int row) {
+        if (row != 0)
+            return;
+        resultWhileFetched = rows->Row(0).Result;
+        // As the list view's check boxes do.
+        rows->setData(rows->index(1, 0), Qt::Unchecked, Qt::CheckStateRole);
+        rows->setData(rows->index(3, 0), Qt::Checked, Qt::CheckStateRole);
+    });
+
+    Action(form.get(), "ActionExecGet")->trigger();
+    QTRY_VERIFY(Action(form.get(), "ActionExecGet")->isEnabled());
+
+    QCOMPARE(resultWhileFetched, QByteArray("\x8e\xe6\x93\xbe\x92\x86")); // 取得中
+    const QList<TListRow> expected = {
+        {RowCaption::Fetched(), false, "A", "a/A20000514.txt", "OK"},
+        {RowCaption::ToFetch(), false, "B", "b/B20000514.txt", {}},
+        {RowCaption::ToFetch(), true, "C", "c/C20000514.txt", "Not Found"},
+        {RowCaption::Fetched(), false, "D", "d/D20000514.txt", "OK"},
+    };
+    QCOMPARE(rows->Rows(), expected);
+    QCOMPARE(server.Requests().size(), 3);
+    QVERIFY(server.Requests().at(1).startsWith("GET /c/C20000514.txt HTTP/1.0\r\n"));
+    QVERIFY(server.Requests().at(2).startsWith("GET /d/D20000514.txt HTTP/1.0\r\n"));
+    QVERIFY(form->close());
 }
 
 void TestFormMainFetch::progressPanelShowsOnlyAnnouncedSizes_data()

@@ -4,7 +4,6 @@
 #include "fetch/FetchRun.h"
 #include "fetch/HttpClient.h"
 #include "list/ListRows.h"
-#include "list/RowsModel.h"
 #include "settings/PasswordStore.h"
 #include "settings/Settings.h"
 #include "util/AppPaths.h"
@@ -56,7 +55,8 @@ private:
         QList<TListRow> Rows;
         QStringList Failures;
     };
-    // Rows for `date` as the window builds them, fetched by the fetch run.
+    // Rows for `date` as the window builds them, fetched by the fetch run: each row with its
+    // result, and "取得済み" once its file was stored.
     Fetched Fetch(const TSettings &settings, QDate date);
     QString SaveDir() const { return m_dir.filePath(u"save"_s); }
 
@@ -130,20 +130,23 @@ TestDemoProvider::Fetched TestDemoProvider::Fetch(const TSettings &settings, QDa
     QDir(SaveDir()).removeRecursively();
     QDir().mkpath(SaveDir());
 
-    RowsModel rows;
-    rows.SetRows(ComputeRows(m_items, date, WeekdayOf(date), settings.SaveDir));
+    const QList<TListRow> rows = ComputeRows(m_items, date, WeekdayOf(date), settings.SaveDir);
     HttpClient client;
-    FetchRun run(rows, client, settings, m_paths);
-    Fetched result;
+    FetchRun run(client, settings, m_paths);
+    Fetched result{rows, {}};
+    connect(&run, &FetchRun::RowFinished, [&](int row, const QByteArray &text, bool stored) {
+        result.Rows[row].Result = text;
+        if (stored)
+            result.Rows[row].Caption = RowCaption::Fetched();
+    });
     connect(&run, &FetchRun::RunEnded, [&](const QString &failure) {
         if (!failure.isEmpty())
             result.Failures.append(failure);
     });
     QSignalSpy ended(&run, &FetchRun::RunEnded);
-    run.Start();
+    run.Start(rows);
     if (ended.isEmpty() && !ended.wait(Patience))
         result.Failures.append(u"the run did not end"_s);
-    result.Rows = rows.Rows();
     return result;
 }
 

@@ -9,11 +9,11 @@
 // One GET run to its end, with what the client's signals reported on the way.
 struct TFetch
 {
-    THttpResult result;
+    TTransferOutcome result;
     int finishedCount = 0;
     QByteArray body;
     QList<qint64> blocks;
-    bool blocksWrittenFirst = true; // every block was in the stream before its DocData
+    bool blocksWrittenFirst = true; // every block was in the stream before its BodyWritten
 };
 
 // Starts a GET into a buffer and waits until Finished. Warns (and the caller's checks
@@ -24,20 +24,20 @@ inline TFetch Fetch(HttpClient &client, const QByteArray &url, int timeoutMs = 2
     QBuffer out;
     out.open(QIODevice::WriteOnly);
     qint64 counted = 0;
-    const auto docData = QObject::connect(&client, &HttpClient::DocData, [&](qint64 n) {
+    const auto bodyWritten = QObject::connect(&client, &HttpClient::BodyWritten, [&](qint64 n) {
         counted += n;
         f.blocks.append(n);
         f.blocksWrittenFirst = f.blocksWrittenFirst && out.size() == counted;
     });
     const auto finished =
-        QObject::connect(&client, &HttpClient::Finished, [&](const THttpResult &r) {
+        QObject::connect(&client, &HttpClient::Finished, [&](const TTransferOutcome &r) {
             f.result = r;
             ++f.finishedCount;
         });
     client.Get(url, &out);
     if (!QTest::qWaitFor([&] { return f.finishedCount > 0; }, timeoutMs))
         qWarning("the request did not finish");
-    QObject::disconnect(docData);
+    QObject::disconnect(bodyWritten);
     QObject::disconnect(finished);
     f.body = out.data();
     return f;

@@ -7,11 +7,11 @@
 #include <QTemporaryFile>
 #include <QTest>
 
-Q_DECLARE_METATYPE(THttpResult::Kind)
+Q_DECLARE_METATYPE(TTransferOutcome::Next)
 
 namespace {
 
-using Kind = THttpResult::Kind;
+using Next = TTransferOutcome::Next;
 
 const QByteArray DatedFile = "Dated file of 2000-05-16\r\n\x83\x66\x81[\x83^\r\n";
 
@@ -44,22 +44,22 @@ void HttpClientNginxTest::fetchesWithBasicCredentials_data()
 {
     QTest::addColumn<QByteArray>("password");
     QTest::addColumn<QByteArray>("path");
-    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<Next>("next");
     QTest::addColumn<int>("code");
     QTest::addColumn<QByteArray>("message");
     QTest::addColumn<QByteArray>("body");
 
     QTest::newRow("a dated file with the right credentials")
-        << QByteArray("secret") << QByteArray("/data/a/A20000516.lzh") << Kind::Ok << 200
+        << QByteArray("secret") << QByteArray("/data/a/A20000516.lzh") << Next::StoreBody << 200
         << QByteArray() << DatedFile;
     QTest::newRow("a wrong password is refused with 401")
-        << QByteArray("wrong") << QByteArray("/data/a/A20000516.lzh") << Kind::HttpStatus << 401
+        << QByteArray("wrong") << QByteArray("/data/a/A20000516.lzh") << Next::RowFailed << 401
         << QByteArray("Unauthorized") << QByteArray();
     QTest::newRow("a missing file gives 404")
-        << QByteArray("secret") << QByteArray("/data/a/A20000517.lzh") << Kind::HttpStatus << 404
+        << QByteArray("secret") << QByteArray("/data/a/A20000517.lzh") << Next::RowFailed << 404
         << QByteArray("Not Found") << QByteArray();
     QTest::newRow("a folder without its slash follows nginx's redirect with credentials")
-        << QByteArray("secret") << QByteArray("/data/b") << Kind::Ok << 200 << QByteArray()
+        << QByteArray("secret") << QByteArray("/data/b") << Next::StoreBody << 200 << QByteArray()
         << QByteArray("index of b\n");
 }
 
@@ -67,7 +67,7 @@ void HttpClientNginxTest::fetchesWithBasicCredentials()
 {
     QFETCH(QByteArray, password);
     QFETCH(QByteArray, path);
-    QFETCH(Kind, kind);
+    QFETCH(Next, next);
     QFETCH(int, code);
     QFETCH(QByteArray, message);
     QFETCH(QByteArray, body);
@@ -81,12 +81,12 @@ void HttpClientNginxTest::fetchesWithBasicCredentials()
     out.open(QIODevice::WriteOnly);
     QVERIFY(client.Get(m_nginx->Url(path), &out));
     QVERIFY(finished.wait(10000));
-    const auto r = finished.at(0).at(0).value<THttpResult>();
+    const auto r = finished.at(0).at(0).value<TTransferOutcome>();
     QCOMPARE(r.Message, message);
-    QCOMPARE(r.kind, kind);
+    QCOMPARE(r.Then, next);
     QCOMPARE(int(r.Code), code);
     QCOMPARE(received, body);
-    if (kind == Kind::Ok)
+    if (next == Next::StoreBody)
         QCOMPARE(client.ContentLength(), qint64(body.size()));
 }
 
@@ -102,15 +102,15 @@ void HttpClientNginxTest::fetchesALargeFileByteForByte()
     QVERIFY(out.open());
     qint64 counted = 0;
     int blocks = 0;
-    connect(&client, &HttpClient::DocData, this, [&](qint64 n) {
+    connect(&client, &HttpClient::BodyWritten, this, [&](qint64 n) {
         counted += n;
         ++blocks;
     });
     QSignalSpy finished(&client, &HttpClient::Finished);
     QVERIFY(client.Get(m_nginx->Url("/data/big.bin"), &out));
     QVERIFY(finished.wait(60000));
-    const auto r = finished.at(0).at(0).value<THttpResult>();
-    QCOMPARE(r.kind, Kind::Ok);
+    const auto r = finished.at(0).at(0).value<TTransferOutcome>();
+    QCOMPARE(r.Then, Next::StoreBody);
     QCOMPARE(counted, size);
     QCOMPARE(client.ContentLength(), size);
     QVERIFY(blocks >= int(size / HttpClient::BlockSize));

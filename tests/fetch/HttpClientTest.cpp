@@ -8,11 +8,11 @@
 #include <QTest>
 
 Q_DECLARE_METATYPE(ServerScript)
-Q_DECLARE_METATYPE(THttpResult::Kind)
+Q_DECLARE_METATYPE(TTransferOutcome::Next)
 
 namespace {
 
-using Kind = THttpResult::Kind;
+using Next = TTransferOutcome::Next;
 
 const QByteArray Ok200 = "HTTP/1.1 200 OK\r\n";
 
@@ -46,7 +46,7 @@ private Q_SLOTS:
     void endsAResponseBelowTheMinimumRate_data();
     void endsAResponseBelowTheMinimumRate();
     void countsBlocksAndContentLength();
-    void abortsFromInsideDocData();
+    void abortsFromInsideBodyWritten();
     void abortsWhileWaitingForTheHeader();
     void startsTheNextGetFromTheFinishedSlot();
     void failsWhenTheStreamRefusesData();
@@ -96,7 +96,7 @@ void HttpClientTest::sendsExactRequestBytes()
     client.Username = username;
     client.Password = password;
     const TFetch f = Fetch(client, server.Url(path));
-    QCOMPARE(f.result.kind, Kind::Ok);
+    QCOMPARE(f.result.Then, Next::StoreBody);
     QCOMPARE(server.Requests().size(), 1);
     QCOMPARE(server.Requests().at(0), expected);
     QCOMPARE(client.LastRequest(), expected);
@@ -106,7 +106,7 @@ void HttpClientTest::endsAsTheReplySays_data()
 {
     QTest::addColumn<ServerScript>("script");
     QTest::addColumn<int>("inactivityMs");
-    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<Next>("next");
     QTest::addColumn<int>("code");
     QTest::addColumn<QByteArray>("message");
     QTest::addColumn<QByteArray>("body");
@@ -114,109 +114,109 @@ void HttpClientTest::endsAsTheReplySays_data()
 
     const int noLimit = 60000;
     QTest::newRow("a 200 with its announced length")
-        << ServerScript().Send(Ok200 + "Content-Length: 5\r\n\r\nhello") << noLimit << Kind::Ok
-        << 200 << QByteArray() << QByteArray("hello") << qint64(5);
+        << ServerScript().Send(Ok200 + "Content-Length: 5\r\n\r\nhello") << noLimit
+        << Next::StoreBody << 200 << QByteArray() << QByteArray("hello") << qint64(5);
     QTest::newRow("without Content-Length the body ends when the server closes")
-        << ServerScript().Send(Ok200 + "\r\nab").Pause(50).Send("cd") << noLimit << Kind::Ok << 200
-        << QByteArray() << QByteArray("abcd") << qint64(-1);
+        << ServerScript().Send(Ok200 + "\r\nab").Pause(50).Send("cd") << noLimit << Next::StoreBody
+        << 200 << QByteArray() << QByteArray("abcd") << qint64(-1);
     QTest::newRow("a body sent in small pieces arrives whole")
         << ServerScript()
                .Send(Ok200 + "Content-Length: 26\r\n\r\n")
                .SendChunks("abcdefghijklmnopqrstuvwxyz", 5, 10)
-        << noLimit << Kind::Ok << 200 << QByteArray() << QByteArray("abcdefghijklmnopqrstuvwxyz")
-        << qint64(26);
+        << noLimit << Next::StoreBody << 200 << QByteArray()
+        << QByteArray("abcdefghijklmnopqrstuvwxyz") << qint64(26);
     QTest::newRow("a header split across pauses")
         << ServerScript().SendChunks(Ok200 + "Content-Length: 2\r\n\r\nok", 3, 5) << noLimit
-        << Kind::Ok << 200 << QByteArray() << QByteArray("ok") << qint64(2);
+        << Next::StoreBody << 200 << QByteArray() << QByteArray("ok") << qint64(2);
     QTest::newRow("bytes past the announced length are not part of the file")
-        << ServerScript().Send(Ok200 + "Content-Length: 2\r\n\r\nabcdef") << noLimit << Kind::Ok
-        << 200 << QByteArray() << QByteArray("ab") << qint64(2);
+        << ServerScript().Send(Ok200 + "Content-Length: 2\r\n\r\nabcdef") << noLimit
+        << Next::StoreBody << 200 << QByteArray() << QByteArray("ab") << qint64(2);
     // A short silence limit, so that a client that waits for the close fails quickly.
     QTest::newRow("a complete body on a connection the server keeps open ends at once")
-        << ServerScript().Send(Ok200 + "Content-Length: 5\r\n\r\nhello").Stall() << 3000 << Kind::Ok
-        << 200 << QByteArray() << QByteArray("hello") << qint64(5);
+        << ServerScript().Send(Ok200 + "Content-Length: 5\r\n\r\nhello").Stall() << 3000
+        << Next::StoreBody << 200 << QByteArray() << QByteArray("hello") << qint64(5);
     QTest::newRow("a Content-Length of 0 on an open connection ends at once")
-        << ServerScript().Send(Ok200 + "Content-Length: 0\r\n\r\n").Stall() << 3000 << Kind::Ok
-        << 200 << QByteArray() << QByteArray() << qint64(0);
+        << ServerScript().Send(Ok200 + "Content-Length: 0\r\n\r\n").Stall() << 3000
+        << Next::StoreBody << 200 << QByteArray() << QByteArray() << qint64(0);
     QTest::newRow("a 100 Continue before the real response is skipped")
         << ServerScript().Send("HTTP/1.1 100 Continue\r\n\r\n" + Ok200 +
                                "Content-Length: 2\r\n\r\nhi")
-        << noLimit << Kind::Ok << 200 << QByteArray() << QByteArray("hi") << qint64(2);
+        << noLimit << Next::StoreBody << 200 << QByteArray() << QByteArray("hi") << qint64(2);
     const QByteArray chunked = Ok200 + "Transfer-Encoding: chunked\r\n\r\n";
     QTest::newRow("a chunked body is stored without its framing")
         << ServerScript().Send(chunked + "5\r\nhello\r\n1;x=y\r\n!\r\n0\r\nT: t\r\n\r\n").Stall()
-        << 3000 << Kind::Ok << 200 << QByteArray() << QByteArray("hello!") << qint64(-1);
+        << 3000 << Next::StoreBody << 200 << QByteArray() << QByteArray("hello!") << qint64(-1);
     QTest::newRow("a chunked body in small pieces")
         << ServerScript().Send(chunked).SendChunks("3\r\nabc\r\n3\r\ndef\r\n0\r\n\r\n", 2, 5)
-        << noLimit << Kind::Ok << 200 << QByteArray() << QByteArray("abcdef") << qint64(-1);
+        << noLimit << Next::StoreBody << 200 << QByteArray() << QByteArray("abcdef") << qint64(-1);
     QTest::newRow("a chunked body cut short is a failure")
-        << ServerScript().Send(chunked + "5\r\nhel") << noLimit << Kind::HttpStatus << 404
+        << ServerScript().Send(chunked + "5\r\nhel") << noLimit << Next::RowFailed << 404
         << QByteArray("Connection closed before the end of the chunked body") << QByteArray("hel")
         << qint64(-1);
     QTest::newRow("a malformed chunk size")
-        << ServerScript().Send(chunked + "2\r\nok\r\nnext\r\n") << noLimit << Kind::Failure << 0
+        << ServerScript().Send(chunked + "2\r\nok\r\nnext\r\n") << noLimit << Next::RunEnds << 0
         << QByteArray("The server sent a chunk size that is not a number") << QByteArray("ok")
         << qint64(-1);
     QTest::newRow("a transfer coding that is not chunked")
         << ServerScript().Send(Ok200 + "Transfer-Encoding: gzip\r\n\r\n\x1f\x8b") << noLimit
-        << Kind::Failure << 0
+        << Next::RunEnds << 0
         << QByteArray("The server sent a body in a transfer coding other than chunked")
         << QByteArray() << qint64(-1);
     QTest::newRow("a refused login gives 401 and the reason phrase")
         << ServerScript().Send("HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic\r\n\r\nno")
-        << noLimit << Kind::HttpStatus << 401 << QByteArray("Unauthorized") << QByteArray()
+        << noLimit << Next::RowFailed << 401 << QByteArray("Unauthorized") << QByteArray()
         << qint64(-1);
     QTest::newRow("a missing file gives 404 Not Found")
         << ServerScript().Send("HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\n\r\nnot found")
-        << noLimit << Kind::HttpStatus << 404 << QByteArray("Not Found") << QByteArray()
+        << noLimit << Next::RowFailed << 404 << QByteArray("Not Found") << QByteArray()
         << qint64(-1);
     QTest::newRow("a body cut short of its announced length is a failure")
         << ServerScript().Send(Ok200 + "Content-Length: 10\r\n\r\nabc") << noLimit
-        << Kind::HttpStatus << 404 << QByteArray("Connection closed after 3 of 10 bytes")
+        << Next::RowFailed << 404 << QByteArray("Connection closed after 3 of 10 bytes")
         << QByteArray("abc") << qint64(10);
     QTest::newRow("counts beyond 32 bits in the short-body message")
         << ServerScript().Send(Ok200 + "Content-Length: 5000000000\r\n\r\nabcd") << noLimit
-        << Kind::HttpStatus << 404 << QByteArray("Connection closed after 4 of 5000000000 bytes")
+        << Next::RowFailed << 404 << QByteArray("Connection closed after 4 of 5000000000 bytes")
         << QByteArray("abcd") << qint64(5000000000);
     QTest::newRow("a reset in the middle of the body")
         << ServerScript().Send(Ok200 + "Content-Length: 100\r\n\r\npart").Pause(100).Reset()
-        << noLimit << Kind::HttpStatus << 404 << QByteArray("Connection reset by peer (Error #104)")
+        << noLimit << Next::RowFailed << 404 << QByteArray("Connection reset by peer (Error #104)")
         << QByteArray("part") << qint64(100);
     QTest::newRow("a reset before any reply")
-        << ServerScript().Reset() << noLimit << Kind::HttpStatus << 404
+        << ServerScript().Reset() << noLimit << Next::RowFailed << 404
         << QByteArray("Connection reset by peer (Error #104)") << QByteArray() << qint64(-1);
     QTest::newRow("a close before the header has ended")
-        << ServerScript().Send(Ok200 + "Content-Le") << noLimit << Kind::HttpStatus << 404
+        << ServerScript().Send(Ok200 + "Content-Le") << noLimit << Next::RowFailed << 404
         << QByteArray("Connection closed before the end of the response header") << QByteArray()
         << qint64(-1);
     QTest::newRow("a close without a single byte")
-        << ServerScript().Close() << noLimit << Kind::HttpStatus << 404
+        << ServerScript().Close() << noLimit << Next::RowFailed << 404
         << QByteArray("Connection closed before the end of the response header") << QByteArray()
         << qint64(-1);
     QTest::newRow("a server that stalls in the body")
         << ServerScript().Send(Ok200 + "Content-Length: 10\r\n\r\nab").Stall() << 300
-        << Kind::HttpStatus << 404 << QByteArray("Connection timed out (no data for 0.3 seconds)")
+        << Next::RowFailed << 404 << QByteArray("Connection timed out (no data for 0.3 seconds)")
         << QByteArray("ab") << qint64(10);
     QTest::newRow("a server that never answers")
-        << ServerScript().Stall() << 2000 << Kind::HttpStatus << 404
+        << ServerScript().Stall() << 2000 << Next::RowFailed << 404
         << QByteArray("Connection timed out (no data for 2 seconds)") << QByteArray() << qint64(-1);
     QTest::newRow("a status that is not a number")
-        << ServerScript().Send("HTTP/1.1 2x0 OK\r\n\r\nbody") << noLimit << Kind::Failure << 0
+        << ServerScript().Send("HTTP/1.1 2x0 OK\r\n\r\nbody") << noLimit << Next::RunEnds << 0
         << QByteArray("The server sent a status that is not a number") << QByteArray()
         << qint64(-1);
     QTest::newRow("a Content-Length that is not a number")
         << ServerScript().Send(Ok200 + "Content-Length: ten\r\n\r\nbody") << noLimit
-        << Kind::Failure << 0 << QByteArray("The server sent a Content-Length that is not a number")
+        << Next::RunEnds << 0 << QByteArray("The server sent a Content-Length that is not a number")
         << QByteArray() << qint64(-1);
     QTest::newRow("a header line beyond 100 KiB")
         << ServerScript().Send(Ok200 + "X: " + QByteArray(200 * 1024, 'x')).Stall() << noLimit
-        << Kind::Failure << 0 << QByteArray("Response header line longer than 102400 bytes")
+        << Next::RunEnds << 0 << QByteArray("Response header line longer than 102400 bytes")
         << QByteArray() << qint64(-1);
     QByteArray manyLines;
     for (int i = 0; i < 400; ++i)
         manyLines += "X-Filler: " + QByteArray(1000, 'f') + "\r\n";
     QTest::newRow("a header beyond 300 KiB")
-        << ServerScript().Send(Ok200 + manyLines).Stall() << noLimit << Kind::Failure << 0
+        << ServerScript().Send(Ok200 + manyLines).Stall() << noLimit << Next::RunEnds << 0
         << QByteArray("Response header longer than 307200 bytes") << QByteArray() << qint64(-1);
 }
 
@@ -224,7 +224,7 @@ void HttpClientTest::endsAsTheReplySays()
 {
     QFETCH(ServerScript, script);
     QFETCH(int, inactivityMs);
-    QFETCH(Kind, kind);
+    QFETCH(Next, next);
     QFETCH(int, code);
     QFETCH(QByteArray, message);
     QFETCH(QByteArray, body);
@@ -238,7 +238,7 @@ void HttpClientTest::endsAsTheReplySays()
     const TFetch f = Fetch(client, server.Url("/file.lzh"));
     QCOMPARE(f.finishedCount, 1);
     QCOMPARE(f.result.Message, message);
-    QCOMPARE(f.result.kind, kind);
+    QCOMPARE(f.result.Then, next);
     QCOMPARE(int(f.result.Code), code);
     QCOMPARE(f.body, body);
     QCOMPARE(client.ContentLength(), contentLength);
@@ -248,14 +248,14 @@ void HttpClientTest::endsAsTheReplySays()
     // Whatever happened, the client takes the next request.
     server.AddReply(ServerScript().Send(Ok200 + "\r\nnext"));
     const TFetch again = Fetch(client, server.Url("/next"));
-    QCOMPARE(again.result.kind, Kind::Ok);
+    QCOMPARE(again.result.Then, Next::StoreBody);
     QCOMPARE(again.body, QByteArray("next"));
 }
 
 void HttpClientTest::failsWhenNoFileCame_data()
 {
     QTest::addColumn<ServerScript>("script");
-    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<Next>("next");
     QTest::addColumn<int>("code");
     QTest::addColumn<QByteArray>("message");
     QTest::addColumn<QByteArray>("body");
@@ -263,62 +263,63 @@ void HttpClientTest::failsWhenNoFileCame_data()
     const QByteArray notHttp = "Not an HTTP response";
     // An SSH server says who it is and waits: the client must not wait with it.
     QTest::newRow("an SSH server's greeting")
-        << ServerScript().Send("SSH-2.0-OpenSSH_9.2\r\n").Stall() << Kind::HttpStatus << 404
+        << ServerScript().Send("SSH-2.0-OpenSSH_9.2\r\n").Stall() << Next::RowFailed << 404
         << notHttp << QByteArray();
     QTest::newRow("an HTTP/0.9-style reply that is only the file")
-        << ServerScript().Send("raw file bytes") << Kind::HttpStatus << 404 << notHttp
+        << ServerScript().Send("raw file bytes") << Next::RowFailed << 404 << notHttp
         << QByteArray();
     QTest::newRow("header lines without a status line")
-        << ServerScript().Send("Content-Length: 3\r\n\r\nraw") << Kind::HttpStatus << 404 << notHttp
+        << ServerScript().Send("Content-Length: 3\r\n\r\nraw") << Next::RowFailed << 404 << notHttp
         << QByteArray();
     QTest::newRow("a 204 No Content")
-        << ServerScript().Send("HTTP/1.1 204 No Content\r\n\r\n").Stall() << Kind::HttpStatus << 204
+        << ServerScript().Send("HTTP/1.1 204 No Content\r\n\r\n").Stall() << Next::RowFailed << 204
         << QByteArray("204 No Content: no file was sent") << QByteArray();
     QTest::newRow("a 304 Not Modified")
-        << ServerScript().Send("HTTP/1.0 304 Not Modified\r\n\r\n") << Kind::HttpStatus << 304
+        << ServerScript().Send("HTTP/1.0 304 Not Modified\r\n\r\n") << Next::RowFailed << 304
         << QByteArray("304 Not Modified: no file was sent") << QByteArray();
     QTest::newRow("a 302 without Location, its body not taken for the file")
         << ServerScript().Send("HTTP/1.1 302 Moved\r\nContent-Length: 3\r\n\r\nxyz")
-        << Kind::HttpStatus << 302 << QByteArray("302 Found without a Location") << QByteArray();
+        << Next::RowFailed << 302 << QByteArray("302 Found without a Location") << QByteArray();
     QTest::newRow("a 3xx without a standard name and without Location")
-        << ServerScript().Send("HTTP/1.1 399 Odd\r\n\r\n") << Kind::HttpStatus << 399
+        << ServerScript().Send("HTTP/1.1 399 Odd\r\n\r\n") << Next::RowFailed << 399
         << QByteArray("399 without a Location") << QByteArray();
     QTest::newRow("an empty Location is no Location")
-        << ServerScript().Send("HTTP/1.1 301 Moved\r\nLocation: \r\n\r\n") << Kind::HttpStatus
-        << 301 << QByteArray("301 Moved Permanently without a Location") << QByteArray();
+        << ServerScript().Send("HTTP/1.1 301 Moved\r\nLocation: \r\n\r\n") << Next::RowFailed << 301
+        << QByteArray("301 Moved Permanently without a Location") << QByteArray();
     QTest::newRow("a Location with control bytes")
         << ServerScript().Send("HTTP/1.1 302 Found\r\nLocation: /a\x01"
                                "b\r\n\r\n")
-        << Kind::HttpStatus << 302
+        << Next::RowFailed << 302
         << QByteArray("302 Found with a Location that cannot be followed (control characters)")
         << QByteArray();
     QTest::newRow("a Location without a host")
         << ServerScript().Send("HTTP/1.1 301 Moved\r\nLocation: http://:80/x\r\n\r\n")
-        << Kind::HttpStatus << 301
+        << Next::RowFailed << 301
         << QByteArray(
                "301 Moved Permanently with a Location that cannot be followed (no host name)")
         << QByteArray();
     QTest::newRow("a Location to another scheme")
         << ServerScript().Send("HTTP/1.1 303 See Other\r\nLocation: ftp://h/a.lzh\r\n\r\n")
-        << Kind::HttpStatus << 303
+        << Next::RowFailed << 303
         << QByteArray("303 See Other with a Location that cannot be followed (unsupported scheme "
                       "\"ftp\")")
         << QByteArray();
     // Every other 2xx is the file.
     QTest::newRow("a status line without a reason phrase")
-        << ServerScript().Send("HTTP/1.1 200\r\n\r\nfile") << Kind::Ok << 200 << QByteArray()
+        << ServerScript().Send("HTTP/1.1 200\r\n\r\nfile") << Next::StoreBody << 200 << QByteArray()
         << QByteArray("file");
-    QTest::newRow("a 203 is the file") << ServerScript().Send("HTTP/1.0 203 X\r\n\r\nfile")
-                                       << Kind::Ok << 203 << QByteArray() << QByteArray("file");
+    QTest::newRow("a 203 is the file")
+        << ServerScript().Send("HTTP/1.0 203 X\r\n\r\nfile") << Next::StoreBody << 203
+        << QByteArray() << QByteArray("file");
     QTest::newRow("a 200 with an empty Location is the file")
-        << ServerScript().Send("HTTP/1.0 200 OK\r\nLocation:\r\n\r\nfile") << Kind::Ok << 200
+        << ServerScript().Send("HTTP/1.0 200 OK\r\nLocation:\r\n\r\nfile") << Next::StoreBody << 200
         << QByteArray() << QByteArray("file");
 }
 
 void HttpClientTest::failsWhenNoFileCame()
 {
     QFETCH(ServerScript, script);
-    QFETCH(Kind, kind);
+    QFETCH(Next, next);
     QFETCH(int, code);
     QFETCH(QByteArray, message);
     QFETCH(QByteArray, body);
@@ -330,7 +331,7 @@ void HttpClientTest::failsWhenNoFileCame()
     const TFetch f = Fetch(client, server.Url("/file.lzh"), 5000);
     QCOMPARE(f.finishedCount, 1);
     QCOMPARE(f.result.Message, message);
-    QCOMPARE(f.result.kind, kind);
+    QCOMPARE(f.result.Then, next);
     QCOMPARE(int(f.result.Code), code);
     QCOMPARE(f.body, body);
     QCOMPARE(server.Requests().size(), 1);
@@ -344,7 +345,7 @@ void HttpClientTest::closesAtOnceOnAnErrorStatus()
     server.AddReply(ServerScript().Send("HTTP/1.0 403 Forbidden\r\n").Stall());
     HttpClient client;
     const TFetch f = Fetch(client, server.Url("/x"), 5000);
-    QCOMPARE(f.result.kind, Kind::HttpStatus);
+    QCOMPARE(f.result.Then, Next::RowFailed);
     QCOMPARE(f.result.Code, quint16(403));
     QCOMPARE(f.result.Message, QByteArray("Forbidden"));
     QTRY_COMPARE(server.ClosedByPeer(), 1);
@@ -364,7 +365,7 @@ void HttpClientTest::followsRelativeRedirectsWithoutReadingTheBody()
     client.Username = "member";
     client.Password = "pw";
     const TFetch f = Fetch(client, server.Url("/old/a.lzh"), 5000);
-    QCOMPARE(f.result.kind, Kind::Ok);
+    QCOMPARE(f.result.Then, Next::StoreBody);
     QCOMPARE(f.body, QByteArray("final"));
     QCOMPARE(client.Redirects(), 1);
     // The next response named no length, so the redirect's value stays.
@@ -413,7 +414,7 @@ void HttpClientTest::resolvesEachKindOfLocation()
     client.Username = "member";
     client.Password = "pw";
     const TFetch f = Fetch(client, home.Url("/data/a.lzh"));
-    QCOMPARE(f.result.kind, Kind::Ok);
+    QCOMPARE(f.result.Then, Next::StoreBody);
     QCOMPARE(f.body, toOther ? QByteArray("other") : QByteArray("home"));
     const QByteArray request = toOther ? other.Requests().value(0) : home.Requests().value(1);
     QVERIFY2(request.startsWith(requestLine + "\r\n"), request.constData());
@@ -438,7 +439,7 @@ void HttpClientTest::withholdsCredentialsFromAnotherHostForTheRestOfTheChain()
     client.Username = "member";
     client.Password = "pw";
     const TFetch f = Fetch(client, home.Url("/start"));
-    QCOMPARE(f.result.kind, Kind::Ok);
+    QCOMPARE(f.result.Then, Next::StoreBody);
     QCOMPARE(f.body, QByteArray("done"));
     QCOMPARE(home.Requests().size(), 3);
     QCOMPARE(other.Requests().size(), 1);
@@ -471,7 +472,7 @@ void HttpClientTest::stopsAfterTooManyRedirects()
     QCOMPARE(client.MaxRedirects, 20);
     client.MaxRedirects = maxRedirects;
     const TFetch f = Fetch(client, server.Url("/loop"));
-    QCOMPARE(f.result.kind, Kind::HttpStatus);
+    QCOMPARE(f.result.Then, Next::RowFailed);
     QCOMPARE(f.result.Code, quint16(404));
     QCOMPARE(f.result.Message,
              "Too many redirects (more than " + QByteArray::number(maxRedirects) + ")");
@@ -503,7 +504,7 @@ void HttpClientTest::reportsConnectionFailures()
     HttpClient client;
     const TFetch f = Fetch(client, url);
     QCOMPARE(f.finishedCount, 1);
-    QCOMPARE(f.result.kind, Kind::HttpStatus);
+    QCOMPARE(f.result.Then, Next::RowFailed);
     QCOMPARE(f.result.Code, quint16(404));
     QCOMPARE(f.result.Message, message);
     QVERIFY(!client.Busy());
@@ -519,18 +520,26 @@ void HttpClientTest::reportsABadUrlFromTheEventLoop()
     QVERIFY(!client.Get("http://127.0.0.1/", nullptr)); // one request at a time
     QVERIFY(finished.wait(5000));
     QCOMPARE(finished.size(), 1);
-    const auto r = finished.at(0).at(0).value<THttpResult>();
-    QCOMPARE(r.kind, Kind::Failure);
+    const auto r = finished.at(0).at(0).value<TTransferOutcome>();
+    QCOMPARE(r.Then, Next::RunEnds);
     QCOMPARE(r.Message, QByteArray("Invalid URL (no host name)"));
     QVERIFY(!client.Busy());
     QCOMPARE(client.ContentLength(), qint64(-1));
+
+    // Bytes of the URL in the message are those of the URL.
+    const QByteArray scheme = "\x83\x65\x83\x58\x83\x67"; // テスト in Shift-JIS
+    QVERIFY(client.Get(scheme + "://h/a.lzh", nullptr));
+    QVERIFY(finished.wait(5000));
+    const auto other = finished.at(1).at(0).value<TTransferOutcome>();
+    QCOMPARE(other.Then, Next::RunEnds);
+    QCOMPARE(other.Message, "Invalid URL (unsupported scheme \"" + scheme + "\")");
 }
 
 void HttpClientTest::endsAResponseBelowTheMinimumRate_data()
 {
     QTest::addColumn<ServerScript>("script");
     QTest::addColumn<int>("minRateBytes");
-    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<Next>("next");
     QTest::addColumn<QByteArray>("message");
 
     // Windows of 0.3 s; a byte every 100 ms never falls silent for the 60 s limit.
@@ -538,24 +547,24 @@ void HttpClientTest::endsAResponseBelowTheMinimumRate_data()
                                      .Send(Ok200 + "Content-Length: 200\r\n\r\n")
                                      .SendChunks(QByteArray(200, 't'), 1, 100);
     QTest::newRow("a trickle of a byte at a time is ended")
-        << trickle << 1024 << Kind::HttpStatus
+        << trickle << 1024 << Next::RowFailed
         << QByteArray("Connection too slow (less than 1024 bytes in 0.3 seconds)");
     QTest::newRow("a server that sends the header and then trickles is ended")
         << ServerScript().SendChunks(Ok200 + "Content-Length: 2\r\n\r\nok", 1, 100) << 1024
-        << Kind::HttpStatus
+        << Next::RowFailed
         << QByteArray("Connection too slow (less than 1024 bytes in 0.3 seconds)");
     QTest::newRow("a slow sender that keeps the minimum rate goes on to the end")
         << ServerScript()
                .Send(Ok200 + "Content-Length: 12\r\n\r\n")
                .SendChunks("twelve bytes", 1, 50)
-        << 1 << Kind::Ok << QByteArray();
+        << 1 << Next::StoreBody << QByteArray();
 }
 
 void HttpClientTest::endsAResponseBelowTheMinimumRate()
 {
     QFETCH(ServerScript, script);
     QFETCH(int, minRateBytes);
-    QFETCH(Kind, kind);
+    QFETCH(Next, next);
     QFETCH(QByteArray, message);
 
     ScriptedServer server;
@@ -567,9 +576,9 @@ void HttpClientTest::endsAResponseBelowTheMinimumRate()
     client.MinRateBytes = minRateBytes;
     client.MinRateWindowMs = 300;
     const TFetch f = Fetch(client, server.Url("/slow"), 20000);
-    QCOMPARE(f.result.kind, kind);
+    QCOMPARE(f.result.Then, next);
     QCOMPARE(f.result.Message, message);
-    if (kind == Kind::HttpStatus) {
+    if (next == Next::RowFailed) {
         QCOMPARE(f.result.Code, quint16(404));
         QTRY_COMPARE(server.ClosedByPeer(), 1);
     } else {
@@ -588,11 +597,11 @@ void HttpClientTest::countsBlocksAndContentLength()
             .Pause(20)
             .SendChunks(body, 700 * 1024, 5));
     HttpClient client;
-    qint64 lengthSeenInDocData = 0;
-    connect(&client, &HttpClient::DocData, this,
-            [&](qint64) { lengthSeenInDocData = client.ContentLength(); });
+    qint64 lengthSeenInBodyWritten = 0;
+    connect(&client, &HttpClient::BodyWritten, this,
+            [&](qint64) { lengthSeenInBodyWritten = client.ContentLength(); });
     const TFetch f = Fetch(client, server.Url("/big"));
-    QCOMPARE(f.result.kind, Kind::Ok);
+    QCOMPARE(f.result.Then, Next::StoreBody);
     QCOMPARE(f.body.size(), body.size());
     QVERIFY(f.body == body);
     qint64 sum = 0;
@@ -602,11 +611,11 @@ void HttpClientTest::countsBlocksAndContentLength()
     }
     QCOMPARE(sum, qint64(body.size()));
     QVERIFY(f.blocksWrittenFirst);
-    QCOMPARE(lengthSeenInDocData, qint64(body.size()));
+    QCOMPARE(lengthSeenInBodyWritten, qint64(body.size()));
     QVERIFY(f.blocks.size() >= body.size() / HttpClient::BlockSize);
 }
 
-void HttpClientTest::abortsFromInsideDocData()
+void HttpClientTest::abortsFromInsideBodyWritten()
 {
     ScriptedServer server;
     QVERIFY(server.Listen());
@@ -614,18 +623,18 @@ void HttpClientTest::abortsFromInsideDocData()
     HttpClient client;
     bool finishedInsideAbort = false;
     bool inAbort = false;
-    connect(&client, &HttpClient::DocData, this, [&](qint64) {
+    connect(&client, &HttpClient::BodyWritten, this, [&](qint64) {
         inAbort = true;
         client.Abort();
         inAbort = false;
         QVERIFY(!client.Busy());
     });
     connect(&client, &HttpClient::Finished, this,
-            [&](const THttpResult &) { finishedInsideAbort = inAbort; });
+            [&](const TTransferOutcome &) { finishedInsideAbort = inAbort; });
     const TFetch f = Fetch(client, server.Url("/a"));
     QCOMPARE(f.finishedCount, 1);
     QVERIFY(finishedInsideAbort);
-    QCOMPARE(f.result.kind, Kind::HttpStatus);
+    QCOMPARE(f.result.Then, Next::RowFailed);
     QCOMPARE(f.result.Code, quint16(404));
     QCOMPARE(f.result.Message, QByteArray("Connection aborted on request"));
     QCOMPARE(f.body, QByteArray("first"));
@@ -648,7 +657,7 @@ void HttpClientTest::abortsWhileWaitingForTheHeader()
     QTRY_COMPARE(server.Requests().size(), 1);
     client.Abort();
     QCOMPARE(finished.size(), 1);
-    QCOMPARE(finished.at(0).at(0).value<THttpResult>().Message,
+    QCOMPARE(finished.at(0).at(0).value<TTransferOutcome>().Message,
              QByteArray("Connection aborted on request"));
     QTest::qWait(50);
     QCOMPARE(finished.size(), 1); // nothing late from the dropped socket
@@ -674,7 +683,7 @@ void HttpClientTest::startsTheNextGetFromTheFinishedSlot()
         out.open(QIODevice::WriteOnly);
         QVERIFY(client.Get(server.Url(paths.at(next++)), &out));
     };
-    connect(&client, &HttpClient::Finished, this, [&](const THttpResult &r) {
+    connect(&client, &HttpClient::Finished, this, [&](const TTransferOutcome &r) {
         bodies.append(out.data());
         messages.append(r.Message);
         QVERIFY(!client.Busy());
@@ -699,8 +708,8 @@ void HttpClientTest::failsWhenTheStreamRefusesData()
     readOnly.open(QIODevice::ReadOnly);
     client.Get(server.Url("/a"), &readOnly);
     QVERIFY(finished.wait(5000));
-    const auto r = finished.at(0).at(0).value<THttpResult>();
-    QCOMPARE(r.kind, Kind::Failure);
+    const auto r = finished.at(0).at(0).value<TTransferOutcome>();
+    QCOMPARE(r.Then, Next::RunEnds);
     QVERIFY2(r.Message.startsWith("Writing the received data failed: "), r.Message.constData());
     QVERIFY(!client.Busy());
 }

@@ -14,13 +14,13 @@
 
 #include <memory>
 
-Q_DECLARE_METATYPE(THttpResult::Kind)
+Q_DECLARE_METATYPE(TTransferOutcome::Next)
 Q_DECLARE_METATYPE(TestCertificates::Server)
 Q_DECLARE_METATYPE(ServerScript)
 
 namespace {
 
-using Kind = THttpResult::Kind;
+using Next = TTransferOutcome::Next;
 using Server = TestCertificates::Server;
 
 const QByteArray DatedFile = "Dated file of 2000-05-16\r\n\x83\x66\x81[\x83^\r\n";
@@ -98,17 +98,18 @@ void HttpClientTlsTest::fetchesOverTls_data()
 {
     QTest::addColumn<QByteArray>("password");
     QTest::addColumn<QByteArray>("path");
-    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<Next>("next");
     QTest::addColumn<int>("code");
     QTest::addColumn<QByteArray>("message");
 
     QTest::newRow("a dated file with the right credentials")
-        << QByteArray("secret") << QByteArray("/data/a/A20000516.lzh") << Kind::Ok << 200
+        << QByteArray("secret") << QByteArray("/data/a/A20000516.lzh") << Next::StoreBody << 200
         << QByteArray();
     QTest::newRow("a file of many TLS records arrives byte for byte")
-        << QByteArray("secret") << QByteArray("/data/big.bin") << Kind::Ok << 200 << QByteArray();
+        << QByteArray("secret") << QByteArray("/data/big.bin") << Next::StoreBody << 200
+        << QByteArray();
     QTest::newRow("a wrong password is refused with 401")
-        << QByteArray("wrong") << QByteArray("/data/a/A20000516.lzh") << Kind::HttpStatus << 401
+        << QByteArray("wrong") << QByteArray("/data/a/A20000516.lzh") << Next::RowFailed << 401
         << QByteArray("Unauthorized");
 }
 
@@ -116,7 +117,7 @@ void HttpClientTlsTest::fetchesOverTls()
 {
     QFETCH(QByteArray, password);
     QFETCH(QByteArray, path);
-    QFETCH(Kind, kind);
+    QFETCH(Next, next);
     QFETCH(int, code);
     QFETCH(QByteArray, message);
 
@@ -126,9 +127,9 @@ void HttpClientTlsTest::fetchesOverTls()
     client.Password = password;
     const TFetch f = Fetch(client, m_nginx->Url(path));
     QCOMPARE(f.result.Message, message);
-    QCOMPARE(f.result.kind, kind);
+    QCOMPARE(f.result.Then, next);
     QCOMPARE(int(f.result.Code), code);
-    if (kind == Kind::Ok) {
+    if (next == Next::StoreBody) {
         QCOMPARE(Sha256(f.body), FileSha256(m_nginx->DocRoot() + QString::fromLatin1(path)));
         QCOMPARE(client.ContentLength(), qint64(f.body.size()));
     } else {
@@ -147,40 +148,40 @@ void HttpClientTlsTest::fetchesOverTls()
 void HttpClientTlsTest::endsAsTheReplySays_data()
 {
     QTest::addColumn<ServerScript>("script");
-    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<Next>("next");
     QTest::addColumn<QByteArray>("message");
     QTest::addColumn<QByteArray>("body");
 
     const QByteArray ok = "HTTP/1.0 200 OK\r\n";
     QTest::newRow("a body without a length ends when the server closes")
-        << ServerScript().Send(ok + "\r\nab").Pause(50).Send("cdef").Close() << Kind::Ok
+        << ServerScript().Send(ok + "\r\nab").Pause(50).Send("cdef").Close() << Next::StoreBody
         << QByteArray() << QByteArray("abcdef");
     QTest::newRow("a body cut short by a reset")
         << ServerScript().Send(ok + "Content-Length: 10\r\n\r\nabcd").Pause(50).Reset()
-        << Kind::HttpStatus << QByteArray("Connection reset by peer (Error #104)")
+        << Next::RowFailed << QByteArray("Connection reset by peer (Error #104)")
         << QByteArray("abcd");
     QTest::newRow("a body cut short by a close")
         << ServerScript().Send(ok + "Content-Length: 10\r\n\r\nabcd").Pause(50).Close()
-        << Kind::HttpStatus << QByteArray("Connection closed after 4 of 10 bytes")
+        << Next::RowFailed << QByteArray("Connection closed after 4 of 10 bytes")
         << QByteArray("abcd");
     QTest::newRow("a chunked body whole before a TCP close without close_notify")
         << ServerScript()
                .Send(ok + "Transfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n")
                .Pause(50)
                .CloseWithoutTlsShutdown()
-        << Kind::Ok << QByteArray() << QByteArray("abc");
+        << Next::StoreBody << QByteArray() << QByteArray("abc");
     QTest::newRow("a body with its length whole before a reset")
-        << ServerScript().Send(ok + "Content-Length: 3\r\n\r\nabc").Pause(50).Reset() << Kind::Ok
-        << QByteArray() << QByteArray("abc");
+        << ServerScript().Send(ok + "Content-Length: 3\r\n\r\nabc").Pause(50).Reset()
+        << Next::StoreBody << QByteArray() << QByteArray("abc");
     QTest::newRow("a server that falls silent after the header")
-        << ServerScript().Send(ok + "Content-Length: 5\r\n\r\n").Stall() << Kind::HttpStatus
+        << ServerScript().Send(ok + "Content-Length: 5\r\n\r\n").Stall() << Next::RowFailed
         << QByteArray("Connection timed out (no data for 0.5 seconds)") << QByteArray();
 }
 
 void HttpClientTlsTest::endsAsTheReplySays()
 {
     QFETCH(ServerScript, script);
-    QFETCH(Kind, kind);
+    QFETCH(Next, next);
     QFETCH(QByteArray, message);
     QFETCH(QByteArray, body);
 
@@ -193,7 +194,7 @@ void HttpClientTlsTest::endsAsTheReplySays()
     client.InactivityTimeoutMs = 500;
     const TFetch f = Fetch(client, server.Url("/a.lzh"));
     QCOMPARE(f.result.Message, message);
-    QCOMPARE(f.result.kind, kind);
+    QCOMPARE(f.result.Then, next);
     QCOMPARE(f.body, body);
     QCOMPARE(server.Requests().size(), 1);
 }
@@ -202,7 +203,7 @@ void HttpClientTlsTest::takesABodyEndedByTheConnectionOnlyAfterCloseNotify_data(
 {
     QTest::addColumn<bool>("tls");
     QTest::addColumn<ServerScript>("script");
-    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<Next>("next");
     QTest::addColumn<QByteArray>("message");
 
     // No Content-Length: only the end of the connection ends the body.
@@ -211,24 +212,24 @@ void HttpClientTlsTest::takesABodyEndedByTheConnectionOnlyAfterCloseNotify_data(
     const QByteArray reset = "Connection reset by peer (Error #104)";
     const QByteArray noCloseNotify =
         "Connection closed without TLS close_notify: the file may be incomplete";
-    QTest::newRow("TLS: a reset") << true << ServerScript(oneMiB).Reset() << Kind::HttpStatus
+    QTest::newRow("TLS: a reset") << true << ServerScript(oneMiB).Reset() << Next::RowFailed
                                   << reset;
     QTest::newRow("TLS: a TCP close without close_notify")
-        << true << ServerScript(oneMiB).CloseWithoutTlsShutdown() << Kind::HttpStatus
+        << true << ServerScript(oneMiB).CloseWithoutTlsShutdown() << Next::RowFailed
         << noCloseNotify;
     QTest::newRow("TLS: close_notify, then the TCP close")
-        << true << ServerScript(oneMiB).Close() << Kind::Ok << QByteArray();
+        << true << ServerScript(oneMiB).Close() << Next::StoreBody << QByteArray();
     QTest::newRow("plain TCP: a reset")
-        << false << ServerScript(oneMiB).Reset() << Kind::HttpStatus << reset;
+        << false << ServerScript(oneMiB).Reset() << Next::RowFailed << reset;
     QTest::newRow("plain TCP: a close is the end of the body")
-        << false << ServerScript(oneMiB).Close() << Kind::Ok << QByteArray();
+        << false << ServerScript(oneMiB).Close() << Next::StoreBody << QByteArray();
 }
 
 void HttpClientTlsTest::takesABodyEndedByTheConnectionOnlyAfterCloseNotify()
 {
     QFETCH(bool, tls);
     QFETCH(ServerScript, script);
-    QFETCH(Kind, kind);
+    QFETCH(Next, next);
     QFETCH(QByteArray, message);
 
     ScriptedServer server;
@@ -240,8 +241,8 @@ void HttpClientTlsTest::takesABodyEndedByTheConnectionOnlyAfterCloseNotify()
     client.TestCaCertificates = m_certificates->CaCertificates();
     const TFetch f = Fetch(client, server.Url("/a.lzh"));
     QCOMPARE(f.result.Message, message);
-    QCOMPARE(f.result.kind, kind);
-    if (kind == Kind::Ok)
+    QCOMPARE(f.result.Then, next);
+    if (next == Next::StoreBody)
         QCOMPARE(f.body.size(), 1024 * 1024);
 }
 
@@ -286,7 +287,7 @@ void HttpClientTlsTest::refusesCertificatesItCannotTrust()
     client.Password = "secret";
     const TFetch f = Fetch(client, nginx.Url("/a/A20000516.lzh"));
     QCOMPARE(f.result.Message, message);
-    QCOMPARE(f.result.kind, Kind::HttpStatus);
+    QCOMPARE(f.result.Then, Next::RowFailed);
     QCOMPARE(f.result.Code, quint16(404));
     QVERIFY(f.body.isEmpty());
     QVERIFY(!client.Busy());
@@ -298,20 +299,20 @@ void HttpClientTlsTest::refusesCertificatesItCannotTrust()
 void HttpClientTlsTest::credentialsStayWithTheirOrigin_data()
 {
     QTest::addColumn<bool>("fromTls");
-    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<Next>("next");
     QTest::addColumn<int>("code");
     QTest::addColumn<QByteArray>("body");
 
     QTest::newRow("https to http is followed without credentials")
-        << true << Kind::Ok << 200 << QByteArray("moved");
+        << true << Next::StoreBody << 200 << QByteArray("moved");
     QTest::newRow("http to https on the same host is followed without credentials")
-        << false << Kind::HttpStatus << 401 << QByteArray();
+        << false << Next::RowFailed << 401 << QByteArray();
 }
 
 void HttpClientTlsTest::credentialsStayWithTheirOrigin()
 {
     QFETCH(bool, fromTls);
-    QFETCH(Kind, kind);
+    QFETCH(Next, next);
     QFETCH(int, code);
     QFETCH(QByteArray, body);
 
@@ -340,7 +341,7 @@ void HttpClientTlsTest::credentialsStayWithTheirOrigin()
     client.Username = "12345";
     client.Password = "secret";
     const TFetch f = Fetch(client, start);
-    QCOMPARE(f.result.kind, kind);
+    QCOMPARE(f.result.Then, next);
     QCOMPARE(int(f.result.Code), code);
     QCOMPARE(f.body, body);
     QCOMPARE(client.Redirects(), 1);
@@ -401,7 +402,7 @@ void HttpClientTlsTest::endsAHandshakeThatGoesWrong()
     client.Password = "secret";
     const TFetch f = Fetch(client, "https://127.0.0.1:" + QByteArray::number(port) + "/a.lzh");
     QVERIFY2(f.result.Message.startsWith(messageStart), f.result.Message.constData());
-    QCOMPARE(f.result.kind, Kind::HttpStatus);
+    QCOMPARE(f.result.Then, Next::RowFailed);
     QCOMPARE(f.result.Code, quint16(404));
     QVERIFY(!client.Busy());
 }

@@ -82,6 +82,9 @@ void HttpRequestTest::parsesUrls_data()
     QTest::newRow("an empty port means the default one")
         << QByteArray("http://h:/") << QByteArray("http") << QByteArray("h") << 80
         << QByteArray("/");
+    QTest::newRow("a port of five digits with leading zeros")
+        << QByteArray("http://h:00081/") << QByteArray("http") << QByteArray("h") << 81
+        << QByteArray("/");
 }
 
 void HttpRequestTest::parsesUrls()
@@ -91,12 +94,12 @@ void HttpRequestTest::parsesUrls()
     QFETCH(QByteArray, host);
     QFETCH(int, port);
     QFETCH(QByteArray, path);
-    const THttpTargetResult r = HttpRequest::ParseUrl(url);
-    QVERIFY2(r.Ok, r.Error.constData());
-    QCOMPARE(r.Target.Scheme, scheme);
-    QCOMPARE(r.Target.Host, host);
-    QCOMPARE(int(r.Target.Port), port);
-    QCOMPARE(r.Target.Path, path);
+    const Result<THttpTarget> r = HttpRequest::ParseUrl(url);
+    QVERIFY2(r, qPrintable(r.error()));
+    QCOMPARE(r->Scheme, scheme);
+    QCOMPARE(r->Host, host);
+    QCOMPARE(int(r->Port), port);
+    QCOMPARE(r->Path, path);
 }
 
 void HttpRequestTest::rejectsUrls_data()
@@ -115,6 +118,14 @@ void HttpRequestTest::rejectsUrls_data()
                                << QByteArray("Invalid URL (bad port number)");
     QTest::newRow("a port above 65535")
         << QByteArray("http://h:65536/") << QByteArray("Invalid URL (bad port number)");
+    QTest::newRow("a port of more than five digits")
+        << QByteArray("http://h:000081/") << QByteArray("Invalid URL (bad port number)");
+    QTest::newRow("a sign before the port")
+        << QByteArray("http://h:+81/") << QByteArray("Invalid URL (bad port number)");
+    QTest::newRow("text after an IPv6 literal that is no port")
+        << QByteArray("http://[::1]x/") << QByteArray("Invalid URL (bad port number)");
+    QTest::newRow("user information without a host")
+        << QByteArray("http://u:p@/") << QByteArray("Invalid URL (no host name)");
     QTest::newRow("a host with a line break would inject a header")
         << QByteArray("http://h\r\nX-Evil: 1/")
         << QByteArray("Invalid URL (control characters or spaces in the host name)");
@@ -133,9 +144,9 @@ void HttpRequestTest::rejectsUrls()
 {
     QFETCH(QByteArray, url);
     QFETCH(QByteArray, error);
-    const THttpTargetResult r = HttpRequest::ParseUrl(url);
-    QVERIFY(!r.Ok);
-    QCOMPARE(r.Error, error);
+    const Result<THttpTarget> r = HttpRequest::ParseUrl(url);
+    QVERIFY(!r);
+    QCOMPARE(r.error(), QString::fromLatin1(error));
 }
 
 void HttpRequestTest::resolvesLocations_data()
@@ -207,14 +218,14 @@ void HttpRequestTest::resolvesLocations()
     QFETCH(QByteArray, host);
     QFETCH(int, port);
     QFETCH(QByteArray, path);
-    const THttpTargetResult current = HttpRequest::ParseUrl(from);
-    QVERIFY(current.Ok);
-    const THttpTargetResult r = HttpRequest::ResolveLocation(current.Target, location);
-    QVERIFY2(r.Ok, r.Error.constData());
-    QCOMPARE(r.Target.Scheme, scheme);
-    QCOMPARE(r.Target.Host, host);
-    QCOMPARE(int(r.Target.Port), port);
-    QCOMPARE(r.Target.Path, path);
+    const Result<THttpTarget> current = HttpRequest::ParseUrl(from);
+    QVERIFY(current);
+    const Result<THttpTarget> r = HttpRequest::ResolveLocation(*current, location);
+    QVERIFY2(r, qPrintable(r.error()));
+    QCOMPARE(r->Scheme, scheme);
+    QCOMPARE(r->Host, host);
+    QCOMPARE(int(r->Port), port);
+    QCOMPARE(r->Path, path);
 }
 
 void HttpRequestTest::resolvesTheReferenceExamplesOfRfc3986_data()
@@ -277,11 +288,11 @@ void HttpRequestTest::resolvesTheReferenceExamplesOfRfc3986()
 {
     QFETCH(QByteArray, reference);
     QFETCH(QByteArray, target);
-    const THttpTargetResult base = HttpRequest::ParseUrl("http://a/b/c/d;p?q");
-    QVERIFY(base.Ok);
-    const THttpTargetResult r = HttpRequest::ResolveLocation(base.Target, reference);
-    QVERIFY2(r.Ok, r.Error.constData());
-    QCOMPARE(Where(r.Target), target);
+    const Result<THttpTarget> base = HttpRequest::ParseUrl("http://a/b/c/d;p?q");
+    QVERIFY(base);
+    const Result<THttpTarget> r = HttpRequest::ResolveLocation(*base, reference);
+    QVERIFY2(r, qPrintable(r.error()));
+    QCOMPARE(Where(*r), target);
 }
 
 void HttpRequestTest::rejectsLocations_data()
@@ -308,9 +319,9 @@ void HttpRequestTest::rejectsLocations()
     QFETCH(QByteArray, location);
     QFETCH(QByteArray, error);
     const THttpTarget current{"http", "site.jp", 8080, "/data/a.lzh"};
-    const THttpTargetResult r = HttpRequest::ResolveLocation(current, location);
-    QVERIFY(!r.Ok);
-    QCOMPARE(r.Error, error);
+    const Result<THttpTarget> r = HttpRequest::ResolveLocation(current, location);
+    QVERIFY(!r);
+    QCOMPARE(r.error(), QString::fromLatin1(error));
 }
 
 void HttpRequestTest::escapesOnlyBytesThatBreakTheRequestLine_data()
@@ -369,11 +380,10 @@ void HttpRequestTest::buildsExactRequestBytes()
     QFETCH(QByteArray, password);
     QFETCH(bool, noCache);
     QFETCH(QByteArray, expected);
-    const THttpTargetResult r =
+    const Result<THttpTarget> r =
         HttpRequest::ParseUrl("http://www.example.jp:8080/data/a/A20000516.lzh");
-    QVERIFY(r.Ok);
-    QCOMPARE(HttpRequest::Build(r.Target,
-                                "image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*",
+    QVERIFY(r);
+    QCOMPARE(HttpRequest::Build(*r, "image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*",
                                 "Quarvin/1.0", noCache, username, password),
              expected);
 }
@@ -407,9 +417,9 @@ void HttpRequestTest::namesTheHostWithItsPortUnlessTheDefault()
 {
     QFETCH(QByteArray, url);
     QFETCH(QByteArray, hostLine);
-    const THttpTargetResult r = HttpRequest::ParseUrl(url);
-    QVERIFY(r.Ok);
-    const QByteArray request = HttpRequest::Build(r.Target, "*/*", "Quarvin/1.0", true, {}, {});
+    const Result<THttpTarget> r = HttpRequest::ParseUrl(url);
+    QVERIFY(r);
+    const QByteArray request = HttpRequest::Build(*r, "*/*", "Quarvin/1.0", true, {}, {});
     QCOMPARE(request, "GET /a HTTP/1.0\r\nAccept: */*\r\nUser-Agent: Quarvin/1.0\r\n" + hostLine +
                           "\r\nPragma: no-cache\r\n\r\n");
 }
@@ -432,8 +442,8 @@ void HttpRequestTest::comparesOrigins()
 {
     QFETCH(QByteArray, other);
     QFETCH(bool, same);
-    const THttpTarget a = HttpRequest::ParseUrl("http://site.jp:8080/a").Target;
-    const THttpTarget b = HttpRequest::ParseUrl(other).Target;
+    const THttpTarget a = HttpRequest::ParseUrl("http://site.jp:8080/a").value();
+    const THttpTarget b = HttpRequest::ParseUrl(other).value();
     QCOMPARE(HttpRequest::SameOrigin(a, b), same);
 }
 

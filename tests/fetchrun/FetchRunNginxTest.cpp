@@ -28,20 +28,20 @@ private Q_SLOTS:
         f.settings.HomeUrl = nginx.Url("/data/");
         f.settings.UserName = "12345";
         f.settings.Password = "secret";
-        f.rows.SetRows({FetchRunFixture::Ticked("a/A20000516.lzh"),
-                        FetchRunFixture::Ticked("missing/M20000516.txt"),
-                        FetchRunFixture::Ticked("b/B000515.txt"),
-                        FetchRunFixture::Ticked("big/L20000516.bin")});
+        f.rows = {FetchRunFixture::Ticked("a/A20000516.lzh"),
+                  FetchRunFixture::Ticked("missing/M20000516.txt"),
+                  FetchRunFixture::Ticked("b/B000515.txt"),
+                  FetchRunFixture::Ticked("big/L20000516.bin")};
         qint64 lastCount = 0;
         QObject::connect(&f.run, &FetchRun::BytesReceived,
                          [&](qint64 received) { lastCount = received; });
 
         QVERIFY(f.RunToEnd(120000));
-        QCOMPARE(f.rows.Row(0).Result, QByteArray("OK"));
-        QCOMPARE(f.rows.Row(1).Result, QByteArray("Not Found"));
-        QVERIFY(f.rows.Row(1).Checked);
-        QCOMPARE(f.rows.Row(2).Result, QByteArray("OK"));
-        QCOMPARE(f.rows.Row(3).Result, QByteArray("OK"));
+        QCOMPARE(f.ResultOf(0), QByteArray("OK"));
+        QCOMPARE(f.ResultOf(1), QByteArray("Not Found"));
+        QVERIFY(!f.stored.contains(1));
+        QCOMPARE(f.ResultOf(2), QByteArray("OK"));
+        QCOMPARE(f.ResultOf(3), QByteArray("OK"));
         QCOMPARE(FetchRunFixture::ReadFile(f.SavePath(QStringLiteral("A20000516.lzh"))),
                  QByteArray("sixteenth"));
         QCOMPARE(FetchRunFixture::ReadFile(f.SavePath(QStringLiteral("B000515.txt"))),
@@ -71,12 +71,12 @@ private Q_SLOTS:
         f.settings.HomeUrl = nginx.Url("/");
         f.settings.UserName = "12345";
         f.settings.Password = "wrong";
-        f.rows.SetRows({FetchRunFixture::Ticked("a/A.txt"), FetchRunFixture::Ticked("b/B.txt")});
+        f.rows = {FetchRunFixture::Ticked("a/A.txt"), FetchRunFixture::Ticked("b/B.txt")};
 
         QVERIFY(f.RunToEnd());
-        QCOMPARE(f.rows.Row(0).Result, QByteArray("Unauthorized"));
-        QCOMPARE(f.rows.Row(1).Result, QByteArray("Unauthorized"));
-        QVERIFY(f.rows.Row(0).Checked && f.rows.Row(1).Checked);
+        QCOMPARE(f.ResultOf(0), QByteArray("Unauthorized"));
+        QCOMPARE(f.ResultOf(1), QByteArray("Unauthorized"));
+        QVERIFY(f.stored.isEmpty());
         QVERIFY(QDir(f.root.path() + QStringLiteral("/save")).isEmpty());
     }
 
@@ -109,14 +109,14 @@ private Q_SLOTS:
         f.settings.HomeUrl = nginx.Url("/data/");
         f.settings.UserName = "12345";
         f.settings.Password = "secret";
-        f.rows.SetRows({FetchRunFixture::Ticked("a/A20000516.lzh"),
-                        FetchRunFixture::Ticked("b/B20000516.lzh")});
+        f.rows = {FetchRunFixture::Ticked("a/A20000516.lzh"),
+                  FetchRunFixture::Ticked("b/B20000516.lzh")};
 
         QVERIFY(f.RunToEnd());
         QVERIFY(f.failures.isEmpty()); // a row result, not a failure of the run
         for (int row = 0; row < 2; ++row) {
-            QCOMPARE(f.rows.Row(row).Result, result);
-            QCOMPARE(f.rows.Row(row).Checked, !ok);
+            QCOMPARE(f.ResultOf(row), result);
+            QCOMPARE(f.stored.contains(row), ok);
         }
         if (ok)
             QCOMPARE(FetchRunFixture::ReadFile(f.SavePath(QStringLiteral("A20000516.lzh"))),

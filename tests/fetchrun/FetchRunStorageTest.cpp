@@ -147,7 +147,7 @@ private Q_SLOTS:
         server.AddReply(ServerScript().Send("HTTP/1.0 200 OK\r\nContent-Length: " +
                                             QByteArray::number(body.size()) + "\r\n\r\n" + body));
         f.settings.HomeUrl = server.Url("/");
-        f.rows.SetRows({FetchRunFixture::Ticked("d/A.txt"), FetchRunFixture::Ticked("d/B.txt")});
+        f.rows = {FetchRunFixture::Ticked("d/A.txt"), FetchRunFixture::Ticked("d/B.txt")};
 
         QVERIFY(f.RunToEnd());
 
@@ -159,16 +159,16 @@ private Q_SLOTS:
 
         if (fills) {
             const QByteArray reason = "No space left on device";
-            QCOMPARE(f.rows.Row(0).Result, "System Error: " + reason);
-            QVERIFY(f.rows.Row(0).Checked);
+            QCOMPARE(f.ResultOf(0), "System Error: " + reason);
+            QVERIFY(f.stored.isEmpty());
             QCOMPARE(f.failures.size(), 1);
             QVERIFY2(f.failures[0].contains(QString::fromLatin1(reason)),
                      qPrintable(f.failures[0]));
             QCOMPARE(FetchRunFixture::ReadFile(targetPath), QByteArray("old content"));
-            QCOMPARE(f.rows.Row(1).Result, QByteArray()); // the run ended there
+            QCOMPARE(f.ResultOf(1), QByteArray()); // the run ended there
             return;
         }
-        QCOMPARE(f.rows.Row(0).Result, QByteArray("OK"));
+        QCOMPARE(f.ResultOf(0), QByteArray("OK"));
         QCOMPARE(f.failures, QStringList());
         const QFileInfo stored(targetPath);
         QVERIFY(!stored.isSymLink());

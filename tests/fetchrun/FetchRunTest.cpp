@@ -9,7 +9,6 @@ Q_DECLARE_METATYPE(ServerScript)
 
 namespace {
 
-const QByteArray Fetching = "\x8e\xe6\x93\xbe\x92\x86"; // 取得中
 const QByteArray Aborted = "Connection aborted on request";
 
 QByteArray Reply(const QByteArray &statusLine, const QByteArray &body,
@@ -50,13 +49,12 @@ private Q_SLOTS:
         ScriptedServer &server = r.server;
         TListRow row = FetchRunFixture::Ticked("a.txt");
         row.Checked = false;
-        row.Result = "old result";
-        f.rows.SetRows({row, row});
+        f.rows = {row, row};
 
         QVERIFY(f.RunToEnd());
         QCOMPARE(server.Connections(), 0);
-        QCOMPARE(f.rows.Row(0).Result, QByteArray());
-        QCOMPARE(f.rows.Row(1).Result, QByteArray());
+        QVERIFY(f.started.isEmpty());
+        QVERIFY(f.results.isEmpty());
         QVERIFY(!f.run.Running());
     }
 
@@ -97,16 +95,14 @@ private Q_SLOTS:
 
         ScriptedRun r({script});
         FetchRunFixture &f = r.f;
-        f.rows.SetRows({FetchRunFixture::Ticked(expansion), FetchRunFixture::Ticked("later.txt")});
+        f.rows = {FetchRunFixture::Ticked(expansion), FetchRunFixture::Ticked("later.txt")};
 
         QVERIFY(f.RunToEnd());
-        QCOMPARE(f.rows.Row(0).Result, result);
-        QCOMPARE(f.rows.Row(0).Checked, stillTicked);
-        QCOMPARE(f.rows.Row(0).Caption,
-                 stillTicked ? RowCaption::ToFetch() : RowCaption::Fetched());
+        QCOMPARE(f.ResultOf(0), result);
+        QCOMPARE(f.stored.contains(0), !stillTicked);
         QCOMPARE(FetchRunFixture::ReadFile(f.SavePath(storedName)), stored);
         QVERIFY(f.failures.isEmpty());
-        QVERIFY(!f.rows.Row(1).Result.isEmpty());
+        QVERIFY(!f.ResultOf(1).isEmpty());
         QVERIFY(!f.run.Running());
         QVERIFY(f.NoWorkFileLeft());
     }
@@ -120,7 +116,7 @@ private Q_SLOTS:
         f.settings.HomeUrl = server.Url("/data/");
         f.settings.UserName = "12345";
         f.settings.Password = "pw";
-        f.rows.SetRows({FetchRunFixture::Ticked("a/A20000516.lzh")});
+        f.rows = {FetchRunFixture::Ticked("a/A20000516.lzh")};
 
         QVERIFY(f.RunToEnd());
         QCOMPARE(server.Requests().size(), 1);
@@ -142,19 +138,45 @@ private Q_SLOTS:
         ScriptedServer &server = r.server;
         TListRow unticked = FetchRunFixture::Ticked("skip.txt");
         unticked.Checked = false;
-        f.rows.SetRows({FetchRunFixture::Ticked("first.txt"), FetchRunFixture::Ticked(""), unticked,
-                        FetchRunFixture::Ticked("second.txt")});
+        f.rows = {FetchRunFixture::Ticked("first.txt"), FetchRunFixture::Ticked(""), unticked,
+                  FetchRunFixture::Ticked("second.txt")};
 
         QVERIFY(f.RunToEnd());
         QCOMPARE(server.Connections(), 2);
-        QCOMPARE(f.rows.Row(0).Result, QByteArray("Unauthorized"));
-        QCOMPARE(f.rows.Row(1).Result, QByteArray("URL Error"));
-        QVERIFY(f.rows.Row(1).Checked);
-        QCOMPARE(f.rows.Row(2).Result, QByteArray());
-        QCOMPARE(f.rows.Row(3).Result, QByteArray("OK"));
+        QCOMPARE(f.ResultOf(0), QByteArray("Unauthorized"));
+        QCOMPARE(f.ResultOf(1), QByteArray("URL Error"));
+        QVERIFY(!f.stored.contains(1));
+        QCOMPARE(f.ResultOf(2), QByteArray());
+        QCOMPARE(f.ResultOf(3), QByteArray("OK"));
         QCOMPARE(FetchRunFixture::ReadFile(f.SavePath(QStringLiteral("second.txt"))),
                  QByteArray("second"));
         QVERIFY(f.failures.isEmpty());
+    }
+
+    // The run reads a row's tick when it reaches the row: one cleared by hand before then
+    // is skipped, one set by hand before then is fetched.
+    void ticksChangedDuringTheRunCountWhenTheRowIsReached()
+    {
+        ScriptedRun r({ServerScript().Send(Reply("HTTP/1.0 200 OK", "data"))});
+        FetchRunFixture &f = r.f;
+        ScriptedServer &server = r.server;
+        TListRow unticked = FetchRunFixture::Ticked("C.txt");
+        unticked.Checked = false;
+        f.rows = {FetchRunFixture::Ticked("A.txt"), FetchRunFixture::Ticked("B.txt"), unticked};
+        QObject::connect(&f.run, &FetchRun::RowStarted, [&](int row) {
+            if (row != 0)
+                return;
+            f.run.SetTicked(1, false);
+            f.run.SetTicked(2, true);
+            f.run.SetTicked(3, true); // no such row
+        });
+
+        QVERIFY(f.RunToEnd());
+        QCOMPARE(f.started, (QList<int>{0, 2}));
+        QCOMPARE(f.ResultOf(1), QByteArray());
+        QCOMPARE(f.ResultOf(2), QByteArray("OK"));
+        QCOMPARE(server.Requests().size(), 2);
+        QVERIFY(server.Requests().at(1).startsWith("GET /C.txt HTTP/1.0\r\n"));
     }
 
     void replacesAFileAlreadyInTheSaveFolder()
@@ -167,7 +189,7 @@ private Q_SLOTS:
         old.close();
         TListRow row = FetchRunFixture::Ticked("A.txt");
         row.Caption = RowCaption::Fetched();
-        f.rows.SetRows({row});
+        f.rows = {row};
 
         QVERIFY(f.RunToEnd());
         QCOMPARE(FetchRunFixture::ReadFile(f.SavePath(QStringLiteral("A.txt"))), QByteArray("new"));
@@ -200,12 +222,12 @@ private Q_SLOTS:
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write("old content");
         old.close();
-        f.rows.SetRows({FetchRunFixture::Ticked("A.txt")});
+        f.rows = {FetchRunFixture::Ticked("A.txt")};
 
         QVERIFY(f.RunToEnd());
-        QVERIFY(f.rows.Row(0).Result != "OK");
-        QVERIFY(!f.rows.Row(0).Result.isEmpty());
-        QVERIFY(f.rows.Row(0).Checked);
+        QVERIFY(f.ResultOf(0) != "OK");
+        QVERIFY(!f.ResultOf(0).isEmpty());
+        QVERIFY(!f.stored.contains(0));
         QCOMPARE(FetchRunFixture::ReadFile(f.SavePath(QStringLiteral("A.txt"))),
                  QByteArray("old content"));
         QVERIFY(f.NoWorkFileLeft());
@@ -231,7 +253,7 @@ private Q_SLOTS:
         ScriptedRun r({script});
         FetchRunFixture &f = r.f;
         ScriptedServer &server = r.server;
-        f.rows.SetRows({FetchRunFixture::Ticked("A.txt"), FetchRunFixture::Ticked("B.txt")});
+        f.rows = {FetchRunFixture::Ticked("A.txt"), FetchRunFixture::Ticked("B.txt")};
         QString workFile;
         if (whenBodyArrives) {
             QObject::connect(&f.run, &FetchRun::BytesReceived, [&] {
@@ -248,10 +270,9 @@ private Q_SLOTS:
         }
 
         QVERIFY(f.RunToEnd());
-        QCOMPARE(f.rows.Row(0).Result, Aborted);
-        QVERIFY(f.rows.Row(0).Checked);
-        QCOMPARE(f.rows.Row(1).Result, QByteArray());
-        QVERIFY(f.rows.Row(1).Checked);
+        QCOMPARE(f.ResultOf(0), Aborted);
+        QCOMPARE(f.ResultOf(1), QByteArray());
+        QVERIFY(f.stored.isEmpty());
         QCOMPARE(server.Connections(), 1);
         QVERIFY(!QFileInfo::exists(f.SavePath(QStringLiteral("A.txt"))));
         QVERIFY(!workFile.isEmpty());
@@ -266,7 +287,7 @@ private Q_SLOTS:
                            .Pause(100)
                            .Send("rest")});
         FetchRunFixture &f = r.f;
-        f.rows.SetRows({FetchRunFixture::Ticked("A.txt")});
+        f.rows = {FetchRunFixture::Ticked("A.txt")};
         QString workFile;
         QFile::Permissions permissions;
         QObject::connect(&f.run, &FetchRun::BytesReceived, [&] {
@@ -291,12 +312,13 @@ private Q_SLOTS:
         ScriptedRun r({ServerScript().Send("HTTP/1.0 2x0 OK\r\n\r\nbody")});
         FetchRunFixture &f = r.f;
         ScriptedServer &server = r.server;
-        f.rows.SetRows({FetchRunFixture::Ticked("A.txt"), FetchRunFixture::Ticked("B.txt")});
+        f.rows = {FetchRunFixture::Ticked("A.txt"), FetchRunFixture::Ticked("B.txt")};
 
         QVERIFY(f.RunToEnd());
         QCOMPARE(f.failures.size(), 1);
-        QCOMPARE(f.rows.Row(0).Result, Fetching);
-        QCOMPARE(f.rows.Row(1).Result, QByteArray());
+        // Row 0 started and was cut short: it has no result of its own.
+        QCOMPARE(f.started, QList<int>{0});
+        QVERIFY(f.results.isEmpty());
         QCOMPARE(server.Connections(), 1);
         QVERIFY(!f.run.Running());
         QVERIFY(f.NoWorkFileLeft());
@@ -307,15 +329,15 @@ private Q_SLOTS:
         ScriptedRun r({ServerScript().Send(Reply("HTTP/1.0 200 OK", "data"))});
         FetchRunFixture &f = r.f;
         f.settings.SaveDir = (f.root.path() + QStringLiteral("/nowhere/")).toUtf8();
-        f.rows.SetRows({FetchRunFixture::Ticked("A.txt")});
+        f.rows = {FetchRunFixture::Ticked("A.txt")};
         QVERIFY(f.RunToEnd());
-        QCOMPARE(f.rows.Row(0).Result, QByteArray("System Error: No such file or directory"));
+        QCOMPARE(f.ResultOf(0), QByteArray("System Error: No such file or directory"));
         QCOMPARE(f.failures.size(), 1);
 
         f.failures.clear();
         f.settings.SaveDir = f.paths.DefaultSaveDir.toUtf8();
         QVERIFY(f.RunToEnd());
-        QCOMPARE(f.rows.Row(0).Result, QByteArray("OK"));
+        QCOMPARE(f.ResultOf(0), QByteArray("OK"));
         QCOMPARE(FetchRunFixture::ReadFile(f.paths.DefaultSaveDir + QStringLiteral("A.txt")),
                  QByteArray("data"));
     }
@@ -329,11 +351,11 @@ private Q_SLOTS:
         FetchRunFixture &f = r.f;
         const QString other = f.root.path() + QStringLiteral("/other/");
         QVERIFY(QDir().mkpath(other));
-        f.rows.SetRows({FetchRunFixture::Ticked("A.txt")});
+        f.rows = {FetchRunFixture::Ticked("A.txt")};
         QObject::connect(&f.run, &FetchRun::BytesReceived,
                          [&] { f.settings.SaveDir = other.toUtf8(); });
         QVERIFY(f.RunToEnd());
-        QCOMPARE(f.rows.Row(0).Result, QByteArray("OK"));
+        QCOMPARE(f.ResultOf(0), QByteArray("OK"));
         QCOMPARE(FetchRunFixture::ReadFile(other + QStringLiteral("A.txt")),
                  QByteArray("first-half"));
         QVERIFY(!QFileInfo::exists(f.SavePath(QStringLiteral("A.txt"))));
@@ -347,13 +369,13 @@ private Q_SLOTS:
     {
         ScriptedRun r({ServerScript().Send(Reply("HTTP/1.0 200 OK", "data"))});
         FetchRunFixture &f = r.f;
-        f.rows.SetRows({FetchRunFixture::Ticked("A.txt"), FetchRunFixture::Ticked("B.txt")});
+        f.rows = {FetchRunFixture::Ticked("A.txt"), FetchRunFixture::Ticked("B.txt")};
         QObject::connect(&f.run, &FetchRun::BytesReceived,
                          [&] { QDir(f.root.path()).mkpath(QStringLiteral("save/A.txt/inner")); });
         QVERIFY(f.RunToEnd());
-        QCOMPARE(f.rows.Row(0).Result, QByteArray("System Error: Is a directory"));
+        QCOMPARE(f.ResultOf(0), QByteArray("System Error: Is a directory"));
         QCOMPARE(f.failures.size(), 1);
-        QCOMPARE(f.rows.Row(1).Result, QByteArray());
+        QCOMPARE(f.ResultOf(1), QByteArray());
         QVERIFY(QFileInfo(f.SavePath(QStringLiteral("A.txt/inner"))).isDir());
         QVERIFY(f.NoWorkFileLeft());
     }
@@ -405,24 +427,23 @@ private Q_SLOTS:
         QVERIFY(QDir(f.root.path()).mkpath(QStringLiteral("elsewhere")));
         QVERIFY(QFile::link(f.root.path() + QStringLiteral("/elsewhere"),
                             f.SavePath(QStringLiteral("linked"))));
-        f.rows.SetRows({FetchRunFixture::Ticked(expansion), FetchRunFixture::Ticked("next.txt")});
+        f.rows = {FetchRunFixture::Ticked(expansion), FetchRunFixture::Ticked("next.txt")};
 
         QVERIFY(f.RunToEnd());
         QVERIFY(f.failures.isEmpty());
-        QCOMPARE(f.rows.Row(1).Result, QByteArray("OK"));
+        QCOMPARE(f.ResultOf(1), QByteArray("OK"));
         QCOMPARE(FetchRunFixture::ReadFile(f.SavePath(QStringLiteral("next.txt"))),
                  QByteArray("data"));
         QVERIFY(QFileInfo(f.SavePath(QStringLiteral("sub/inner"))).isDir());
         QVERIFY(QDir(f.root.path() + QStringLiteral("/elsewhere")).isEmpty());
         QVERIFY(f.NoWorkFileLeft());
         if (reason.isEmpty()) {
-            QCOMPARE(f.rows.Row(0).Result, QByteArray("OK"));
+            QCOMPARE(f.ResultOf(0), QByteArray("OK"));
             QCOMPARE(server.Requests().size(), 2);
             return;
         }
-        QCOMPARE(f.rows.Row(0).Result, "Invalid file name: " + reason.toLatin1());
-        QVERIFY(f.rows.Row(0).Checked);
-        QCOMPARE(f.rows.Row(0).Caption, RowCaption::ToFetch());
+        QCOMPARE(f.ResultOf(0), "Invalid file name: " + reason.toLatin1());
+        QVERIFY(!f.stored.contains(0));
         QCOMPARE(server.Requests().size(), 1);
         QVERIFY(server.Requests().at(0).startsWith("GET /next.txt HTTP/1.0\r\n"));
         // Nothing but the next row's file came into the save folder.
@@ -440,9 +461,9 @@ private Q_SLOTS:
         FetchRunFixture &f = r.f;
         ScriptedServer &server = r.server;
         const QByteArray name = "\x95\x5c.txt"; // 表.txt, second byte 0x5C
-        f.rows.SetRows({FetchRunFixture::Ticked("d/" + name)});
+        f.rows = {FetchRunFixture::Ticked("d/" + name)};
         QVERIFY(f.RunToEnd());
-        QCOMPARE(f.rows.Row(0).Result, QByteArray("OK"));
+        QCOMPARE(f.ResultOf(0), QByteArray("OK"));
         QCOMPARE(FetchRunFixture::ReadFile(f.SavePath(QStringLiteral("表.txt"))),
                  QByteArray("sjis"));
         QVERIFY(server.Requests().at(0).startsWith("GET /d/\x95\x5c.txt HTTP/1.0\r\n"));
@@ -463,20 +484,17 @@ private Q_SLOTS:
         FetchRunFixture &f = r.f;
         TListRow unticked = FetchRunFixture::Ticked("skip.txt");
         unticked.Checked = false;
-        f.rows.SetRows({FetchRunFixture::Ticked("A.txt"), FetchRunFixture::Ticked("B.txt"),
-                        unticked, FetchRunFixture::Ticked(""), FetchRunFixture::Ticked("C.txt")});
+        f.rows = {FetchRunFixture::Ticked("A.txt"), FetchRunFixture::Ticked("B.txt"), unticked,
+                  FetchRunFixture::Ticked(""), FetchRunFixture::Ticked("C.txt")};
         QStringList events;
         QObject::connect(&f.run, &FetchRun::RunStarted, [&] { events << QStringLiteral("run"); });
-        QObject::connect(&f.run, &FetchRun::RowStarted, [&](int row) {
-            QCOMPARE(f.rows.Row(row).Result, Fetching);
-            events << QStringLiteral("start %1").arg(row);
-        });
+        QObject::connect(&f.run, &FetchRun::RowStarted,
+                         [&](int row) { events << QStringLiteral("start %1").arg(row); });
         QObject::connect(&f.run, &FetchRun::BytesReceived, [&](qint64 received, qint64 total) {
             events << QStringLiteral("bytes %1/%2").arg(received).arg(total);
         });
         QObject::connect(&f.run, &FetchRun::RowFinished,
                          [&](int row, const QByteArray &result, bool stored) {
-                             QCOMPARE(f.rows.Row(row).Result, result);
                              events << QStringLiteral("finish %1 %2%3")
                                            .arg(row)
                                            .arg(QString::fromLatin1(result),

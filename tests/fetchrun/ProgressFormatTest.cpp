@@ -45,10 +45,10 @@ private Q_SLOTS:
         QFETCH(int, width);
         QFETCH(QString, text);
         QFETCH(int, bar);
-        QVERIFY(HasProgress(received, total));
-        const TProgressPaint paint = ComputeProgress(received, total, width);
-        QCOMPARE(paint.Text, text);
-        QCOMPARE(paint.BarWidth, bar);
+        QVERIFY(HasProgress(total));
+        const TProgressFigures figures = ComputeProgress(received, total, width);
+        QCOMPARE(figures.Text, text);
+        QCOMPARE(figures.BarWidth, bar);
     }
 
     void unknownOrEmptySizeDrawsNothing_data()
@@ -61,7 +61,7 @@ private Q_SLOTS:
     void unknownOrEmptySizeDrawsNothing()
     {
         QFETCH(qint64, total);
-        QVERIFY(!HasProgress(100, total));
+        QVERIFY(!HasProgress(total));
     }
 };
 

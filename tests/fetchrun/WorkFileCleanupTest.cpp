@@ -159,7 +159,7 @@ private Q_SLOTS:
         QVERIFY(CreateFile(f.SavePath(QStringLiteral("data.txt")), "data"));
 
         // A run with nothing to fetch still tidies the folder when it starts.
-        f.rows.SetRows({});
+        f.rows = {};
         QVERIFY(f.RunToEnd());
 
         QCOMPARE(Exists(path), kept);
@@ -184,26 +184,26 @@ private Q_SLOTS:
                             .Send("done"));
         FetchRunFixture first;
         first.settings.HomeUrl = server.Url("/");
-        first.rows.SetRows({FetchRunFixture::Ticked("A.txt")});
+        first.rows = {FetchRunFixture::Ticked("A.txt")};
         QSignalSpy firstEnded(&first.run, &FetchRun::RunEnded);
         QString workFile;
         QObject::connect(&first.run, &FetchRun::BytesReceived, [&] {
             if (workFile.isEmpty())
                 workFile = first.run.WorkFilePath();
         });
-        first.run.Start();
+        first.Start();
         QTRY_VERIFY_WITH_TIMEOUT(!workFile.isEmpty(), 20000);
 
         // The second run shares the save folder.
         FetchRunFixture second;
         second.settings.SaveDir = first.settings.SaveDir;
-        second.rows.SetRows({});
+        second.rows = {};
         QVERIFY(second.RunToEnd());
         QVERIFY(Exists(workFile));
 
         server.Release();
         QVERIFY(firstEnded.count() > 0 || firstEnded.wait(20000));
-        QCOMPARE(first.rows.Row(0).Result, QByteArray("OK"));
+        QCOMPARE(first.ResultOf(0), QByteArray("OK"));
         QCOMPARE(FetchRunFixture::ReadFile(first.SavePath(QStringLiteral("A.txt"))),
                  QByteArray("halfdone"));
         QVERIFY(first.NoWorkFileLeft());

@@ -1,0 +1,40 @@
+#include "app/FetchRowsBinding.h"
+
+#include "fetch/FetchRun.h"
+#include "list/RowsModel.h"
+
+namespace {
+
+const QByteArray Fetching = "\x8e\xe6\x93\xbe\x92\x86"; // "取得中" in Shift-JIS
+
+} // namespace
+
+FetchRowsBinding::FetchRowsBinding(RowsModel &rows, FetchRun &run, QObject *parent)
+    : QObject(parent), m_rows(rows), m_run(run)
+{
+    connect(&m_run, &FetchRun::RunStarted, &m_rows, &RowsModel::ClearResults);
+    connect(&m_run, &FetchRun::RowStarted, this,
+            [this](int row) { m_rows.SetResult(row, Fetching); });
+    connect(&m_run, &FetchRun::RowFinished, this, &FetchRowsBinding::OnRowFinished);
+    connect(&m_rows, &RowsModel::dataChanged, this, &FetchRowsBinding::OnRowsChanged);
+}
+
+void FetchRowsBinding::OnRowFinished(int row, const QByteArray &result, bool stored)
+{
+    if (stored) {
+        m_rows.SetChecked(row, false);
+        m_rows.SetCaption(row, RowCaption::Fetched());
+    }
+    m_rows.SetResult(row, result);
+}
+
+void FetchRowsBinding::OnRowsChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                                     const QList<int> &roles)
+{
+    // The check box is in column 0.
+    if (!m_run.Running() || topLeft.column() > 0 ||
+        (!roles.isEmpty() && !roles.contains(Qt::CheckStateRole)))
+        return;
+    for (int row = topLeft.row(); row <= bottomRight.row() && row < m_rows.Count(); ++row)
+        m_run.SetTicked(row, m_rows.Row(row).Checked);
+}

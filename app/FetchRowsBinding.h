@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+
+class FetchRun;
+class QModelIndex;
+class RowsModel;
+
+// Keeps the window's rows and its fetch run in step. What the run reports is written into
+// the rows: a run clears every result, a row being fetched reads "取得中", a finished row
+// shows its result, and a stored row is unticked and reads "取得済み". A tick changed by
+// hand during a run goes to the run, which reads each row's tick when it reaches the row.
+class FetchRowsBinding : public QObject
+{
+    Q_OBJECT
+public:
+    // Connects to both at once. Made before anything else follows the run, so that the
+    // rows are up to date when the others hear of a row.
+    FetchRowsBinding(RowsModel &rows, FetchRun &run, QObject *parent = nullptr);
+
+private:
+    void OnRowFinished(int row, const QByteArray &result, bool stored);
+    void OnRowsChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                       const QList<int> &roles);
+
+    RowsModel &m_rows;
+    FetchRun &m_run;
+};
