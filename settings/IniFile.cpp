@@ -1,18 +1,22 @@
 #include "settings/IniFile.h"
 
+#include "settings/FileMessage.h"
 #include "settings/PrivateFolder.h"
 #include "util/SjisCodec.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QSet>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -159,12 +163,11 @@ QByteArray Cut(QByteArray value)
     return value;
 }
 
+// Only a LF ends a line here. A CR or a NUL inside a value stays: such a value can only
+// have been read from a file (the dialogs refuse them), and it goes back as it was read.
 QByteArray OneLine(QByteArray value)
 {
-    for (char &c : value) {
-        if (c == '\r' || c == '\n' || c == '\0')
-            c = ' ';
-    }
+    value.replace('\n', ' ');
     return value;
 }
 
@@ -184,16 +187,6 @@ inline bool IsLead(char c)
 inline char FoldAscii(char c)
 {
     return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-}
-
-QString WriteError(const QString &path)
-{
-    return QStringLiteral("%1 に書き込めません").arg(QFileInfo(path).absoluteFilePath());
-}
-
-QString ReadError(const QString &path)
-{
-    return QStringLiteral("%1 を読み込めません").arg(QFileInfo(path).absoluteFilePath());
 }
 
 bool IsMissing(const QString &path)
@@ -337,66 +330,83 @@ QByteArray IniFile::WorkingText() const
     return text;
 }
 
-std::optional<IniFile> IniFile::Load(const QString &path, QString *error)
+std::optional<IniFile> IniFile::Load(const QString &path, QString *reason)
 {
-    if (IsMissing(path))
-        return IniFile{};
-    const QFileInfo info(path);
-    if (info.isFile() && info.size() > MaxFileBytes) {
-        if (error)
-            *error =
-                QStringLiteral("%1 は大きすぎるため読み込めません").arg(info.absoluteFilePath());
+    const auto fail = [&](const QString &why) -> std::optional<IniFile> {
+        if (reason)
+            *reason = why;
         return std::nullopt;
+    };
+    // Opened without blocking and read only when it is a regular file: a FIFO in its
+    // place would hang the reader, and a device such as /dev/zero would feed it for ever.
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return IniFile{}; // a missing file reads as an empty one
+        return fail(FileMessage::SystemReason(errno));
     }
-    QFile file(path);
-    if (info.isDir() || !file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = ReadError(path);
-        return std::nullopt;
-    }
-    // Read in blocks up to the cap: a special file may say nothing of its size, and
-    // asking for the whole cap at once would reserve that much memory.
-    QByteArray bytes;
-    bytes.reserve(qMin(file.size(), MaxFileBytes) + 1);
+    const auto closeFd = qScopeGuard([fd] { ::close(fd); });
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+        return fail(FileMessage::SystemReason(errno));
+    if (S_ISDIR(st.st_mode))
+        return fail(FileMessage::SystemReason(EISDIR));
+    if (!S_ISREG(st.st_mode))
+        return fail(QStringLiteral("Not a regular file"));
+    const QString tooLarge = QStringLiteral("File too large (over %1 MiB)").arg(MaxFileBytes >> 20);
+    if (st.st_size > MaxFileBytes)
+        return fail(tooLarge);
+    // Read to its end, which may lie past the size seen above if the file grows.
+    QByteArray bytes(qsizetype(st.st_size) + 1, Qt::Uninitialized);
+    qsizetype used = 0;
     for (;;) {
-        const QByteArray block = file.read(1 << 20);
-        if (block.isEmpty() || bytes.size() > MaxFileBytes)
+        if (used == bytes.size())
+            bytes.resize(qMin(bytes.size() * 2, qsizetype(MaxFileBytes) + 1));
+        const ssize_t n = ::read(fd, bytes.data() + used, size_t(bytes.size() - used));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return fail(FileMessage::SystemReason(errno));
+        if (n == 0)
             break;
-        bytes += block;
+        used += n;
+        if (used > MaxFileBytes)
+            return fail(tooLarge);
     }
-    if (file.error() != QFileDevice::NoError || bytes.size() > MaxFileBytes) {
-        if (error)
-            *error = ReadError(path);
-        return std::nullopt;
-    }
+    bytes.truncate(used);
     return FromBytes(bytes);
 }
 
 bool IniFile::Save(const QString &path, QString *error) const
 {
-    const auto fail = [&](const QString &why = {}) {
+    const auto fail = [&](const QString &why) {
         if (error)
-            *error =
-                why.isEmpty() ? WriteError(path) : WriteError(path) + QStringLiteral(": ") + why;
+            *error = FileMessage::CannotWrite(path, why);
         return false;
     };
     if (m_lossy)
         return fail(QStringLiteral("UTF-16 として正しくない部分があるため、上書きしません"));
-    if (!EnsurePrivateFolder(QFileInfo(path).absolutePath()))
-        return fail();
+    QString why;
+    if (!EnsurePrivateFolder(QFileInfo(path).absolutePath(), &why))
+        return fail(why);
     const bool isNew = IsMissing(path);
+    // Asked here so that the reason is the system's own words.
+    if (!isNew && ::access(QFile::encodeName(path).constData(), W_OK) != 0)
+        return fail(FileMessage::SystemReason(errno));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return fail();
+        return fail(file.errorString());
     if (isNew)
         file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     const QByteArray bytes = ToBytes();
     if (file.write(bytes) != bytes.size()) {
+        why = file.errorString();
         file.cancelWriting();
-        return fail();
+        return fail(why);
     }
     if (!file.commit())
-        return fail();
+        return fail(file.errorString());
     return true;
 }
 

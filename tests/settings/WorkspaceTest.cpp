@@ -1,0 +1,68 @@
+#include "SpecialFiles.h"
+
+#include "settings/Workspace.h"
+
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+#include <optional>
+
+class WorkspaceTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void loadExistingTakesOnlyARegularFile_data();
+    void loadExistingTakesOnlyARegularFile();
+};
+
+void WorkspaceTest::loadExistingTakesOnlyARegularFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason"); // empty: the file is read
+
+    QTest::newRow("a FIFO is refused without waiting for a writer")
+        << QStringLiteral("fifo") << QStringLiteral("Not a regular file");
+    QTest::newRow("a link to /dev/zero is refused without reading it")
+        << QStringLiteral("dev-zero") << QStringLiteral("Not a regular file");
+    QTest::newRow("a folder") << QStringLiteral("folder") << QStringLiteral("Is a directory");
+    QTest::newRow("a link that loops")
+        << QStringLiteral("loop") << QStringLiteral("Too many levels of symbolic links");
+    QTest::newRow("no file") << QStringLiteral("none")
+                             << QStringLiteral("No such file or directory");
+    QTest::newRow("a regular file is read") << QStringLiteral("file") << QString();
+}
+
+void WorkspaceTest::loadExistingTakesOnlyARegularFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+
+    QTemporaryDir dir;
+    TAppPaths paths = TAppPaths::Resolve(dir.filePath(QStringLiteral("bin/quarvin")),
+                                         QProcessEnvironment());
+    paths.SettingsFile = dir.filePath(QStringLiteral("quarvin.INI"));
+    QVERIFY(MakeInPlaceOfFile(kind, paths.SettingsFile,
+                              "[HP]\r\nURL=http://h/\r\n[URL0]\r\nTITLE=A\r\n"));
+    std::optional<FifoUnblocker> unblocker;
+    if (kind == QLatin1String("fifo"))
+        unblocker.emplace(paths.SettingsFile);
+
+    Workspace workspace(paths);
+    QString error;
+    const bool loaded = workspace.LoadExisting(error);
+    QCOMPARE(loaded, reason.isEmpty());
+    if (reason.isEmpty()) {
+        QCOMPARE(workspace.Settings().HomeUrl, QByteArray("http://h/"));
+        QCOMPARE(workspace.Items().size(), 1);
+        return;
+    }
+    QCOMPARE(error, QStringLiteral("cannot read the settings file %1: %2")
+                        .arg(paths.SettingsFile, reason));
+    QVERIFY(!workspace.IsLoaded());
+    QVERIFY(workspace.Items().isEmpty());
+}
+
+QTEST_GUILESS_MAIN(WorkspaceTest)
+#include "WorkspaceTest.moc"
