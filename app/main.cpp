@@ -1,17 +1,6 @@
-#include "about/TFormVer.h"
-#include "app/AppIdentity.h"
-#include "app/GuardedCall.h"
-#include "app/SingleInstance.h"
-#include "app/TFormCfg.h"
-#include "app/TFormMain.h"
-#include "app/TFormProper.h"
+#include "app/WindowMain.h"
 #include "cli/CommandLine.h"
 #include "cli/CommandLineMain.h"
-#include "util/AppPaths.h"
-#include "util/TDupCheck.h"
-
-#include <QApplication>
-#include <QDate>
 
 int main(int argc, char *argv[])
 {
@@ -19,38 +8,5 @@ int main(int argc, char *argv[])
     // so it can run beside the window.
     if (CommandLine::IsCommand(argc, argv))
         return RunCommandLine(argc, argv);
-
-    QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(AppIdentity::Title());
-    QApplication::setApplicationVersion(AppIdentity::Version());
-    QApplication::setWindowIcon(AppIdentity::Icon());
-    QApplication::setDesktopFileName(AppIdentity::DesktopFileName());
-
-    // One instance per executable name. The guard comes after the application object,
-    // which its socket and its error box need and which opens no window and touches no
-    // file of ours; it decides before the main window exists, so a later start never
-    // builds the window and never runs the close that writes the settings.
-    TDupCheck dupCheck(TDupCheck::NameOf(QCoreApplication::applicationFilePath()),
-                       AppIdentity::Title(), TDupCheck::RuntimeFolder());
-    if (const std::optional<int> endNow = SettleInstance(dupCheck))
-        return *endNow;
-
-    // An error that escapes start-up is shown and ends the process with exit code 1.
-    int exitCode = 1;
-    GuardedCall(nullptr, [&] {
-        const TAppPaths paths = TAppPaths::Resolve(QCoreApplication::applicationFilePath(),
-                                                   QProcessEnvironment::systemEnvironment());
-        TFormMain formMain(paths, QDate::currentDate());
-        // The dialogs follow the main window in this order, hidden until their commands
-        // show them; each is destroyed before the window.
-        TFormVer formVer(paths.ExePath, &formMain);
-        formMain.SetFormVer(&formVer);
-        TFormCfg formCfg(&formMain);
-        formMain.UseFormCfg(formCfg);
-        TFormProper formProper(&formMain);
-        formMain.UseFormProper(formProper);
-        formMain.show();
-        exitCode = app.exec();
-    });
-    return exitCode;
+    return RunWindow(argc, argv);
 }

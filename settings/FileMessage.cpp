@@ -27,6 +27,13 @@ QString CannotRead(const QString &path, const QString &reason)
                       reason);
 }
 
+QString NothingWrittenOver(const QString &path, const QString &reason)
+{
+    return CannotRead(path, reason) +
+           QStringLiteral("\n設定は読み込まれていません。このファイルには、終了するときにも何も"
+                          "書き込みません。");
+}
+
 QString SystemReason(int errnum)
 {
     return QString::fromLocal8Bit(std::strerror(errnum));
