@@ -660,7 +660,7 @@ void SettingsTest::unchangedValuesAreWrittenBackAsRead()
     QVERIFY(Save(settings, list));
     const QByteArray saved = FileBytes();
     const qsizetype line = saved.indexOf(file.sliced(file.indexOf("\r\n") + 2));
-    QVERIFY2(line >= 0, saved.toPercentEncoding(" =[]/").constData());
+    QVERIFY2(line >= 0, saved.left(300).toPercentEncoding(" =[]/").constData());
 
     // And it loads as it did.
     TSettings again;
