@@ -21,6 +21,7 @@
 #include <QProcess>
 #include <QScopeGuard>
 #include <QStatusBar>
+#include <QTimer>
 #include <QTest>
 #include <QToolBar>
 #include <QTreeView>
@@ -101,6 +102,8 @@ private Q_SLOTS:
     void unreadableSettingsFileIsToldOnceAndLeftAlone_data();
     void unreadableSettingsFileIsToldOnceAndLeftAlone();
     void unchangedSaveFolderIsWrittenBackAsRead();
+    void stopDismissesWhatIsOpenAndEndsTheWindow_data();
+    void stopDismissesWhatIsOpenAndEndsTheWindow();
 
     // QDesktopServices hands file URLs here instead of to a browser.
     void OpenUrl(const QUrl &url) { m_openedUrls.append(url); }
@@ -743,6 +746,63 @@ void TestFormMain::unchangedSaveFolderIsWrittenBackAsRead()
     form->show();
     QVERIFY(form->close());
     QVERIFY2(fx.ReadSettings().contains("\r\n" + line), fx.ReadSettings().constData());
+}
+
+void TestFormMain::stopDismissesWhatIsOpenAndEndsTheWindow_data()
+{
+    QTest::addColumn<QString>("open");
+    QTest::addColumn<bool>("writable");
+    QTest::addColumn<int>("exitCode");
+
+    QTest::newRow("the access settings dialog") << QStringLiteral("FormCfg") << true << 0;
+    QTest::newRow("the box of a close that cannot write")
+        << QStringLiteral("QMessageBox") << false << 1;
+}
+
+void TestFormMain::stopDismissesWhatIsOpenAndEndsTheWindow()
+{
+    QFETCH(QString, open);
+    QFETCH(bool, writable);
+    QFETCH(int, exitCode);
+
+    FormFixture fx;
+    fx.WriteSettings(ThreeItems());
+    const QString blocker = fx.Root() + QStringLiteral("/blocker");
+    if (!writable) {
+        QVERIFY(MakeInPlaceOfFile(QStringLiteral("file"), blocker, "plain"));
+        fx.Paths.SettingsFile = blocker + QStringLiteral("/quarvin.INI");
+    }
+    TWindows w = OpenWindows(fx, Sunday);
+    QVERIFY(Activate(w.Main.get()));
+    const QByteArray before = fx.ReadSettings();
+
+    // The stop comes while the dialog or box waits for an answer that never comes.
+    QString dismissed;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible())
+            return;
+        poll.stop();
+        dismissed = modal->objectName().isEmpty() ? QString::fromLatin1(modal->metaObject()->className())
+                                                  : modal->objectName();
+        w.Main->EndOnStop();
+    });
+    poll.start(0);
+    if (writable)
+        Action(w.Main.get(), "ActionCfg")->trigger();
+    else
+        w.Main->close();
+    QTRY_VERIFY(!w.Main->isVisible());
+    QCOMPARE(dismissed, open);
+    QVERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(w.Main->ExitCode(), exitCode);
+    if (writable) {
+        QVERIFY(fx.ReadSettings().contains("[Pos]"));
+        QVERIFY(fx.ReadSettings().contains("TITLE=Weekly"));
+    } else {
+        QCOMPARE(fx.ReadSettings(), before);
+    }
 }
 
 QTEST_MAIN(TestFormMain)
