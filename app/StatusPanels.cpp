@@ -23,7 +23,8 @@ QLabel *PlainLabel(QStatusBar &bar, const char *name, int width)
 
 StatusPanels::StatusPanels(QStatusBar &bar)
     : m_bar(bar), m_hint(PlainLabel(bar, "StatusPanel0", HintWidth)),
-      m_fetching(PlainLabel(bar, "StatusPanel1", FetchingWidth)), m_progress(new ProgressPanel(&bar))
+      m_fetching(PlainLabel(bar, "StatusPanel1", FetchingWidth)),
+      m_progress(new ProgressPanel(&bar))
 {
     m_progress->setObjectName(QStringLiteral("StatusPanel2"));
     m_progress->OnDrawPanel = [this](QPainter &painter, const QRect &rect) {
@@ -80,6 +81,6 @@ void StatusPanels::Clear()
 
 void StatusPanels::StatusBar1DrawPanel(QPainter &painter, const QRect &rect) const
 {
-    ProgressPanel::Paint(painter, rect, m_bar.palette().color(QPalette::Window),
-                         m_progress->Text(), m_receivedBytes, m_contentLength);
+    ProgressPanel::Paint(painter, rect, m_bar.palette().color(QPalette::Window), m_progress->Text(),
+                         m_receivedBytes, m_contentLength);
 }

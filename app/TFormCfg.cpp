@@ -87,9 +87,10 @@ void TFormCfg::accept()
         return;
     // The sealed password must fit one value of the settings file.
     if (password->size() > PasswordStore::MaxPasswordBytes) {
-        RefuseField(*m_ui->Edit2,
-                    QStringLiteral("パスワードが長すぎます。Shift-JIS で %1 バイトまでにしてください。")
-                        .arg(PasswordStore::MaxPasswordBytes));
+        RefuseField(
+            *m_ui->Edit2,
+            QStringLiteral("パスワードが長すぎます。Shift-JIS で %1 バイトまでにしてください。")
+                .arg(PasswordStore::MaxPasswordBytes));
         return;
     }
     m_userName = *userName;

@@ -42,10 +42,12 @@ void TFormProper::Fill(const QString &caption, const TUrlRec &item, const QByteA
 void TFormProper::accept()
 {
     TUrlRec item;
-    const std::optional<QByteArray> title = TakeField(*m_ui->Edit1, m_filled.Title, m_ui->Label8->text());
+    const std::optional<QByteArray> title =
+        TakeField(*m_ui->Edit1, m_filled.Title, m_ui->Label8->text());
     if (!title)
         return;
-    const std::optional<QByteArray> url = TakeField(*m_ui->Edit2, m_filled.Url, m_ui->Label9->text());
+    const std::optional<QByteArray> url =
+        TakeField(*m_ui->Edit2, m_filled.Url, m_ui->Label9->text());
     if (!url)
         return;
     item.Title = *title;

@@ -14,8 +14,8 @@ bool HoldsLineBreakOrNul(const QString &text)
 
 } // namespace
 
-std::optional<QByteArray> TakeField(QLineEdit &edit, const QByteArray &filled,
-                                    const QString &field, bool secret)
+std::optional<QByteArray> TakeField(QLineEdit &edit, const QByteArray &filled, const QString &field,
+                                    bool secret)
 {
     const QString text = edit.text();
     QString why;

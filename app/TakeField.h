@@ -13,8 +13,8 @@ class QLineEdit;
 // refused: a box over the dialog says "<field>に使えない文字があります。" and why, naming
 // the characters unless the field is `secret`; the box with the text takes the focus and
 // nothing is returned.
-std::optional<QByteArray> TakeField(QLineEdit &edit, const QByteArray &filled,
-                                    const QString &field, bool secret = false);
+std::optional<QByteArray> TakeField(QLineEdit &edit, const QByteArray &filled, const QString &field,
+                                    bool secret = false);
 
 // The refusal: a warning box over the dialog of `edit`, captioned with its title, then
 // the focus to `edit`.

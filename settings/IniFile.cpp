@@ -339,8 +339,7 @@ std::optional<IniFile> IniFile::Load(const QString &path, QString *reason)
     };
     // Opened without blocking and read only when it is a regular file: a FIFO in its
     // place would hang the reader, and a device such as /dev/zero would feed it for ever.
-    const int fd =
-        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT || errno == ENOTDIR)
             return IniFile{}; // a missing file reads as an empty one

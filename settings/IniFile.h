@@ -58,6 +58,8 @@ public:
     bool Save(const QString &path, QString *error) const;
 
     Encoding encoding() const { return m_encoding; }
+    // A UTF-16 file that would not come back byte for byte; Save refuses it.
+    bool Lossy() const { return m_lossy; }
 
     bool SectionExists(const QByteArray &section) const;
     // The names of the sections in file order, as they are written there.

@@ -155,7 +155,12 @@ void LoadSettings(const QString &settingsFile, const QByteArray &defaultSaveDir,
     const IniFile ini = IniFile::Load(settingsFile, &reason).value_or(IniFile{});
     if (unreadable)
         *unreadable = reason;
+    ReadSettingsFrom(ini, defaultSaveDir, passwords, settings, urlList);
+}
 
+void ReadSettingsFrom(const IniFile &ini, const QByteArray &defaultSaveDir,
+                      const PasswordStore &passwords, TSettings &settings, TUrlList &urlList)
+{
     settings.HomeUrl = ini.Read("HP", "URL", DefaultHomeUrl());
     settings.SaveDir = ReduceToFolder(ini.Read("HP", "SaveDir", defaultSaveDir));
     for (size_t c = 0; c < settings.ColWidths.size(); ++c)
@@ -185,14 +190,20 @@ bool SaveSettings(const QString &settingsFile, const TSettings &settings, const 
     warning.clear();
     // The save keeps what it does not write, so a file it cannot read is not replaced.
     QString reason;
-    std::optional<IniFile> loaded = IniFile::Load(settingsFile, &reason);
-    if (!loaded) {
+    std::optional<IniFile> ini = IniFile::Load(settingsFile, &reason);
+    if (!ini) {
         error = FileMessage::CannotWrite(settingsFile, reason);
         return false;
     }
-    const QByteArray pass = PassToStore(settings, passwords, warning);
+    WriteSettingsInto(*ini, settings, urlList, passwords, warning);
+    return ini->Save(settingsFile, &error);
+}
 
-    IniFile &ini = *loaded;
+void WriteSettingsInto(IniFile &ini, const TSettings &settings, const TUrlList &urlList,
+                       const PasswordStore &passwords, QString &warning)
+{
+    warning.clear();
+    const QByteArray pass = PassToStore(settings, passwords, warning);
     for (size_t c = 0; c < settings.ColWidths.size(); ++c) {
         const int width = settings.ColWidths[c];
         WriteUnlessSame(ini, "Columns", ColumnKey(c), QByteArray::number(width),
@@ -211,8 +222,9 @@ bool SaveSettings(const QString &settingsFile, const TSettings &settings, const 
         const TUrlRec &item = urlList[i];
         WriteText(ini, section, "TITLE", item.Title);
         WriteText(ini, section, "URL", item.Url);
-        WriteUnlessSame(ini, section, "STAT", FormatDays(item.DayFlags),
-                        [&](const QByteArray &stored) { return ParseDays(stored) == item.DayFlags; });
+        WriteUnlessSame(
+            ini, section, "STAT", FormatDays(item.DayFlags),
+            [&](const QByteArray &stored) { return ParseDays(stored) == item.DayFlags; });
     }
     // Every stale item section goes, however high its number, so that none comes back
     // as an item at a later load.
@@ -220,5 +232,4 @@ bool SaveSettings(const QString &settingsFile, const TSettings &settings, const 
         const auto n = ItemNumber(section);
         return n && *n >= urlList.size() && ini.SectionExists(section.toByteArray());
     });
-    return ini.Save(settingsFile, &error);
 }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <array>
 
+class IniFile;
 class PasswordStore;
 
 // The values the settings file keeps besides the item list. Texts are Shift-JIS
@@ -36,6 +37,10 @@ void LoadSettings(const QString &settingsFile, const QByteArray &defaultSaveDir,
                   const PasswordStore &passwords, TSettings &settings, TUrlList &urlList,
                   QString *unreadable = nullptr);
 
+// What LoadSettings reads, from a file already read (no file is touched).
+void ReadSettingsFrom(const IniFile &ini, const QByteArray &defaultSaveDir,
+                      const PasswordStore &passwords, TSettings &settings, TUrlList &urlList);
+
 // Writes the file all or nothing, keeping every line it does not write. On failure
 // returns false and sets `error` to FileMessage::CannotWrite with the system's reason;
 // the file is then as it was. A file that exists but cannot be read is never replaced.
@@ -50,3 +55,7 @@ void LoadSettings(const QString &settingsFile, const QByteArray &defaultSaveDir,
 // why the password changed in this run was not stored. Otherwise `warning` is empty.
 bool SaveSettings(const QString &settingsFile, const TSettings &settings, const TUrlList &urlList,
                   const PasswordStore &passwords, QString &error, QString &warning);
+
+// What SaveSettings writes, into a file already read; saving `ini` is then the caller's.
+void WriteSettingsInto(IniFile &ini, const TSettings &settings, const TUrlList &urlList,
+                       const PasswordStore &passwords, QString &warning);

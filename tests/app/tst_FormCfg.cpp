@@ -421,7 +421,8 @@ void TestFormCfg::characterThatCannotBeStoredIsRefused_data()
         << QByteArray("Edit2") << (QStringLiteral("pw") + QChar(u'\0') + u'x')
         << QStringLiteral("パスワード") << QString();
     QTest::newRow("a CR in the chosen folder's name")
-        << QByteArray("Edit3") << QStringLiteral("/data/a\rb") << QStringLiteral("データを保存するフォルダ")
+        << QByteArray("Edit3") << QStringLiteral("/data/a\rb")
+        << QStringLiteral("データを保存するフォルダ")
         << QStringLiteral("改行 (CR、LF) と NUL 文字は使えません");
 }
 

@@ -21,8 +21,8 @@
 #include <QProcess>
 #include <QScopeGuard>
 #include <QStatusBar>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeView>
 
@@ -640,21 +640,22 @@ void TestFormMain::failedCloseOffersToCloseWithoutSaving()
         fx.Paths.SettingsFile = guarded + QStringLiteral("/quarvin.INI");
     } else if (blocker == QLatin1String("utf16")) {
         // A lone high surrogate (D800) in a value.
-        QVERIFY(MakeInPlaceOfFile(
-            QStringLiteral("file"), guarded,
-            QByteArray("\xFF\xFE[\0A\0]\0\r\0\n\0k\0=\0\x00\xD8\r\0\n\0", 22)));
+        QVERIFY(
+            MakeInPlaceOfFile(QStringLiteral("file"), guarded,
+                              QByteArray("\xFF\xFE[\0A\0]\0\r\0\n\0k\0=\0\x00\xD8\r\0\n\0", 22)));
     } else if (blocker == QLatin1String("read-only")) {
         QVERIFY(QFile::setPermissions(guarded, QFile::ReadOwner));
         // Root writes files whatever their mode says; the immutable flag stops it too.
         if (geteuid() == 0)
-            immutable = QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), guarded}) == 0;
+            immutable =
+                QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), guarded}) == 0;
     } else {
         QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
     }
     if (blocker.startsWith(QLatin1String("read-only")) &&
-        ::access(QFile::encodeName(blocker == QLatin1String("read-only") ? guarded : folder)
-                     .constData(),
-                 W_OK) == 0)
+        ::access(
+            QFile::encodeName(blocker == QLatin1String("read-only") ? guarded : folder).constData(),
+            W_OK) == 0)
         QSKIP("this user can write there");
     const QByteArray before = Describe(guarded);
     auto form = fx.Open(Sunday);
@@ -784,8 +785,9 @@ void TestFormMain::stopDismissesWhatIsOpenAndEndsTheWindow()
         if (!modal || !modal->isVisible())
             return;
         poll.stop();
-        dismissed = modal->objectName().isEmpty() ? QString::fromLatin1(modal->metaObject()->className())
-                                                  : modal->objectName();
+        dismissed = modal->objectName().isEmpty()
+                        ? QString::fromLatin1(modal->metaObject()->className())
+                        : modal->objectName();
         w.Main->EndOnStop();
     });
     poll.start(0);

@@ -11,9 +11,9 @@
 
 #include <QAction>
 #include <QDateEdit>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QSignalSpy>
-#include <QHelpEvent>
 #include <QTest>
 #include <QToolTip>
 #include <QTreeView>
@@ -178,11 +178,13 @@ void TestFormMainFetch::textFromOutsideShowsAsPlainText()
     // name from the settings file: all of it shows as the characters it is.
     const QByteArray reason =
         "<font size=7 color=red>Your membership is suspended <a href=\"mailto:x@y\">click here</a>";
-    const QByteArray location = "<font size=7 color=red>Suspended<br><a href=mailto:x@y>here<i>://h/";
+    const QByteArray location =
+        "<font size=7 color=red>Suspended<br><a href=mailto:x@y>here<i>://h/";
     ScriptedServer server;
     QVERIFY(server.Listen());
     server.AddReply(ServerScript().Send("HTTP/1.0 503 " + reason + "\r\n\r\n").Pause(300));
-    server.AddReply(ServerScript().Send("HTTP/1.0 302 Found\r\nLocation: " + location + "\r\n\r\n"));
+    server.AddReply(
+        ServerScript().Send("HTTP/1.0 302 Found\r\nLocation: " + location + "\r\n\r\n"));
     FormFixture fx;
     fx.WriteSettings({{"<b>Bold</b>", "a/A%0D.txt", "1111111"}, {"B", "b/B%0D.txt", "1111111"}},
                      server.Url("/"));

@@ -61,23 +61,22 @@ void TestGuardedCall::boxesShowTextAsPlainText_data()
     QTest::newRow("an error that escapes a handler") << Show([](const QString &text) {
         GuardedCall(nullptr, [&] { throw std::runtime_error(text.toStdString()); });
     });
-    QTest::newRow("the error box") << Show([](const QString &text) { ShowErrorBox(nullptr, text); });
+    QTest::newRow("the error box")
+        << Show([](const QString &text) { ShowErrorBox(nullptr, text); });
     QTest::newRow("a warning") << Show([](const QString &text) { ShowWarningBox(nullptr, text); });
-    QTest::newRow("a question") << Show([](const QString &text) {
-        AskOkCancel(nullptr, QStringLiteral("確認"), text);
-    });
-    QTest::newRow("the box of a close that cannot write") << Show([](const QString &text) {
-        AskToCloseWithoutSaving(nullptr, text);
-    });
+    QTest::newRow("a question") << Show(
+        [](const QString &text) { AskOkCancel(nullptr, QStringLiteral("確認"), text); });
+    QTest::newRow("the box of a close that cannot write")
+        << Show([](const QString &text) { AskToCloseWithoutSaving(nullptr, text); });
 }
 
 void TestGuardedCall::boxesShowTextAsPlainText()
 {
     QFETCH(std::function<void(const QString &)>, show);
     // What a server may send as a reason phrase or a redirect's location.
-    const QString text = QStringLiteral(
-        "Invalid URL (<font size=7 color=red>Your membership is suspended "
-        "<a href=\"mailto:x@example.jp\">click here</a>)");
+    const QString text =
+        QStringLiteral("Invalid URL (<font size=7 color=red>Your membership is suspended "
+                       "<a href=\"mailto:x@example.jp\">click here</a>)");
 
     MessageBoxAnswerer boxes;
     show(text);

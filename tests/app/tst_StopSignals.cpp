@@ -38,8 +38,8 @@ public:
     {
         if (!QFile::copy(program, Exe()))
             return false;
-        const QByteArray ini = "[HP]\r\nURL=" + homeUrl + "\r\nSaveDir=" +
-                               QFile::encodeName(Path("save")) +
+        const QByteArray ini = "[HP]\r\nURL=" + homeUrl +
+                               "\r\nSaveDir=" + QFile::encodeName(Path("save")) +
                                "/\r\n[URL0]\r\nTITLE=Daily\r\nURL=d/A%0D.txt\r\nSTAT=1111111\r\n";
         QFile file(SettingsFile());
         return file.open(QIODevice::WriteOnly) && file.write(ini) == ini.size();
@@ -54,8 +54,8 @@ public:
     // Everything in the save folder, hidden files included.
     QStringList Saved() const
     {
-        return QDir(Path("save")).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                            QDir::NoDotAndDotDot);
+        return QDir(Path("save"))
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     }
 
     std::unique_ptr<QProcess> Start() const
@@ -109,10 +109,10 @@ void TestStopSignals::stopSignalEndsTheWindowAsACloseDoes()
     // A large body that trickles: the transfer is under way when the signal comes.
     ScriptedServer server;
     QVERIFY(server.Listen());
-    server.AddReply(ServerScript()
-                        .Send("HTTP/1.0 200 OK\r\nContent-Length: 100000000\r\n\r\n" +
-                              QByteArray(65536, 'x'))
-                        .SendChunks(QByteArray(1 << 20, 'y'), 1024, 50));
+    server.AddReply(
+        ServerScript()
+            .Send("HTTP/1.0 200 OK\r\nContent-Length: 100000000\r\n\r\n" + QByteArray(65536, 'x'))
+            .SendChunks(QByteArray(1 << 20, 'y'), 1024, 50));
     WindowWorld world;
     // The driver is the program's window with a fetch started at once; the program
     // itself is started to check its own entry.

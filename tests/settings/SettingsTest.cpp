@@ -1,9 +1,9 @@
 #include "SpecialFiles.h"
 
-#include "settings/Settings.h"
 #include "settings/FileMessage.h"
 #include "settings/IniFile.h"
 #include "settings/PasswordStore.h"
+#include "settings/Settings.h"
 #include "settings/jconvert.h"
 
 #include <QDir>
@@ -580,8 +580,8 @@ void SettingsTest::failedSaveSaysWhyAndChangesNothing_data()
     QTest::newRow("a UTF-16 file that would not come back exactly")
         << QStringLiteral("utf16")
         << QStringLiteral("UTF-16 として正しくない部分があるため、上書きしません");
-    QTest::newRow("a read-only file") << QStringLiteral("read-only")
-                                      << QStringLiteral("Permission denied");
+    QTest::newRow("a read-only file")
+        << QStringLiteral("read-only") << QStringLiteral("Permission denied");
     QTest::newRow("a folder that cannot be written")
         << QStringLiteral("read-only-folder") << QStringLiteral("Permission denied");
 }
@@ -627,12 +627,11 @@ void SettingsTest::unchangedValuesAreWrittenBackAsRead_data()
     QTest::addColumn<QByteArray>("key");
 
     const auto row = [](const char *name, const QByteArray &section, const QByteArray &line) {
-        QTest::newRow(name) << "[" + section + "]\r\n" + line + "\r\n" << section
-                            << line.left(line.indexOf('='));
+        QTest::newRow(name) << "[" + section + "]\r\n" + line + "\r\n"
+                            << section << line.left(line.indexOf('='));
     };
     // Each of these would be rewritten if the save wrote what it holds in memory.
-    row("a save folder holding a CR, read as its folder part", "HP",
-        "SaveDir=/x/a\rb/tail");
+    row("a save folder holding a CR, read as its folder part", "HP", "SaveDir=/x/a\rb/tail");
     row("a save folder holding a NUL", "HP", QByteArray("SaveDir=/x/a\0b/tail", 20));
     row("a save folder given as a file path", "HP", "SaveDir=/data/quarvin/old.txt");
     row("days spelled with other characters", "URL0", "STAT=2111111 and more");
@@ -676,7 +675,8 @@ void SettingsTest::movedItemsKeepTheirBytes()
     const QByteArray title("b\rB\0x", 6);
     const QByteArray url("b/\r%0D.txt");
     WriteFile("[URL0]\r\nTITLE=A\r\nURL=a/%0D.txt\r\nSTAT=1000000\r\n"
-              "[URL1]\r\nTITLE=" + title + "\r\nURL=" + url + "\r\nSTAT=0100000\r\n");
+              "[URL1]\r\nTITLE=" +
+              title + "\r\nURL=" + url + "\r\nSTAT=0100000\r\n");
     TSettings settings;
     TUrlList list;
     Load(settings, list);

@@ -40,8 +40,8 @@ void WorkspaceTest::loadExistingTakesOnlyARegularFile()
     QFETCH(QString, reason);
 
     QTemporaryDir dir;
-    TAppPaths paths = TAppPaths::Resolve(dir.filePath(QStringLiteral("bin/quarvin")),
-                                         QProcessEnvironment());
+    TAppPaths paths =
+        TAppPaths::Resolve(dir.filePath(QStringLiteral("bin/quarvin")), QProcessEnvironment());
     paths.SettingsFile = dir.filePath(QStringLiteral("quarvin.INI"));
     QVERIFY(MakeInPlaceOfFile(kind, paths.SettingsFile,
                               "[HP]\r\nURL=http://h/\r\n[URL0]\r\nTITLE=A\r\n"));
@@ -58,8 +58,9 @@ void WorkspaceTest::loadExistingTakesOnlyARegularFile()
         QCOMPARE(workspace.Items().size(), 1);
         return;
     }
-    QCOMPARE(error, QStringLiteral("cannot read the settings file %1: %2")
-                        .arg(paths.SettingsFile, reason));
+    QCOMPARE(
+        error,
+        QStringLiteral("cannot read the settings file %1: %2").arg(paths.SettingsFile, reason));
     QVERIFY(!workspace.IsLoaded());
     QVERIFY(workspace.Items().isEmpty());
 }
