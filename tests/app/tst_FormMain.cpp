@@ -688,24 +688,14 @@ void TestFormMain::failedCloseOffersToCloseWithoutSaving()
 
 void TestFormMain::unreadableSettingsFileIsToldOnceAndLeftAlone_data()
 {
-    QTest::addColumn<QString>("kind");
-    QTest::addColumn<QString>("reason");
-
-    QTest::newRow("a folder") << QStringLiteral("folder") << QStringLiteral("Is a directory");
-    QTest::newRow("a FIFO") << QStringLiteral("fifo") << QStringLiteral("Not a regular file");
-    QTest::newRow("a link to /dev/zero")
-        << QStringLiteral("dev-zero") << QStringLiteral("Not a regular file");
-    QTest::newRow("a link that loops")
-        << QStringLiteral("loop") << QStringLiteral("Too many levels of symbolic links");
-    QTest::newRow("a file without read permission")
-        << QStringLiteral("unreadable") << QStringLiteral("Permission denied");
+    AddUnreadableRows();
 }
 
 void TestFormMain::unreadableSettingsFileIsToldOnceAndLeftAlone()
 {
     QFETCH(QString, kind);
     QFETCH(QString, reason);
-    if (kind == QLatin1String("unreadable") && geteuid() == 0)
+    if (!StopsThisUser(kind))
         QSKIP("file permissions do not stop root");
 
     FormFixture fx;

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <QTest>
 
 #include <atomic>
 #include <cerrno>
@@ -34,6 +35,28 @@ inline bool MakeInPlaceOfFile(const QString &kind, const QString &path, const QB
         return false;
     file.close();
     return kind != QLatin1String("unreadable") || ::chmod(name.constData(), 0200) == 0;
+}
+
+// The rows of a table over what can stand where a settings file is expected and cannot
+// be read as one: columns "kind" (for MakeInPlaceOfFile) and "reason" (the system's
+// words). SkipUnlessItStops skips the row that root can read all the same.
+inline void AddUnreadableRows()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a FIFO") << QStringLiteral("fifo") << QStringLiteral("Not a regular file");
+    QTest::newRow("a link to /dev/zero")
+        << QStringLiteral("dev-zero") << QStringLiteral("Not a regular file");
+    QTest::newRow("a folder") << QStringLiteral("folder") << QStringLiteral("Is a directory");
+    QTest::newRow("a link that loops")
+        << QStringLiteral("loop") << QStringLiteral("Too many levels of symbolic links");
+    QTest::newRow("a file without read permission")
+        << QStringLiteral("unreadable") << QStringLiteral("Permission denied");
+}
+
+inline bool StopsThisUser(const QString &kind)
+{
+    return kind != QLatin1String("unreadable") || ::geteuid() != 0;
 }
 
 // What stands at `path`, for checking that nothing was written over it: the type and

@@ -19,25 +19,20 @@ private Q_SLOTS:
 
 void WorkspaceTest::loadExistingTakesOnlyARegularFile_data()
 {
-    QTest::addColumn<QString>("kind");
-    QTest::addColumn<QString>("reason"); // empty: the file is read
-
-    QTest::newRow("a FIFO is refused without waiting for a writer")
-        << QStringLiteral("fifo") << QStringLiteral("Not a regular file");
-    QTest::newRow("a link to /dev/zero is refused without reading it")
-        << QStringLiteral("dev-zero") << QStringLiteral("Not a regular file");
-    QTest::newRow("a folder") << QStringLiteral("folder") << QStringLiteral("Is a directory");
-    QTest::newRow("a link that loops")
-        << QStringLiteral("loop") << QStringLiteral("Too many levels of symbolic links");
+    // A FIFO is refused without waiting for a writer, a link to /dev/zero without
+    // reading it.
+    AddUnreadableRows();
     QTest::newRow("no file") << QStringLiteral("none")
                              << QStringLiteral("No such file or directory");
-    QTest::newRow("a regular file is read") << QStringLiteral("file") << QString();
+    QTest::newRow("a regular file is read") << QStringLiteral("file") << QString(); // no reason
 }
 
 void WorkspaceTest::loadExistingTakesOnlyARegularFile()
 {
     QFETCH(QString, kind);
     QFETCH(QString, reason);
+    if (!StopsThisUser(kind))
+        QSKIP("file permissions do not stop root");
 
     QTemporaryDir dir;
     TAppPaths paths =
