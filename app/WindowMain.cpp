@@ -2,6 +2,7 @@
 
 #include "about/TFormVer.h"
 #include "app/AppIdentity.h"
+#include "app/DialogFrame.h"
 #include "app/GuardedCall.h"
 #include "app/SingleInstance.h"
 #include "app/TFormCfg.h"
@@ -23,6 +24,13 @@ int RunWindow(int &argc, char *argv[], const std::function<void(TFormMain &)> &s
     QApplication::setWindowIcon(AppIdentity::Icon());
     QApplication::setDesktopFileName(AppIdentity::DesktopFileName());
 
+    // From here a stop signal no longer kills the process. Until the main window exists
+    // it dismisses the box that may be open (the guard's error); then it ends the window
+    // as a close does.
+    StopSignals stopSignals;
+    const QMetaObject::Connection beforeWindow = QObject::connect(
+        &stopSignals, &StopSignals::Stop, &app, [] { DialogFrame::RejectModalDialogs(); });
+
     // One instance per executable name. The guard comes after the application object,
     // which its socket and its error box need and which opens no window and touches no
     // file of ours; it decides before the main window exists, so a later start never
@@ -32,16 +40,13 @@ int RunWindow(int &argc, char *argv[], const std::function<void(TFormMain &)> &s
     if (const std::optional<int> endNow = SettleInstance(dupCheck))
         return *endNow;
 
-    // From here a stop signal no longer kills the process: it waits in the event loop
-    // until the window can end as a close does.
-    StopSignals stopSignals;
-
     // An error that escapes start-up is shown and ends the process with exit code 1.
     int exitCode = 1;
     GuardedCall(nullptr, [&] {
         const TAppPaths paths = TAppPaths::Resolve(QCoreApplication::applicationFilePath(),
                                                    QProcessEnvironment::systemEnvironment());
         TFormMain formMain(paths, QDate::currentDate());
+        QObject::disconnect(beforeWindow);
         QObject::connect(&stopSignals, &StopSignals::Stop, &formMain, &TFormMain::EndOnStop);
         // The dialogs follow the main window in this order, hidden until their commands
         // show them; each is destroyed before the window.
