@@ -2,6 +2,7 @@
 
 #include "app/DesignFont.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
 #include <QScreen>
@@ -34,6 +35,17 @@ int ExecCentred(QDialog &dialog)
         dialog.move(frame.topLeft());
     }
     return dialog.exec();
+}
+
+void RejectModalDialogs()
+{
+    // Bounded: a dialog that refused to close must not hold the caller for ever.
+    for (int i = 0; i < 16; ++i) {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        dialog->reject();
+    }
 }
 
 } // namespace DialogFrame

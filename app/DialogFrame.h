@@ -16,4 +16,8 @@ void ShowAsSilver(QLineEdit &edit);
 // Shows the dialog modally in the middle of its screen; returns its result.
 int ExecCentred(QDialog &dialog);
 
+// Rejects every modal dialog or box that is open, the innermost first, as Escape would:
+// for an end that nobody is there to answer.
+void RejectModalDialogs();
+
 } // namespace DialogFrame

@@ -1,14 +1,52 @@
 #include "app/GuardedCall.h"
 
 #include <QGuiApplication>
-#include <QMessageBox>
+#include <QPushButton>
+
+void ShowBox(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text)
+{
+    QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
 
 void ShowErrorBox(QWidget *parent, const QString &message)
 {
-    QMessageBox::critical(parent, QGuiApplication::applicationDisplayName(), message);
+    ShowBox(parent, QMessageBox::Critical, QGuiApplication::applicationDisplayName(), message);
+}
+
+void ShowErrorBoxLater(QWidget *parent, const QString &message)
+{
+    QMetaObject::invokeMethod(
+        parent, [parent, message] { ShowErrorBox(parent, message); }, Qt::QueuedConnection);
 }
 
 void ShowWarningBox(QWidget *parent, const QString &message)
 {
-    QMessageBox::warning(parent, QGuiApplication::applicationDisplayName(), message);
+    ShowBox(parent, QMessageBox::Warning, QGuiApplication::applicationDisplayName(), message);
+}
+
+bool AskOkCancel(QWidget *parent, const QString &title, const QString &text)
+{
+    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok | QMessageBox::Cancel,
+                    parent);
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(QMessageBox::Ok);
+    return box.exec() == QMessageBox::Ok;
+}
+
+bool AskToCloseWithoutSaving(QWidget *parent, const QString &message)
+{
+    QMessageBox box(QMessageBox::Critical, QGuiApplication::applicationDisplayName(),
+                    message +
+                        QStringLiteral("\n\nOK でウィンドウに戻ります。「保存せずに終了」を選ぶと、"
+                                       "設定もウィンドウの位置も保存せずに終了します。"),
+                    QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
+    QPushButton *discard =
+        box.addButton(QStringLiteral("保存せずに終了"), QMessageBox::DestructiveRole);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Ok);
+    box.exec();
+    return box.clickedButton() == discard;
 }

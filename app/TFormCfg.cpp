@@ -2,6 +2,7 @@
 
 #include "app/DialogFrame.h"
 #include "app/PasswordCharStyle.h"
+#include "app/TakeField.h"
 #include "fetch/HttpRequest.h"
 #include "settings/PasswordStore.h"
 #include "settings/SaveDirChoice.h"
@@ -10,7 +11,6 @@
 #include "ui_TFormCfg.h"
 
 #include <QFileDialog>
-#include <QMessageBox>
 
 namespace {
 
@@ -71,47 +71,31 @@ void TFormCfg::BitBtn1Click()
     m_ui->Edit3->setText(SaveDirChoice::WithSeparator(*chosen));
 }
 
-void TFormCfg::Refuse(QLineEdit &edit, const QString &message)
-{
-    QMessageBox::warning(this, windowTitle(), message);
-    edit.setFocus();
-}
-
-bool TFormCfg::TakeField(QLineEdit &edit, const QByteArray &filled, const QString &field,
-                         QByteArray &bytes)
-{
-    const std::optional<QByteArray> sjis = SjisCodec::FromEditedText(edit.text(), filled);
-    if (sjis) {
-        bytes = *sjis;
-        return true;
-    }
-    // The password's characters are never shown, not even the refused one.
-    QString message =
-        &edit == m_ui->Edit2 ? QString() : SjisCodec::UnmappableFieldMessage(field, edit.text());
-    if (message.isEmpty())
-        message = QStringLiteral("%1に Shift-JIS で表せない文字があります。").arg(field);
-    Refuse(edit, message);
-    return false;
-}
-
 void TFormCfg::accept()
 {
-    QByteArray userName, password, saveDir;
-    if (!TakeField(*m_ui->Edit1, m_filledUserName, m_ui->Label1->text(), userName) ||
-        !TakeField(*m_ui->Edit2, m_filledPassword, m_ui->Label2->text(), password) ||
-        !TakeField(*m_ui->Edit3, m_filledSaveDir, QStringLiteral("データを保存するフォルダ"),
-                   saveDir))
+    const std::optional<QByteArray> userName =
+        TakeField(*m_ui->Edit1, m_filledUserName, m_ui->Label1->text());
+    if (!userName)
+        return;
+    const std::optional<QByteArray> password =
+        TakeField(*m_ui->Edit2, m_filledPassword, m_ui->Label2->text(), true);
+    if (!password)
+        return;
+    const std::optional<QByteArray> saveDir =
+        TakeField(*m_ui->Edit3, m_filledSaveDir, QStringLiteral("データを保存するフォルダ"));
+    if (!saveDir)
         return;
     // The sealed password must fit one value of the settings file.
-    if (password.size() > PasswordStore::MaxPasswordBytes) {
-        Refuse(*m_ui->Edit2,
-               QStringLiteral("パスワードが長すぎます。Shift-JIS で %1 バイトまでにしてください。")
-                   .arg(PasswordStore::MaxPasswordBytes));
+    if (password->size() > PasswordStore::MaxPasswordBytes) {
+        RefuseField(
+            *m_ui->Edit2,
+            QStringLiteral("パスワードが長すぎます。Shift-JIS で %1 バイトまでにしてください。")
+                .arg(PasswordStore::MaxPasswordBytes));
         return;
     }
-    m_userName = userName;
-    m_password = password;
-    m_saveDir = saveDir;
+    m_userName = *userName;
+    m_password = *password;
+    m_saveDir = *saveDir;
     QDialog::accept();
 }
 

@@ -11,7 +11,6 @@
 namespace Ui {
 class TFormCfg;
 }
-class QLineEdit;
 
 // The access settings dialog: member number, password and save folder. One instance
 // serves every showing; Fill prepares it afresh each time. The password box shows '*'
@@ -40,18 +39,15 @@ public:
     // Replaces the platform's folder dialog (tests answer it).
     void SetFolderChooser(FolderChooser chooser);
 
-    // OK: takes the boxes as Shift-JIS bytes. A character that Shift-JIS cannot hold, or
-    // a password too long for the settings file, is refused with a message, and the
-    // dialog stays open.
+    // OK: takes the boxes as Shift-JIS bytes. A character that Shift-JIS cannot hold, a
+    // line break or NUL (see TakeField), or a password too long for the settings file, is
+    // refused with a message, and the dialog stays open.
     void accept() override;
     // Whatever closes the dialog, the password leaves the box.
     void done(int result) override;
 
 private:
     void BitBtn1Click();
-    bool TakeField(QLineEdit &edit, const QByteArray &filled, const QString &field,
-                   QByteArray &bytes);
-    void Refuse(QLineEdit &edit, const QString &message);
 
     std::unique_ptr<Ui::TFormCfg> m_ui;
     FolderChooser m_chooseFolder;

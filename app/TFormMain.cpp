@@ -6,7 +6,8 @@
 #include "app/DialogFrame.h"
 #include "app/FetchRowsBinding.h"
 #include "app/GuardedCall.h"
-#include "app/ProgressPanel.h"
+#include "app/PlainTextDelegate.h"
+#include "app/StatusPanels.h"
 #include "app/TFormCfg.h"
 #include "app/TFormProper.h"
 #include "app/TFramePos.h"
@@ -15,6 +16,7 @@
 #include "fetch/HttpClient.h"
 #include "list/ListRows.h"
 #include "list/RowsModel.h"
+#include "settings/FileMessage.h"
 #include "util/SjisCodec.h"
 
 #include "ui_TFormMain.h"
@@ -24,26 +26,17 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QHeaderView>
-#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMessageBox>
-#include <QPainter>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
-#include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QToolBar>
 #include <QUrl>
 
 #include <algorithm>
+#include <cstdio>
 #include <stdexcept>
-
-namespace {
-
-constexpr int StatusPanel0Width = 200;
-constexpr int StatusPanel1Width = 150;
-
-} // namespace
 
 TFormMain::TFormMain(const TAppPaths &paths, QDate today, QWidget *parent)
     : QMainWindow(parent), m_ui(std::make_unique<Ui::TFormMain>()), m_today(today),
@@ -126,26 +119,14 @@ void TFormMain::SetUpWidgets()
 
     m_rows = new RowsModel(this);
     m_ui->ListView1->setModel(m_rows);
+    m_ui->ListView1->setItemDelegate(new PlainTextDelegate(m_ui->ListView1));
     // Columns keep their places: the settings store widths by position.
     m_ui->ListView1->header()->setSectionsMovable(false);
 
     // The date band is no tool bar the user could switch off.
     m_ui->Panel1->toggleViewAction()->setVisible(false);
 
-    m_statusPanel0 = new QLabel(m_ui->StatusBar1);
-    m_statusPanel0->setObjectName(QStringLiteral("StatusPanel0"));
-    m_statusPanel0->setFixedWidth(StatusPanel0Width);
-    m_statusPanel1 = new QLabel(m_ui->StatusBar1);
-    m_statusPanel1->setObjectName(QStringLiteral("StatusPanel1"));
-    m_statusPanel1->setFixedWidth(StatusPanel1Width);
-    m_statusPanel2 = new ProgressPanel(m_ui->StatusBar1);
-    m_statusPanel2->setObjectName(QStringLiteral("StatusPanel2"));
-    m_statusPanel2->OnDrawPanel = [this](QPainter &painter, const QRect &rect) {
-        StatusBar1DrawPanel(painter, rect);
-    };
-    m_ui->StatusBar1->addWidget(m_statusPanel0);
-    m_ui->StatusBar1->addWidget(m_statusPanel1);
-    m_ui->StatusBar1->addWidget(m_statusPanel2, 1);
+    m_status = std::make_unique<StatusPanels>(*m_ui->StatusBar1);
 
     m_client = new HttpClient(this);
     m_client->setObjectName(QStringLiteral("HttpCli1"));
@@ -208,13 +189,14 @@ void TFormMain::SetUpActions()
     connect(m_rows, &QAbstractItemModel::rowsRemoved, this, update);
 
     connect(m_fetch, &FetchRun::RunStarted, this, [this] { Guarded([this] { OnRunStarted(); }); });
-    connect(m_fetch, &FetchRun::RowStarted, this,
-            [this](int row) { Guarded([&] { OnRowStarted(row); }); });
+    connect(m_fetch, &FetchRun::RowStarted, this, [this](int row) {
+        Guarded([&] { m_status->RowStarted(row, SjisCodec::ToUnicode(m_rows->Row(row).Title)); });
+    });
     connect(m_fetch, &FetchRun::BytesReceived, this, [this](qint64 received, qint64 total) {
-        Guarded([&] { OnBytesReceived(received, total); });
+        Guarded([&] { m_status->BytesReceived(received, total); });
     });
     connect(m_fetch, &FetchRun::RowFinished, this,
-            [this](int row) { Guarded([&] { OnRowFinished(row); }); });
+            [this](int row) { Guarded([&] { m_status->RowFinished(row); }); });
     connect(m_fetch, &FetchRun::RunEnded, this, [this] { Guarded([this] { OnRunEnded(); }); });
     // Shown once the run has wound up, as an error leaving the command would be.
     connect(
@@ -247,6 +229,10 @@ void TFormMain::FormCreate()
     // The program's folder is in the workspace's paths; then come the settings and the
     // items.
     m_workspace.Load();
+    // Said once, over the window once it shows; the close then writes nothing.
+    if (!m_workspace.Unreadable().isEmpty())
+        ShowErrorBoxLater(this, FileMessage::NothingWrittenOver(m_workspace.Paths().SettingsFile,
+                                                                m_workspace.Unreadable()));
     // Widths apply as read, however narrow. One Qt cannot show (a negative one) is
     // written back as read as long as the user leaves that column alone.
     QHeaderView *header = m_ui->ListView1->header();
@@ -288,24 +274,20 @@ void TFormMain::FormClose(QCloseEvent *event)
         event->ignore();
         return;
     }
-    SavePlacements();
-    if (m_workspace.IsLoaded()) {
-        TSettings current = m_workspace.Settings();
-        const QHeaderView *header = m_ui->ListView1->header();
-        for (int i = 0; i < 4; ++i) {
-            if (header->sectionSize(i) != m_shownWidths[size_t(i)])
-                current.ColWidths[i] = header->sectionSize(i);
-        }
-        QString error;
-        QString warning;
-        if (!m_workspace.Save(current, error, warning)) {
+    const QScopedValueRollback<bool> closing(m_closing, true);
+    QString error;
+    if (!SaveAtClose(error)) {
+        // The default answer keeps the window open, as a failed write always did.
+        const bool discard = !m_stopping && AskToCloseWithoutSaving(this, error);
+        if (m_stopping) {
+            // A stop by a signal (also one that came while the box was open) has nobody
+            // to ask: it ends without the writes and says why.
+            std::fprintf(stderr, "%s\n", qUtf8Printable(error));
+            m_exitCode = 1;
+        } else if (!discard) {
             event->ignore();
-            ShowErrorBox(this, error);
             return;
         }
-        // Everything else was kept; the user learns that the new password was not.
-        if (!warning.isEmpty())
-            ShowWarningBox(this, warning);
     }
     // Written once: a further close request must not write a released list.
     m_workspace.Release();
@@ -313,9 +295,52 @@ void TFormMain::FormClose(QCloseEvent *event)
     event->accept();
 }
 
+bool TFormMain::SaveAtClose(QString &error)
+{
+    // A settings file that could not be read at start is left exactly as it is.
+    if (!m_workspace.Unreadable().isEmpty())
+        return true;
+    try {
+        SavePlacements();
+    } catch (const EFramePosError &e) {
+        error = QString::fromUtf8(e.what());
+        return false;
+    }
+    if (!m_workspace.IsLoaded())
+        return true;
+    TSettings current = m_workspace.Settings();
+    const QHeaderView *header = m_ui->ListView1->header();
+    for (int i = 0; i < 4; ++i) {
+        if (header->sectionSize(i) != m_shownWidths[size_t(i)])
+            current.ColWidths[i] = header->sectionSize(i);
+    }
+    QString warning;
+    if (!m_workspace.Save(current, error, warning))
+        return false;
+    // Everything else was kept; the user learns that the new password was not.
+    if (!warning.isEmpty() && !m_stopping)
+        ShowWarningBox(this, warning);
+    else if (!warning.isEmpty())
+        std::fprintf(stderr, "%s\n", qUtf8Printable(warning));
+    return true;
+}
+
+void TFormMain::EndOnStop()
+{
+    m_stopping = true;
+    // Nobody is there to answer a dialog or a box, and a close that waits in its box goes
+    // on as this stop.
+    DialogFrame::RejectModalDialogs();
+    if (m_closing)
+        return;
+    if (m_fetch->Running())
+        ActionCancelExecute();
+    close();
+}
+
 void TFormMain::DisplayHint(const QString &hint)
 {
-    m_statusPanel0->setText(hint);
+    m_status->ShowHint(hint);
 }
 
 bool TFormMain::ListView1Focused() const
@@ -395,12 +420,6 @@ void TFormMain::RebuildList()
                                 m_selectedWeekday, m_workspace.Settings().SaveDir));
 }
 
-void TFormMain::StatusBar1DrawPanel(QPainter &painter, const QRect &rect)
-{
-    ProgressPanel::Paint(painter, rect, m_ui->StatusBar1->palette().color(QPalette::Window),
-                         m_statusPanel2->Text(), m_receivedBytes, m_contentLength);
-}
-
 void TFormMain::SetFetchCommands(bool execGet, bool cancel)
 {
     m_ui->ActionExecGet->setEnabled(execGet);
@@ -410,52 +429,14 @@ void TFormMain::SetFetchCommands(bool execGet, bool cancel)
     ActionList1Update();
 }
 
-void TFormMain::ClearStatusPanels()
-{
-    m_statusPanel0->setText(QString());
-    m_statusPanel1->setText(QString());
-    m_statusPanel2->SetText(QString());
-}
-
 void TFormMain::OnRunStarted()
 {
-    m_fetchingRow = -1;
     SetFetchCommands(false, true);
-}
-
-void TFormMain::OnRowStarted(int row)
-{
-    m_fetchingRow = row;
-    m_receivedBytes = 0;
-    m_contentLength = -1;
-    m_statusPanel1->setText(SjisCodec::ToUnicode(m_rows->Row(row).Title) +
-                            QStringLiteral("取得中"));
-}
-
-void TFormMain::OnBytesReceived(qint64 received, qint64 total)
-{
-    // Only a transfer of announced size shows progress; the panel's text is the count.
-    if (total <= 0)
-        return;
-    m_receivedBytes = received;
-    m_contentLength = total;
-    m_statusPanel2->SetText(QString::number(received));
-}
-
-void TFormMain::OnRowFinished(int row)
-{
-    // A row that never started (nothing to fetch) leaves the panels alone.
-    if (row != m_fetchingRow)
-        return;
-    m_fetchingRow = -1;
-    ClearStatusPanels();
 }
 
 void TFormMain::OnRunEnded()
 {
-    if (m_fetchingRow >= 0)
-        ClearStatusPanels();
-    m_fetchingRow = -1;
+    m_status->RunEnded();
     SetFetchCommands(true, false);
 }
 
@@ -486,7 +467,7 @@ void TFormMain::ActionCancelExecute()
     // The commands and the panels show the cancel at once, whether or not the transfer
     // under way has ended yet.
     SetFetchCommands(true, false);
-    ClearStatusPanels();
+    m_status->Clear();
     m_fetch->Cancel();
 }
 
@@ -546,13 +527,9 @@ void TFormMain::ActionItemDelExecute()
     int r = SelectedRow();
     if (r < 0)
         return;
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("確認"),
-                    SjisCodec::ToUnicode(m_workspace.Items().at(r).Title) +
-                        QStringLiteral("を削除してよろしいか？"),
-                    QMessageBox::Ok | QMessageBox::Cancel, this);
-    box.setTextFormat(Qt::PlainText); // a data name is no markup
-    box.setDefaultButton(QMessageBox::Ok);
-    if (box.exec() != QMessageBox::Ok)
+    if (!AskOkCancel(this, QStringLiteral("確認"),
+                     SjisCodec::ToUnicode(m_workspace.Items().at(r).Title) +
+                         QStringLiteral("を削除してよろしいか？")))
         return;
     m_workspace.Items().removeAt(r);
     RebuildList();

@@ -17,10 +17,8 @@ class TFormMain;
 class FetchRun;
 class HttpClient;
 class QAction;
-class QLabel;
-class QPainter;
-class ProgressPanel;
 class RowsModel;
+class StatusPanels;
 class TFormCfg;
 class TFormProper;
 class TFramePos;
@@ -46,6 +44,15 @@ public:
     // while it is shown. It must outlive this window's use of it.
     void SetFormVer(TFormVer *form);
 
+    // A stop asked for from outside (SIGTERM, SIGHUP, SIGINT): the window ends as a close
+    // does after a cancel. Open dialogs and boxes are dismissed, the transfer under way
+    // stops and its work file goes, placements and settings are saved; a write that fails
+    // is reported on stderr and the window ends all the same.
+    void EndOnStop();
+    // The process's exit code once the window has closed: 1 when a stop had to end it
+    // without its writes, 0 otherwise.
+    int ExitCode() const { return m_exitCode; }
+
 protected:
     bool event(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -59,6 +66,9 @@ private:
 
     void FormCreate();
     void FormClose(QCloseEvent *event);
+    // The writes of the close: placements, then settings. False with the error when one
+    // fails. Writes nothing over a settings file that could not be read at start.
+    bool SaveAtClose(QString &error);
     void DisplayHint(const QString &hint);
     void ActionList1Update();
     bool ListView1Focused() const;
@@ -75,16 +85,11 @@ private:
     int SelectedRow() const;
     TFormCfg &FormCfg() const;
     TFormProper &FormProper() const;
-    void StatusBar1DrawPanel(QPainter &painter, const QRect &rect);
 
     // What the window shows of a fetch run: the two fetch commands, the locked date,
     // the data name in panel 1 and the progress in panel 2.
     void SetFetchCommands(bool execGet, bool cancel);
-    void ClearStatusPanels();
     void OnRunStarted();
-    void OnRowStarted(int row);
-    void OnBytesReceived(qint64 received, qint64 total);
-    void OnRowFinished(int row);
     void OnRunEnded();
 
     void ActionContentExecute();
@@ -127,19 +132,14 @@ private:
     std::unique_ptr<TFramePos> m_placements;
     TImageList *m_images = nullptr;
     RowsModel *m_rows = nullptr;
-    QLabel *m_statusPanel0 = nullptr;
-    QLabel *m_statusPanel1 = nullptr;
-    ProgressPanel *m_statusPanel2 = nullptr;
+    std::unique_ptr<StatusPanels> m_status;
     HttpClient *m_client = nullptr;
     FetchRun *m_fetch = nullptr;
-    // The progress panel draws these: the bytes of the transfer under way and its
-    // announced size, counted only while a size is announced.
-    qint64 m_receivedBytes = 0;
-    qint64 m_contentLength = -1;
-    // The row whose transfer the status panels show; -1 when none.
-    int m_fetchingRow = -1;
     TFormVer *m_formVer = nullptr;
     // The last widget of ours that held the focus, menus and the menu bar aside:
     // opening a menu from the list must not count as leaving the list.
     QPointer<QWidget> m_lastFocus;
+    bool m_closing = false;  // the close sequence runs (and may wait in its box)
+    bool m_stopping = false; // a stop signal came: nothing may wait for an answer
+    int m_exitCode = 0;
 };

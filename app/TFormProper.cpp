@@ -1,11 +1,10 @@
 #include "app/TFormProper.h"
 
 #include "app/DialogFrame.h"
+#include "app/TakeField.h"
 #include "util/SjisCodec.h"
 
 #include "ui_TFormProper.h"
-
-#include <QMessageBox>
 
 TFormProper::TFormProper(QWidget *parent)
     : QDialog(parent), m_ui(std::make_unique<Ui::TFormProper>())
@@ -40,28 +39,19 @@ void TFormProper::Fill(const QString &caption, const TUrlRec &item, const QByteA
     m_ui->Edit1->setFocus();
 }
 
-bool TFormProper::TakeField(QLineEdit &edit, const QByteArray &filled, const QString &field,
-                            QByteArray &bytes)
-{
-    const std::optional<QByteArray> sjis = SjisCodec::FromEditedText(edit.text(), filled);
-    if (sjis) {
-        bytes = *sjis;
-        return true;
-    }
-    QString message = SjisCodec::UnmappableFieldMessage(field, edit.text());
-    if (message.isEmpty())
-        message = QStringLiteral("%1に使えない文字があります。").arg(field);
-    QMessageBox::warning(this, windowTitle(), message);
-    edit.setFocus();
-    return false;
-}
-
 void TFormProper::accept()
 {
     TUrlRec item;
-    if (!TakeField(*m_ui->Edit1, m_filled.Title, m_ui->Label8->text(), item.Title) ||
-        !TakeField(*m_ui->Edit2, m_filled.Url, m_ui->Label9->text(), item.Url))
+    const std::optional<QByteArray> title =
+        TakeField(*m_ui->Edit1, m_filled.Title, m_ui->Label8->text());
+    if (!title)
         return;
+    const std::optional<QByteArray> url =
+        TakeField(*m_ui->Edit2, m_filled.Url, m_ui->Label9->text());
+    if (!url)
+        return;
+    item.Title = *title;
+    item.Url = *url;
     const auto boxes = CheckBoxes();
     for (int k = 1; k <= 7; ++k)
         item.DayFlags[k % 7] = boxes[k - 1]->isChecked();

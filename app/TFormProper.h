@@ -12,7 +12,6 @@ namespace Ui {
 class TFormProper;
 }
 class QCheckBox;
-class QLineEdit;
 
 // The item property dialog: data name, file-name template and publishing weekdays of
 // one download item, with the site root shown for reference. One instance serves every
@@ -30,15 +29,14 @@ public:
     // The item as typed; meaningful once the dialog has closed with OK.
     const TUrlRec &Item() const { return m_item; }
 
-    // OK: takes the fields as Shift-JIS bytes. A character that Shift-JIS cannot hold
-    // is refused with a message naming it and its field, and the dialog stays open.
+    // OK: takes the fields as Shift-JIS bytes. A character that Shift-JIS cannot hold, a
+    // line break or a NUL is refused with a message naming its field (see TakeField), and
+    // the dialog stays open.
     void accept() override;
 
 private:
     // Check box k (1 = Monday ... 7 = Sunday) stands for DayFlags[k % 7].
     std::array<QCheckBox *, 7> CheckBoxes() const;
-    bool TakeField(QLineEdit &edit, const QByteArray &filled, const QString &field,
-                   QByteArray &bytes);
 
     std::unique_ptr<Ui::TFormProper> m_ui;
     TUrlRec m_filled; // what the fields were filled from

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "cli/Command.h"
-#include "cli/StopSignals.h"
 #include "fetch/FetchRun.h"
 #include "fetch/HttpClient.h"
 #include "list/ListRows.h"
+#include "util/StopSignals.h"
 
 #include <QDate>
 #include <QEventLoop>

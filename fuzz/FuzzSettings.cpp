@@ -1,41 +1,53 @@
-// Settings load, save, load: what a save writes loads back as it was.
+// Settings load, save, load through the code the window uses, with the file held in
+// memory: what a save writes loads back as it was, and every value it writes that was
+// there and unchanged stays as it was read.
 #include "FuzzInput.h"
 
+#include "settings/IniFile.h"
 #include "settings/PasswordStore.h"
 #include "settings/Settings.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 
 namespace {
 
-void WriteFile(const QString &path, const QByteArray &bytes)
+// The keys SaveSettings writes for these settings and items, besides "Pass".
+QList<std::pair<QByteArray, QByteArray>> WrittenKeys(qsizetype items)
 {
-    QFile file(path);
-    FUZZ_CHECK(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    FUZZ_CHECK(file.write(bytes) == bytes.size());
+    QList<std::pair<QByteArray, QByteArray>> keys = {
+        {"HP", "URL"},       {"HP", "SaveDir"},   {"User", "Name"},   {"Columns", "Col0"},
+        {"Columns", "Col1"}, {"Columns", "Col2"}, {"Columns", "Col3"}};
+    for (qsizetype n = 0; n < items; ++n) {
+        const QByteArray section = "URL" + QByteArray::number(n);
+        for (const char *key : {"TITLE", "URL", "STAT"})
+            keys.append({section, key});
+    }
+    return keys;
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    // Only the key that seals a password lives in a file.
     static QTemporaryDir dir;
     static const PasswordStore passwords(dir.filePath(QStringLiteral("key/q.key")));
-    const QString path = dir.filePath(QStringLiteral("quarvin.INI"));
-    WriteFile(path, Bytes(data, size));
+    const QByteArray bytes = Bytes(data, size);
 
+    const IniFile read = IniFile::FromBytes(bytes);
     TSettings first;
     TUrlList firstItems;
-    LoadSettings(path, "/default/", passwords, first, firstItems);
-    QString error;
+    ReadSettingsFrom(read, "/default/", passwords, first, firstItems);
+    IniFile saved = IniFile::FromBytes(bytes);
     QString warning;
-    if (!SaveSettings(path, first, firstItems, passwords, error, warning))
-        return 0; // a file it cannot keep (a broken UTF-16 one) is left alone
+    WriteSettingsInto(saved, first, firstItems, passwords, warning);
+    if (saved.Lossy())
+        return 0; // a file it cannot keep (a broken UTF-16 one) is never saved
 
+    const IniFile again = IniFile::FromBytes(saved.ToBytes());
     TSettings second;
     TUrlList secondItems;
-    LoadSettings(path, "/default/", passwords, second, secondItems);
+    ReadSettingsFrom(again, "/default/", passwords, second, secondItems);
     FUZZ_CHECK(second.HomeUrl == first.HomeUrl);
     FUZZ_CHECK(second.SaveDir == first.SaveDir);
     FUZZ_CHECK(second.UserName == first.UserName);
@@ -43,5 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FUZZ_CHECK(secondItems == firstItems);
     if (warning.isEmpty())
         FUZZ_CHECK(second.Password == first.Password);
+    for (const auto &[section, key] : WrittenKeys(firstItems.size())) {
+        const std::optional<QByteArray> before = read.Value(section, key);
+        FUZZ_CHECK(!before || again.Value(section, key) == before);
+    }
     return 0;
 }

@@ -1,145 +1,31 @@
 #include "settings/IniFile.h"
 
+#include "settings/FileMessage.h"
+#include "settings/IniText.h"
 #include "settings/PrivateFolder.h"
 #include "util/SjisCodec.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QSet>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+using namespace IniText;
 
 namespace {
 
 const QByteArray Utf8Bom = "\xEF\xBB\xBF";
 const QByteArray Utf16LEBom = "\xFF\xFE";
 const QByteArray Utf16BEBom = "\xFE\xFF";
-
-Q_ALWAYS_INLINE bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
-}
-
-// Neither blanks, '=', '[' nor ';' can be the second byte of a double-byte character,
-// so trimming and splitting on bytes is safe for Shift-JIS.
-Q_ALWAYS_INLINE QByteArrayView Trim(QByteArrayView bytes)
-{
-    while (!bytes.isEmpty() && IsBlank(bytes.front()))
-        bytes = bytes.sliced(1);
-    while (!bytes.isEmpty() && IsBlank(bytes.back()))
-        bytes.chop(1);
-    return bytes;
-}
-
-// A line without its LF and the CR before it.
-QByteArrayView Content(QByteArrayView raw)
-{
-    if (raw.endsWith('\n'))
-        raw.chop(1);
-    if (raw.endsWith('\r'))
-        raw.chop(1);
-    return raw;
-}
-
-qsizetype SkipBlanks(QByteArrayView text, qsizetype at)
-{
-    while (at < text.size() && IsBlank(text[at]))
-        ++at;
-    return at;
-}
-
-// Where `c` first or last occurs in `text` from `from` on, or -1. Plain memchr: files
-// of millions of lines spend their time here.
-qsizetype FindByte(QByteArrayView text, char c, qsizetype from = 0)
-{
-    if (from >= text.size()) // an empty text may have no data pointer at all
-        return -1;
-    const auto *at =
-        static_cast<const char *>(std::memchr(text.data() + from, c, size_t(text.size() - from)));
-    return at ? at - text.data() : -1;
-}
-
-qsizetype FindLastByte(QByteArrayView text, char c, qsizetype from)
-{
-    if (from >= text.size())
-        return -1;
-    const auto *at =
-        static_cast<const char *>(::memrchr(text.data() + from, c, size_t(text.size() - from)));
-    return at ? at - text.data() : -1;
-}
-
-// The name of a section header line, or nothing for any other line.
-std::optional<QByteArrayView> HeaderOf(QByteArrayView content)
-{
-    const qsizetype start = SkipBlanks(content, 0);
-    if (start == content.size() || content[start] != '[')
-        return std::nullopt;
-    const qsizetype close = FindLastByte(content, ']', start + 1);
-    if (close < 0)
-        return std::nullopt;
-    return Trim(content.sliced(start + 1, close - start - 1));
-}
-
-// The offset of the '=' of a key line, or -1 for headers, comments and other lines.
-qsizetype EqualsOf(QByteArrayView content)
-{
-    const qsizetype start = SkipBlanks(content, 0);
-    if (start == content.size() || content[start] == ';' ||
-        (content[start] == '[' && HeaderOf(content)))
-        return -1;
-    return FindByte(content, '=', start);
-}
-
-// One line at `p`: where the next one starts, and the name when it is a section header.
-// Header lines are short: they are scanned byte by byte; other lines go to memchr.
-struct TScan
-{
-    qsizetype next;
-    std::optional<QByteArrayView> header;
-};
-
-Q_ALWAYS_INLINE TScan ScanLine(const char *p, qsizetype n)
-{
-    qsizetype i = 0;
-    while (i < n && IsBlank(p[i]))
-        ++i;
-    if (i == n)
-        return {n, std::nullopt};
-    if (p[i] != '[') {
-        const auto *nl = static_cast<const char *>(std::memchr(p + i, '\n', size_t(n - i)));
-        return {nl ? (nl - p) + 1 : n, std::nullopt};
-    }
-    const qsizetype open = i;
-    qsizetype close = -1;
-    for (++i; i < n && p[i] != '\n'; ++i) {
-        if (p[i] == ']')
-            close = i;
-    }
-    const qsizetype next = i < n ? i + 1 : n;
-    if (close < 0)
-        return {next, std::nullopt};
-    return {next, Trim(QByteArrayView(p + open + 1, close - open - 1))};
-}
-
-// Calls `line(begin, next)` for each line of `text` until it returns false; `next` is
-// past the line's LF, or the end of the text.
-template <class F> void ForEachLine(QByteArrayView text, F &&line)
-{
-    qsizetype pos = 0;
-    while (pos < text.size()) {
-        const auto *nl = static_cast<const char *>(
-            std::memchr(text.data() + pos, '\n', size_t(text.size() - pos)));
-        const qsizetype next = nl ? (nl - text.data()) + 1 : text.size();
-        if (!line(pos, next))
-            return;
-        pos = next;
-    }
-}
 
 // The longest head of `value` of at most MaxValueBytes bytes that does not split a character.
 QByteArray Cut(QByteArray value)
@@ -159,41 +45,17 @@ QByteArray Cut(QByteArray value)
     return value;
 }
 
+// Only a LF ends a line here. A CR or a NUL inside a value stays: such a value can only
+// have been read from a file (the dialogs refuse them), and it goes back as it was read.
 QByteArray OneLine(QByteArray value)
 {
-    for (char &c : value) {
-        if (c == '\r' || c == '\n' || c == '\0')
-            c = ' ';
-    }
+    value.replace('\n', ' ');
     return value;
 }
 
 bool IsAscii(QByteArrayView bytes)
 {
     return std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; });
-}
-
-// The lead bytes of Shift-JIS double-byte characters, inline: names are hashed and
-// compared a byte at a time, millions of times in a large file.
-inline bool IsLead(char c)
-{
-    const auto u = uchar(c);
-    return (u >= 0x81 && u <= 0x9F) || (u >= 0xE0 && u <= 0xFC);
-}
-
-inline char FoldAscii(char c)
-{
-    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-}
-
-QString WriteError(const QString &path)
-{
-    return QStringLiteral("%1 に書き込めません").arg(QFileInfo(path).absoluteFilePath());
-}
-
-QString ReadError(const QString &path)
-{
-    return QStringLiteral("%1 を読み込めません").arg(QFileInfo(path).absoluteFilePath());
 }
 
 bool IsMissing(const QString &path)
@@ -337,66 +199,82 @@ QByteArray IniFile::WorkingText() const
     return text;
 }
 
-std::optional<IniFile> IniFile::Load(const QString &path, QString *error)
+std::optional<IniFile> IniFile::Load(const QString &path, QString *reason)
 {
-    if (IsMissing(path))
-        return IniFile{};
-    const QFileInfo info(path);
-    if (info.isFile() && info.size() > MaxFileBytes) {
-        if (error)
-            *error =
-                QStringLiteral("%1 は大きすぎるため読み込めません").arg(info.absoluteFilePath());
+    const auto fail = [&](const QString &why) -> std::optional<IniFile> {
+        if (reason)
+            *reason = why;
         return std::nullopt;
+    };
+    // Opened without blocking and read only when it is a regular file: a FIFO in its
+    // place would hang the reader, and a device such as /dev/zero would feed it for ever.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return IniFile{}; // a missing file reads as an empty one
+        return fail(FileMessage::SystemReason(errno));
     }
-    QFile file(path);
-    if (info.isDir() || !file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = ReadError(path);
-        return std::nullopt;
-    }
-    // Read in blocks up to the cap: a special file may say nothing of its size, and
-    // asking for the whole cap at once would reserve that much memory.
-    QByteArray bytes;
-    bytes.reserve(qMin(file.size(), MaxFileBytes) + 1);
+    const auto closeFd = qScopeGuard([fd] { ::close(fd); });
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+        return fail(FileMessage::SystemReason(errno));
+    if (S_ISDIR(st.st_mode))
+        return fail(FileMessage::SystemReason(EISDIR));
+    if (!S_ISREG(st.st_mode))
+        return fail(QStringLiteral("Not a regular file"));
+    const QString tooLarge = QStringLiteral("File too large (over %1 MiB)").arg(MaxFileBytes >> 20);
+    if (st.st_size > MaxFileBytes)
+        return fail(tooLarge);
+    // Read to its end, which may lie past the size seen above if the file grows.
+    QByteArray bytes(qsizetype(st.st_size) + 1, Qt::Uninitialized);
+    qsizetype used = 0;
     for (;;) {
-        const QByteArray block = file.read(1 << 20);
-        if (block.isEmpty() || bytes.size() > MaxFileBytes)
+        if (used == bytes.size())
+            bytes.resize(qMin(bytes.size() * 2, qsizetype(MaxFileBytes) + 1));
+        const ssize_t n = ::read(fd, bytes.data() + used, size_t(bytes.size() - used));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return fail(FileMessage::SystemReason(errno));
+        if (n == 0)
             break;
-        bytes += block;
+        used += n;
+        if (used > MaxFileBytes)
+            return fail(tooLarge);
     }
-    if (file.error() != QFileDevice::NoError || bytes.size() > MaxFileBytes) {
-        if (error)
-            *error = ReadError(path);
-        return std::nullopt;
-    }
+    bytes.truncate(used);
     return FromBytes(bytes);
 }
 
 bool IniFile::Save(const QString &path, QString *error) const
 {
-    const auto fail = [&](const QString &why = {}) {
+    const auto fail = [&](const QString &why) {
         if (error)
-            *error =
-                why.isEmpty() ? WriteError(path) : WriteError(path) + QStringLiteral(": ") + why;
+            *error = FileMessage::CannotWrite(path, why);
         return false;
     };
     if (m_lossy)
         return fail(QStringLiteral("UTF-16 として正しくない部分があるため、上書きしません"));
-    if (!EnsurePrivateFolder(QFileInfo(path).absolutePath()))
-        return fail();
+    QString why;
+    if (!EnsurePrivateFolder(QFileInfo(path).absolutePath(), &why))
+        return fail(why);
     const bool isNew = IsMissing(path);
+    // Asked here so that the reason is the system's own words.
+    if (!isNew && ::access(QFile::encodeName(path).constData(), W_OK) != 0)
+        return fail(FileMessage::SystemReason(errno));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return fail();
+        return fail(file.errorString());
     if (isNew)
         file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     const QByteArray bytes = ToBytes();
     if (file.write(bytes) != bytes.size()) {
+        why = file.errorString();
         file.cancelWriting();
-        return fail();
+        return fail(why);
     }
     if (!file.commit())
-        return fail();
+        return fail(file.errorString());
     return true;
 }
 

@@ -43,18 +43,23 @@ public:
 
     IniFile();
 
-    // A missing file reads as an empty one; any other read error gives nothing.
-    static std::optional<IniFile> Load(const QString &path, QString *error = nullptr);
+    // A missing file reads as an empty one. Anything else that cannot be read (no
+    // permission, a folder, a FIFO, a device or other file that is not a regular one, a
+    // file over MaxFileBytes) gives nothing, and `reason` says why in the system's words.
+    // Never blocks.
+    static std::optional<IniFile> Load(const QString &path, QString *reason = nullptr);
     static IniFile FromBytes(const QByteArray &bytes);
 
     // The file's bytes, in its encoding.
     QByteArray ToBytes() const;
     // All or nothing: written beside the file, flushed and renamed over it.
-    // On failure returns "<path> に書き込めません" style text via `error`.
+    // On failure returns FileMessage::CannotWrite with the reason via `error`.
     // Creates the missing folders; a new file is readable by its owner only.
     bool Save(const QString &path, QString *error) const;
 
     Encoding encoding() const { return m_encoding; }
+    // A UTF-16 file that would not come back byte for byte; Save refuses it.
+    bool Lossy() const { return m_lossy; }
 
     bool SectionExists(const QByteArray &section) const;
     // The names of the sections in file order, as they are written there.
@@ -64,7 +69,8 @@ public:
     std::optional<QByteArray> Value(const QByteArray &section, const QByteArray &key) const;
     QByteArray Read(const QByteArray &section, const QByteArray &key,
                     const QByteArray &fallback) const;
-    // Line breaks and NUL bytes in `value` become spaces: a value is one line.
+    // A LF in `value` becomes a space: a value is one line. CR and NUL bytes, which only a
+    // value read from a file can hold, are written as they are, so that it reads back so.
     void Write(const QByteArray &section, const QByteArray &key, const QByteArray &value);
     // Removes every section of that name with all its lines.
     void EraseSection(const QByteArray &section);

@@ -1,18 +1,29 @@
 #include "settings/PrivateFolder.h"
 
-#include <QDir>
+#include "settings/FileMessage.h"
+
+#include <QFile>
 #include <QFileInfo>
 
-bool EnsurePrivateFolder(const QString &dir)
+#include <cerrno>
+#include <sys/stat.h>
+
+bool EnsurePrivateFolder(const QString &dir, QString *reason)
 {
     const QFileInfo info(dir);
     if (info.isDir())
         return true;
     const QString absolute = info.absoluteFilePath();
     const QString parent = QFileInfo(absolute).absolutePath();
-    if (parent != absolute && !EnsurePrivateFolder(parent))
+    if (parent != absolute && !EnsurePrivateFolder(parent, reason))
         return false;
-    const auto ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    if (::mkdir(QFile::encodeName(absolute).constData(), S_IRWXU) == 0)
+        return true;
+    const int err = errno;
     // Another process may create it at the same moment; what counts is that it is there.
-    return QDir().mkdir(absolute, ownerOnly) || QFileInfo(absolute).isDir();
+    if (QFileInfo(absolute).isDir())
+        return true;
+    if (reason) // something else by that name stands where the folder should be
+        *reason = FileMessage::SystemReason(err == EEXIST ? ENOTDIR : err);
+    return false;
 }

@@ -4,5 +4,5 @@
 
 // Creates `dir` and any missing parents, each readable by its owner only (0700);
 // folders that exist already keep their permissions. True when `dir` is a folder
-// at the end.
-bool EnsurePrivateFolder(const QString &dir);
+// at the end; otherwise `reason`, when given, is the system's reason.
+bool EnsurePrivateFolder(const QString &dir, QString *reason = nullptr);

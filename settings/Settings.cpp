@@ -1,12 +1,12 @@
 #include "settings/Settings.h"
 
+#include "settings/FileMessage.h"
 #include "settings/IniFile.h"
 #include "settings/PasswordStore.h"
 #include "util/SjisCodec.h"
 #include "util/StrParse.h"
 
-#include <QFileInfo>
-
+#include <functional>
 #include <limits>
 #include <optional>
 
@@ -88,9 +88,23 @@ std::optional<qsizetype> ItemNumber(QByteArrayView section)
     return qsizetype(n.Value);
 }
 
-QString WriteError(const QString &path)
+// Writes `value` unless the value stored there already reads as it: what the window did
+// not change goes back as it was read, down to bytes the dialogs would refuse, text past
+// the length cut and the spelling of a folder or a number.
+void WriteUnlessSame(IniFile &ini, const QByteArray &section, const QByteArray &key,
+                     const QByteArray &value,
+                     const std::function<bool(const QByteArray &stored)> &readsAs)
 {
-    return QStringLiteral("%1 に書き込めません").arg(QFileInfo(path).absoluteFilePath());
+    const std::optional<QByteArray> stored = ini.Value(section, key);
+    if (!stored || !readsAs(*stored))
+        ini.Write(section, key, value);
+}
+
+void WriteText(IniFile &ini, const QByteArray &section, const QByteArray &key,
+               const QByteArray &value)
+{
+    WriteUnlessSame(ini, section, key, value,
+                    [&](const QByteArray &stored) { return stored == value; });
 }
 
 // The value of "Pass" to write. An unchanged password keeps its stored text, which needs
@@ -132,12 +146,21 @@ QByteArray ReduceToFolder(const QByteArray &path)
 }
 
 void LoadSettings(const QString &settingsFile, const QByteArray &defaultSaveDir,
-                  const PasswordStore &passwords, TSettings &settings, TUrlList &urlList)
+                  const PasswordStore &passwords, TSettings &settings, TUrlList &urlList,
+                  QString *unreadable)
 {
     // Reading never fails: a file that cannot be read gives the defaults. A save then
     // refuses to replace it (see SaveSettings), so nothing of it is lost unseen.
-    const IniFile ini = IniFile::Load(settingsFile).value_or(IniFile{});
+    QString reason;
+    const IniFile ini = IniFile::Load(settingsFile, &reason).value_or(IniFile{});
+    if (unreadable)
+        *unreadable = reason;
+    ReadSettingsFrom(ini, defaultSaveDir, passwords, settings, urlList);
+}
 
+void ReadSettingsFrom(const IniFile &ini, const QByteArray &defaultSaveDir,
+                      const PasswordStore &passwords, TSettings &settings, TUrlList &urlList)
+{
     settings.HomeUrl = ini.Read("HP", "URL", DefaultHomeUrl());
     settings.SaveDir = ReduceToFolder(ini.Read("HP", "SaveDir", defaultSaveDir));
     for (size_t c = 0; c < settings.ColWidths.size(); ++c)
@@ -166,25 +189,42 @@ bool SaveSettings(const QString &settingsFile, const TSettings &settings, const 
 {
     warning.clear();
     // The save keeps what it does not write, so a file it cannot read is not replaced.
-    std::optional<IniFile> loaded = IniFile::Load(settingsFile);
-    if (!loaded) {
-        error = WriteError(settingsFile);
+    QString reason;
+    std::optional<IniFile> ini = IniFile::Load(settingsFile, &reason);
+    if (!ini) {
+        error = FileMessage::CannotWrite(settingsFile, reason);
         return false;
     }
-    const QByteArray pass = PassToStore(settings, passwords, warning);
+    WriteSettingsInto(*ini, settings, urlList, passwords, warning);
+    return ini->Save(settingsFile, &error);
+}
 
-    IniFile &ini = *loaded;
-    for (size_t c = 0; c < settings.ColWidths.size(); ++c)
-        ini.Write("Columns", ColumnKey(c), QByteArray::number(settings.ColWidths[c]));
-    ini.Write("User", "Name", settings.UserName);
+void WriteSettingsInto(IniFile &ini, const TSettings &settings, const TUrlList &urlList,
+                       const PasswordStore &passwords, QString &warning)
+{
+    warning.clear();
+    const QByteArray pass = PassToStore(settings, passwords, warning);
+    for (size_t c = 0; c < settings.ColWidths.size(); ++c) {
+        const int width = settings.ColWidths[c];
+        WriteUnlessSame(ini, "Columns", ColumnKey(c), QByteArray::number(width),
+                        [&](const QByteArray &stored) {
+                            return ParseInteger(stored).value_or(DefaultWidth) == width;
+                        });
+    }
+    WriteText(ini, "User", "Name", settings.UserName);
     ini.Write("User", "Pass", pass);
-    ini.Write("HP", "URL", settings.HomeUrl);
-    ini.Write("HP", "SaveDir", settings.SaveDir);
+    WriteText(ini, "HP", "URL", settings.HomeUrl);
+    WriteUnlessSame(ini, "HP", "SaveDir", settings.SaveDir, [&](const QByteArray &stored) {
+        return ReduceToFolder(stored) == settings.SaveDir;
+    });
     for (qsizetype i = 0; i < urlList.size(); ++i) {
         const QByteArray section = ItemSection(i);
-        ini.Write(section, "TITLE", urlList[i].Title);
-        ini.Write(section, "URL", urlList[i].Url);
-        ini.Write(section, "STAT", FormatDays(urlList[i].DayFlags));
+        const TUrlRec &item = urlList[i];
+        WriteText(ini, section, "TITLE", item.Title);
+        WriteText(ini, section, "URL", item.Url);
+        WriteUnlessSame(
+            ini, section, "STAT", FormatDays(item.DayFlags),
+            [&](const QByteArray &stored) { return ParseDays(stored) == item.DayFlags; });
     }
     // Every stale item section goes, however high its number, so that none comes back
     // as an item at a later load.
@@ -192,5 +232,4 @@ bool SaveSettings(const QString &settingsFile, const TSettings &settings, const 
         const auto n = ItemNumber(section);
         return n && *n >= urlList.size() && ini.SectionExists(section.toByteArray());
     });
-    return ini.Save(settingsFile, &error);
 }

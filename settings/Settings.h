@@ -6,6 +6,7 @@
 #include <QString>
 #include <array>
 
+class IniFile;
 class PasswordStore;
 
 // The values the settings file keeps besides the item list. Texts are Shift-JIS
@@ -30,16 +31,31 @@ QByteArray DefaultHomeUrl();
 QByteArray ReduceToFolder(const QByteArray &path);
 
 // Reads the file; never fails: a missing or unreadable file gives the defaults.
-// Appends the items to `urlList`, which must be empty.
+// Appends the items to `urlList`, which must be empty. When the file is there but cannot
+// be read (see IniFile::Load), `unreadable` is set to the reason; otherwise it is cleared.
 void LoadSettings(const QString &settingsFile, const QByteArray &defaultSaveDir,
-                  const PasswordStore &passwords, TSettings &settings, TUrlList &urlList);
+                  const PasswordStore &passwords, TSettings &settings, TUrlList &urlList,
+                  QString *unreadable = nullptr);
+
+// What LoadSettings reads, from a file already read (no file is touched).
+void ReadSettingsFrom(const IniFile &ini, const QByteArray &defaultSaveDir,
+                      const PasswordStore &passwords, TSettings &settings, TUrlList &urlList);
 
 // Writes the file all or nothing, keeping every line it does not write. On failure
-// returns false and sets `error` to "<full path> に書き込めません"; the file is then as
-// it was. A file that exists but cannot be read is never replaced.
+// returns false and sets `error` to FileMessage::CannotWrite with the system's reason;
+// the file is then as it was. A file that exists but cannot be read is never replaced.
+//
+// A key whose stored value reads as the value in memory keeps its stored text: values
+// the window did not change are written back as they were read (a save folder that was
+// reduced to its folder part, a number spelled in hexadecimal, bytes such as a CR that
+// the dialogs refuse to take).
 //
 // A password that cannot be stored (no usable key file, too long) does not stop the
 // save: "Pass" keeps the value it had, everything else is written, and `warning` says
 // why the password changed in this run was not stored. Otherwise `warning` is empty.
 bool SaveSettings(const QString &settingsFile, const TSettings &settings, const TUrlList &urlList,
                   const PasswordStore &passwords, QString &error, QString &warning);
+
+// What SaveSettings writes, into a file already read; saving `ini` is then the caller's.
+void WriteSettingsInto(IniFile &ini, const TSettings &settings, const TUrlList &urlList,
+                       const PasswordStore &passwords, QString &warning);

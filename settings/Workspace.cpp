@@ -1,10 +1,13 @@
 #include "settings/Workspace.h"
 
-#include "settings/IniFile.h"
+#include "settings/FileMessage.h"
 #include "util/SjisCodec.h"
 
 #include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
+#include <sys/stat.h>
 
 Workspace::Workspace(TAppPaths paths) : m_paths(std::move(paths)), m_passwords(m_paths.KeyFile) {}
 
@@ -17,29 +20,30 @@ void Workspace::Load()
     const QByteArray appDir = SjisCodec::FromUnicode(m_paths.AppDir).value_or(QByteArray());
     const QByteArray defaultSaveDir =
         SjisCodec::FromUnicode(m_paths.DefaultSaveDir).value_or(appDir);
-    LoadSettings(m_paths.SettingsFile, defaultSaveDir, m_passwords, m_settings, m_items);
+    LoadSettings(m_paths.SettingsFile, defaultSaveDir, m_passwords, m_settings, m_items,
+                 &m_unreadable);
     m_loaded = true;
 }
 
 bool Workspace::LoadExisting(QString &error)
 {
-    // Tells why the file cannot be read in the system's words; the reading itself is the
-    // window's, which would take such a file for an empty one.
+    // The window takes a missing file for an empty one; a command needs the file.
     QString reason;
-    QFile file(m_paths.SettingsFile);
-    if (QFileInfo(m_paths.SettingsFile).isDir())
-        reason = QStringLiteral("Is a directory");
-    else if (!file.open(QIODevice::ReadOnly))
-        reason = file.errorString();
-    else if (file.close(); !IniFile::Load(m_paths.SettingsFile))
-        reason = QStringLiteral("too large or unreadable");
-    if (!reason.isEmpty()) {
-        error = QStringLiteral("cannot read the settings file %1: %2")
-                    .arg(QFileInfo(m_paths.SettingsFile).absoluteFilePath(), reason);
-        return false;
+    struct stat st;
+    if (::stat(QFile::encodeName(m_paths.SettingsFile).constData(), &st) != 0) {
+        reason = FileMessage::SystemReason(errno);
+    } else {
+        Load();
+        reason = m_unreadable;
     }
-    Load();
-    return true;
+    if (reason.isEmpty())
+        return true;
+    error = QStringLiteral("cannot read the settings file %1: %2")
+                .arg(QFileInfo(m_paths.SettingsFile).absoluteFilePath(), reason);
+    m_settings = TSettings{};
+    m_items.clear();
+    m_loaded = false;
+    return false;
 }
 
 bool Workspace::Save(const TSettings &settings, QString &error, QString &warning) const

@@ -20,8 +20,12 @@ public:
     // Reads the settings file as the window does: a missing or unreadable file gives the
     // defaults and no items (a later save refuses to replace a file it cannot read).
     void Load();
-    // Reads the settings file, which must be there and readable. Otherwise reads nothing
-    // and gives a one-line reason that names the file.
+    // Why the settings file, which is there, could not be read at the last Load (in the
+    // system's words); empty when it was read or is missing. Nothing may then be
+    // written over it: what it holds was never seen.
+    const QString &Unreadable() const { return m_unreadable; }
+    // Reads the settings file, which must be there and a readable regular file. Otherwise
+    // reads nothing and gives a one-line reason that names the file. Never blocks.
     bool LoadExisting(QString &error);
     // Writes `settings` with the items, all or nothing (see SaveSettings).
     bool Save(const TSettings &settings, QString &error, QString &warning) const;
@@ -48,5 +52,6 @@ private:
     PasswordStore m_passwords;
     TSettings m_settings;
     TUrlList m_items;
+    QString m_unreadable;
     bool m_loaded = false;
 };

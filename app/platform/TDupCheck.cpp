@@ -7,6 +7,7 @@
 #include <QLockFile>
 #include <QStandardPaths>
 #include <QThread>
+#include <QTimer>
 
 namespace {
 
@@ -102,7 +103,19 @@ void TDupCheck::Listen()
 void TDupCheck::OnNewConnection()
 {
     while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+        if (m_openConnections >= MaxOpenConnections) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        ++m_openConnections;
+        connect(socket, &QObject::destroyed, this, [this] { --m_openConnections; });
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        // Whether or not it has been answered, a connection ends when its time is up.
+        QTimer::singleShot(m_requestTimeoutMs, socket, [socket] {
+            socket->abort();
+            socket->deleteLater();
+        });
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { OnRequest(socket); });
         OnRequest(socket);
     }
@@ -120,7 +133,7 @@ void TDupCheck::OnRequest(QLocalSocket *socket)
     const bool accepted =
         parts.size() == 3 && parts[0] == Request && SameTitle(parts[1], OneLine(m_title));
     // One request per connection.
-    socket->disconnect(this);
+    disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
     if (accepted)
         Q_EMIT ComeForwardRequested(CleanToken(parts[2]));
     socket->write((accepted ? Accepted : Refused) + '\n');

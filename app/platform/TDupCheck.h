@@ -40,6 +40,14 @@ public:
 
     TRole Role() const { return m_role; }
 
+    // A connection must send its request within this time, and only a few may be open at
+    // once (further ones are closed at once), so that idle clients cannot use up the
+    // process's file descriptors.
+    static constexpr int RequestTimeoutMs = 5000;
+    static constexpr int MaxOpenConnections = 4;
+    // Shortens the time a connection is given (tests).
+    void SetRequestTimeout(int ms) { m_requestTimeoutMs = ms; }
+
     // For a later instance: asks the holder to come forward, handing over the desktop's
     // activation token when there is one. Gives up after about `waitMs` milliseconds.
     // True when the holder took the request. Touches nothing of this object's but its
@@ -69,4 +77,6 @@ private:
     TRole m_role = TRole::Failed;
     std::unique_ptr<QLockFile> m_lock;
     QLocalServer *m_server = nullptr;
+    int m_requestTimeoutMs = RequestTimeoutMs;
+    int m_openConnections = 0;
 };

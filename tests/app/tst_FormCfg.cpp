@@ -75,8 +75,8 @@ private Q_SLOTS:
     void platformFolderDialog();
     void passwordLength_data();
     void passwordLength();
-    void characterOutsideShiftJisIsRefused_data();
-    void characterOutsideShiftJisIsRefused();
+    void characterThatCannotBeStoredIsRefused_data();
+    void characterThatCannotBeStoredIsRefused();
     void untouchedValuesKeepTheirBytes();
     void rowsKeepTheirStatusUntilTheNextRebuild();
     void changesDuringARun();
@@ -397,7 +397,7 @@ void TestFormCfg::passwordLength()
     QCOMPARE(answer.Pending(), 0);
 }
 
-void TestFormCfg::characterOutsideShiftJisIsRefused_data()
+void TestFormCfg::characterThatCannotBeStoredIsRefused_data()
 {
     QTest::addColumn<QByteArray>("edit");
     QTest::addColumn<QString>("typed");
@@ -414,9 +414,19 @@ void TestFormCfg::characterOutsideShiftJisIsRefused_data()
     QTest::newRow("an accented letter in the chosen folder")
         << QByteArray("Edit3") << QString::fromUtf16(u"/data/café")
         << QStringLiteral("データを保存するフォルダ") << QString::fromUtf16(u"「é」(U+00E9)");
+    QTest::newRow("a line break in the member number")
+        << QByteArray("Edit1") << QStringLiteral("No\n1") << QStringLiteral("会員番号")
+        << QStringLiteral("改行 (CR、LF) と NUL 文字は使えません");
+    QTest::newRow("a NUL in the password, not shown either")
+        << QByteArray("Edit2") << (QStringLiteral("pw") + QChar(u'\0') + u'x')
+        << QStringLiteral("パスワード") << QString();
+    QTest::newRow("a CR in the chosen folder's name")
+        << QByteArray("Edit3") << QStringLiteral("/data/a\rb")
+        << QStringLiteral("データを保存するフォルダ")
+        << QStringLiteral("改行 (CR、LF) と NUL 文字は使えません");
 }
 
-void TestFormCfg::characterOutsideShiftJisIsRefused()
+void TestFormCfg::characterThatCannotBeStoredIsRefused()
 {
     QFETCH(QByteArray, edit);
     QFETCH(QString, typed);

@@ -149,8 +149,8 @@ private Q_SLOTS:
     void propertyDialogAnswers();
     void everyShowingStartsAfresh();
     void japaneseDataNameSurvivesTheSettingsFile();
-    void characterOutsideShiftJisIsRefused_data();
-    void characterOutsideShiftJisIsRefused();
+    void characterThatCannotBeStoredIsRefused_data();
+    void characterThatCannotBeStoredIsRefused();
     void untouchedFieldsKeepTheirBytes();
 
 private:
@@ -554,7 +554,7 @@ void TestFormItems::japaneseDataNameSurvivesTheSettingsFile()
     QCOMPARE(answer.Pending(), 0);
 }
 
-void TestFormItems::characterOutsideShiftJisIsRefused_data()
+void TestFormItems::characterThatCannotBeStoredIsRefused_data()
 {
     QTest::addColumn<QByteArray>("edit");
     QTest::addColumn<QString>("typed");
@@ -567,9 +567,15 @@ void TestFormItems::characterOutsideShiftJisIsRefused_data()
     QTest::newRow("a euro sign in the template")
         << QByteArray("Edit2") << QString::fromUtf16(u"€/E%0D.txt") << QStringLiteral("URL")
         << QString::fromUtf16(u"「€」(U+20AC)");
+    QTest::newRow("a line break in the data name")
+        << QByteArray("Edit1") << QStringLiteral("株価\r\n[User]") << QStringLiteral("データ名")
+        << QStringLiteral("改行 (CR、LF) と NUL 文字は使えません");
+    QTest::newRow("a NUL in the template")
+        << QByteArray("Edit2") << (QStringLiteral("a/") + QChar(u'\0') + QStringLiteral("%0D.txt"))
+        << QStringLiteral("URL") << QStringLiteral("改行 (CR、LF) と NUL 文字は使えません");
 }
 
-void TestFormItems::characterOutsideShiftJisIsRefused()
+void TestFormItems::characterThatCannotBeStoredIsRefused()
 {
     QFETCH(QByteArray, edit);
     QFETCH(QString, typed);

@@ -2,12 +2,14 @@
 #include "MessageBoxAnswerer.h"
 #include "ModalAnswerer.h"
 #include "WindowsFixture.h"
+#include "settings/SpecialFiles.h"
 
 #include "app/AppIdentity.h"
 #include "app/TFormMain.h"
 #include "app/TImageList.h"
 #include "list/ListRows.h"
 #include "list/RowsModel.h"
+#include "settings/FileMessage.h"
 
 #include <QAction>
 #include <QDateEdit>
@@ -16,8 +18,11 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeView>
 
@@ -93,6 +98,13 @@ private Q_SLOTS:
     void closeWritesTheSettings_data();
     void closeWritesTheSettings();
     void failedSaveKeepsTheWindowOpen();
+    void failedCloseOffersToCloseWithoutSaving_data();
+    void failedCloseOffersToCloseWithoutSaving();
+    void unreadableSettingsFileIsToldOnceAndLeftAlone_data();
+    void unreadableSettingsFileIsToldOnceAndLeftAlone();
+    void unchangedSaveFolderIsWrittenBackAsRead();
+    void stopDismissesWhatIsOpenAndEndsTheWindow_data();
+    void stopDismissesWhatIsOpenAndEndsTheWindow();
 
     // QDesktopServices hands file URLs here instead of to a browser.
     void OpenUrl(const QUrl &url) { m_openedUrls.append(url); }
@@ -612,6 +624,202 @@ void TestFormMain::failedSaveKeepsTheWindowOpen()
     QVERIFY(form->close());
     QVERIFY(boxes.Texts.isEmpty());
     QVERIFY(QFile::exists(fx.Paths.SettingsFile));
+}
+
+void TestFormMain::failedCloseOffersToCloseWithoutSaving_data()
+{
+    QTest::addColumn<QString>("blocker");
+    QTest::addColumn<QStringList>("reasons"); // the box says one of these
+
+    QTest::newRow("the settings file's folder is a regular file")
+        << QStringLiteral("file-for-folder") << QStringList{QStringLiteral("Not a directory")};
+    QTest::newRow("a UTF-16 file that would not come back exactly")
+        << QStringLiteral("utf16")
+        << QStringList{QStringLiteral("UTF-16 として正しくない部分があるため、上書きしません")};
+    QTest::newRow("a read-only file (or an immutable one, for root)")
+        << QStringLiteral("read-only")
+        << QStringList{QStringLiteral("Permission denied"),
+                       QStringLiteral("Operation not permitted")};
+    QTest::newRow("a folder that cannot be written")
+        << QStringLiteral("read-only-folder") << QStringList{QStringLiteral("Permission denied")};
+}
+
+void TestFormMain::failedCloseOffersToCloseWithoutSaving()
+{
+    QFETCH(QString, blocker);
+    QFETCH(QStringList, reasons);
+
+    FormFixture fx;
+    fx.WriteSettings(ThreeItems());
+    QString guarded = fx.Paths.SettingsFile; // what must stay as it was
+    const QString folder = QFileInfo(fx.Paths.SettingsFile).absolutePath();
+    bool immutable = false;
+    const auto release = qScopeGuard([&] {
+        if (immutable)
+            QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), guarded});
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    });
+    if (blocker == QLatin1String("file-for-folder")) {
+        guarded = fx.Root() + QStringLiteral("/blocker");
+        QVERIFY(MakeInPlaceOfFile(QStringLiteral("file"), guarded, "plain"));
+        fx.Paths.SettingsFile = guarded + QStringLiteral("/quarvin.INI");
+    } else if (blocker == QLatin1String("utf16")) {
+        // A lone high surrogate (D800) in a value.
+        QVERIFY(
+            MakeInPlaceOfFile(QStringLiteral("file"), guarded,
+                              QByteArray("\xFF\xFE[\0A\0]\0\r\0\n\0k\0=\0\x00\xD8\r\0\n\0", 22)));
+    } else if (blocker == QLatin1String("read-only")) {
+        QVERIFY(QFile::setPermissions(guarded, QFile::ReadOwner));
+        // Root writes files whatever their mode says; the immutable flag stops it too.
+        if (geteuid() == 0)
+            immutable =
+                QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), guarded}) == 0;
+    } else {
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    }
+    if (blocker.startsWith(QLatin1String("read-only")) &&
+        ::access(
+            QFile::encodeName(blocker == QLatin1String("read-only") ? guarded : folder).constData(),
+            W_OK) == 0)
+        QSKIP("this user can write there");
+    const QByteArray before = Describe(guarded);
+    auto form = fx.Open(Sunday);
+    form->show();
+    form->move(form->pos() + QPoint(5, 5));
+
+    // The default answer keeps the window open, as a failed write always did.
+    {
+        MessageBoxAnswerer boxes;
+        QVERIFY(!form->close());
+        QVERIFY(form->isVisible());
+        QCOMPARE(boxes.Titles, QStringList{AppIdentity::Title()});
+        const QString text = boxes.Texts.value(0);
+        QVERIFY2(text.startsWith(FileMessage::CannotWrite(fx.Paths.SettingsFile) + u':'),
+                 qPrintable(text));
+        QVERIFY2(std::any_of(reasons.begin(), reasons.end(),
+                             [&](const QString &reason) { return text.contains(reason); }),
+                 qPrintable(text));
+        QCOMPARE(boxes.Buttons.value(0).size(), 2);
+        QVERIFY(boxes.Buttons.value(0).contains(QStringLiteral("保存せずに終了")));
+        QVERIFY(boxes.DefaultButtons.value(0) != QStringLiteral("保存せずに終了"));
+    }
+    // The second button closes it, and nothing is written.
+    MessageBoxAnswerer boxes(QStringLiteral("保存せずに終了"));
+    QVERIFY(form->close());
+    QVERIFY(!form->isVisible());
+    QCOMPARE(boxes.Texts.size(), 1);
+    QCOMPARE(Describe(guarded), before);
+}
+
+void TestFormMain::unreadableSettingsFileIsToldOnceAndLeftAlone_data()
+{
+    AddUnreadableRows();
+}
+
+void TestFormMain::unreadableSettingsFileIsToldOnceAndLeftAlone()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    if (!StopsThisUser(kind))
+        QSKIP("file permissions do not stop root");
+
+    FormFixture fx;
+    const QString path = fx.Paths.SettingsFile;
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QVERIFY(MakeInPlaceOfFile(kind, path, "[URL0]\r\nTITLE=A\r\nURL=a/%0D.txt\r\n"));
+    const QByteArray before = Describe(path);
+    std::optional<FifoUnblocker> unblocker;
+    if (kind == QLatin1String("fifo"))
+        unblocker.emplace(path);
+
+    MessageBoxAnswerer boxes;
+    auto form = fx.Open(Sunday);
+    form->show();
+    // Said once, once the window shows: the file, the reason, and that it stays as it is.
+    QTRY_COMPARE(boxes.Texts.size(), 1);
+    QVERIFY2(boxes.Texts[0].startsWith(FileMessage::CannotRead(path, reason)),
+             qPrintable(boxes.Texts[0]));
+    QVERIFY2(boxes.Texts[0].contains(QStringLiteral("何も書き込みません")),
+             qPrintable(boxes.Texts[0]));
+    QCOMPARE(Rows(form.get())->Count(), 0);
+
+    form->move(form->pos() + QPoint(5, 5));
+    QVERIFY(form->close());
+    QCoreApplication::processEvents();
+    QCOMPARE(boxes.Texts.size(), 1);
+    QCOMPARE(Describe(path), before);
+}
+
+void TestFormMain::unchangedSaveFolderIsWrittenBackAsRead()
+{
+    FormFixture fx;
+    QVERIFY(QDir().mkpath(QFileInfo(fx.Paths.SettingsFile).absolutePath()));
+    // A folder name with a CR: the window works with "/x/a<CR>b/" and must keep the line.
+    const QByteArray line = "SaveDir=" + QFile::encodeName(fx.SaveDir()) + "a\rb/tail\r\n";
+    QVERIFY(MakeInPlaceOfFile(QStringLiteral("file"), fx.Paths.SettingsFile,
+                              "[HP]\r\nURL=http://127.0.0.1/\r\n" + line));
+    auto form = fx.Open(Sunday);
+    form->show();
+    QVERIFY(form->close());
+    QVERIFY2(fx.ReadSettings().contains("\r\n" + line), fx.ReadSettings().constData());
+}
+
+void TestFormMain::stopDismissesWhatIsOpenAndEndsTheWindow_data()
+{
+    QTest::addColumn<QString>("open");
+    QTest::addColumn<bool>("writable");
+    QTest::addColumn<int>("exitCode");
+
+    QTest::newRow("the access settings dialog") << QStringLiteral("FormCfg") << true << 0;
+    QTest::newRow("the box of a close that cannot write")
+        << QStringLiteral("QMessageBox") << false << 1;
+}
+
+void TestFormMain::stopDismissesWhatIsOpenAndEndsTheWindow()
+{
+    QFETCH(QString, open);
+    QFETCH(bool, writable);
+    QFETCH(int, exitCode);
+
+    FormFixture fx;
+    fx.WriteSettings(ThreeItems());
+    const QString blocker = fx.Root() + QStringLiteral("/blocker");
+    if (!writable) {
+        QVERIFY(MakeInPlaceOfFile(QStringLiteral("file"), blocker, "plain"));
+        fx.Paths.SettingsFile = blocker + QStringLiteral("/quarvin.INI");
+    }
+    TWindows w = OpenWindows(fx, Sunday);
+    QVERIFY(Activate(w.Main.get()));
+    const QByteArray before = fx.ReadSettings();
+
+    // The stop comes while the dialog or box waits for an answer that never comes.
+    QString dismissed;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible())
+            return;
+        poll.stop();
+        dismissed = modal->objectName().isEmpty()
+                        ? QString::fromLatin1(modal->metaObject()->className())
+                        : modal->objectName();
+        w.Main->EndOnStop();
+    });
+    poll.start(0);
+    if (writable)
+        Action(w.Main.get(), "ActionCfg")->trigger();
+    else
+        w.Main->close();
+    QTRY_VERIFY(!w.Main->isVisible());
+    QCOMPARE(dismissed, open);
+    QVERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(w.Main->ExitCode(), exitCode);
+    if (writable) {
+        QVERIFY(fx.ReadSettings().contains("[Pos]"));
+        QVERIFY(fx.ReadSettings().contains("TITLE=Weekly"));
+    } else {
+        QCOMPARE(fx.ReadSettings(), before);
+    }
 }
 
 QTEST_MAIN(TestFormMain)

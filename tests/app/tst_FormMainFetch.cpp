@@ -11,9 +11,11 @@
 
 #include <QAction>
 #include <QDateEdit>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 #include <QTreeView>
 
 namespace {
@@ -35,6 +37,7 @@ private Q_SLOTS:
     void listShowsWhatTheRunDidAndTicksByHandCount();
     void progressPanelShowsOnlyAnnouncedSizes_data();
     void progressPanelShowsOnlyAnnouncedSizes();
+    void textFromOutsideShowsAsPlainText();
 
 private:
     QTemporaryDir m_home;
@@ -216,6 +219,61 @@ void TestFormMainFetch::progressPanelShowsOnlyAnnouncedSizes()
     QCOMPARE(Child<ProgressPanel>(form.get(), "StatusPanel2")->Text(), count);
 
     Action(form.get(), "ActionCancel")->trigger();
+    QVERIFY(form->close());
+}
+
+void TestFormMainFetch::textFromOutsideShowsAsPlainText()
+{
+    // Markup from a server, in a reason phrase and in a redirect's location, and in a data
+    // name from the settings file: all of it shows as the characters it is.
+    const QByteArray reason =
+        "<font size=7 color=red>Your membership is suspended <a href=\"mailto:x@y\">click here</a>";
+    const QByteArray location =
+        "<font size=7 color=red>Suspended<br><a href=mailto:x@y>here<i>://h/";
+    ScriptedServer server;
+    QVERIFY(server.Listen());
+    server.AddReply(ServerScript().Send("HTTP/1.0 503 " + reason + "\r\n\r\n").Pause(300));
+    server.AddReply(
+        ServerScript().Send("HTTP/1.0 302 Found\r\nLocation: " + location + "\r\n\r\n"));
+    FormFixture fx;
+    fx.WriteSettings({{"<b>Bold</b>", "a/A%0D.txt", "1111111"}, {"B", "b/B%0D.txt", "1111111"}},
+                     server.Url("/"));
+    auto form = fx.Open(Sunday);
+    form->show();
+    auto *fetch = form->findChild<FetchRun *>(QStringLiteral("FetchRun1"));
+    auto *panel1 = Child<QLabel>(form.get(), "StatusPanel1");
+    QSignalSpy started(fetch, &FetchRun::RowStarted);
+    QSignalSpy ended(fetch, &FetchRun::RunEnded);
+
+    MessageBoxAnswerer boxes;
+    Action(form.get(), "ActionExecGet")->trigger();
+    QVERIFY(started.count() > 0 || started.wait());
+    QCOMPARE(panel1->text(), QStringLiteral("<b>Bold</b>取得中"));
+    QCOMPARE(panel1->textFormat(), Qt::PlainText);
+    QVERIFY(ended.count() > 0 || ended.wait());
+    QCoreApplication::processEvents(); // the failure's box comes once the run has ended
+
+    // The row and its tool tip.
+    RowsModel *rows = Rows(form.get());
+    QCOMPARE(rows->Row(0).Result, reason);
+    auto *list = Child<QTreeView>(form.get(), "ListView1");
+    const QRect cell = list->visualRect(rows->index(0, 3));
+    QHelpEvent help(QEvent::ToolTip, cell.center(), list->viewport()->mapToGlobal(cell.center()));
+    QApplication::sendEvent(list->viewport(), &help);
+    QTRY_VERIFY(QToolTip::isVisible());
+    // Escaped: the tip shows the characters, and no markup remains.
+    QVERIFY2(QToolTip::text().contains(QLatin1String("&lt;font size=7 color=red&gt;")) &&
+                 !QToolTip::text().contains(QLatin1String("<font")),
+             qPrintable(QToolTip::text()));
+    QToolTip::hideText();
+
+    // The box of the failure that ended the run, if the location made one.
+    for (qsizetype i = 0; i < boxes.Texts.size(); ++i) {
+        QCOMPARE(boxes.Formats[i], Qt::PlainText);
+        if (boxes.Texts[i].contains(QLatin1String("font")))
+            QVERIFY2(boxes.Texts[i].contains(QLatin1String("<font size=7 color=red>")),
+                     qPrintable(boxes.Texts[i]));
+    }
     QVERIFY(form->close());
 }
 

@@ -460,7 +460,12 @@ void TestFramePos::readOnlySettingsFileKeepsTheWindowOpen()
         QVERIFY(form->isVisible());
         // One box: the placements' write failed, and the settings were not tried.
         QCOMPARE(boxes.Titles, QStringList{AppIdentity::Title()});
-        QCOMPARE(boxes.Texts, QStringList{QStringLiteral("%1 に書き込めません").arg(path)});
+        // With the system's reason: the mode or the immutable flag.
+        QCOMPARE(boxes.Texts.size(), 1);
+        QVERIFY2(boxes.Texts[0].startsWith(QStringLiteral("%1 に書き込めません: ").arg(path)) &&
+                     (boxes.Texts[0].contains(QLatin1String("Permission denied")) ||
+                      boxes.Texts[0].contains(QLatin1String("Operation not permitted"))),
+                 qPrintable(boxes.Texts[0]));
         QCOMPARE(fx.ReadSettings(), before);
     }
 

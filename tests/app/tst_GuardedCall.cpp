@@ -18,6 +18,8 @@ private Q_SLOTS:
     void initTestCase() { QApplication::setApplicationDisplayName(AppIdentity::Title()); }
     void handlerErrors_data();
     void handlerErrors();
+    void boxesShowTextAsPlainText_data();
+    void boxesShowTextAsPlainText();
 };
 
 void TestGuardedCall::handlerErrors_data()
@@ -47,6 +49,39 @@ void TestGuardedCall::handlerErrors()
     QCOMPARE(boxes.Texts, shown);
     for (const QString &title : boxes.Titles)
         QCOMPARE(title, AppIdentity::Title());
+    for (const Qt::TextFormat format : boxes.Formats)
+        QCOMPARE(format, Qt::PlainText);
+}
+
+void TestGuardedCall::boxesShowTextAsPlainText_data()
+{
+    QTest::addColumn<std::function<void(const QString &)>>("show");
+
+    using Show = std::function<void(const QString &)>;
+    QTest::newRow("an error that escapes a handler") << Show([](const QString &text) {
+        GuardedCall(nullptr, [&] { throw std::runtime_error(text.toStdString()); });
+    });
+    QTest::newRow("the error box")
+        << Show([](const QString &text) { ShowErrorBox(nullptr, text); });
+    QTest::newRow("a warning") << Show([](const QString &text) { ShowWarningBox(nullptr, text); });
+    QTest::newRow("a question") << Show(
+        [](const QString &text) { AskOkCancel(nullptr, QStringLiteral("確認"), text); });
+    QTest::newRow("the box of a close that cannot write")
+        << Show([](const QString &text) { AskToCloseWithoutSaving(nullptr, text); });
+}
+
+void TestGuardedCall::boxesShowTextAsPlainText()
+{
+    QFETCH(std::function<void(const QString &)>, show);
+    // What a server may send as a reason phrase or a redirect's location.
+    const QString text =
+        QStringLiteral("Invalid URL (<font size=7 color=red>Your membership is suspended "
+                       "<a href=\"mailto:x@example.jp\">click here</a>)");
+
+    MessageBoxAnswerer boxes;
+    show(text);
+    QCOMPARE(boxes.Formats, QList<Qt::TextFormat>{Qt::PlainText});
+    QVERIFY2(boxes.Texts.value(0).startsWith(text), qPrintable(boxes.Texts.value(0)));
 }
 
 QTEST_MAIN(TestGuardedCall)

@@ -120,10 +120,12 @@ void TestInstalledProgram::programStartsOffscreen()
     QCOMPARE(second.exitCode(), 0);
     QCOMPARE(first.state(), QProcess::Running);
 
+    // SIGTERM ends it as a close does: it saves, into the per-user file it ran with.
     first.terminate();
     QVERIFY(first.waitForFinished(Patience));
-    // Ended from outside, it wrote no settings; it ran with the per-user file.
-    QVERIFY(!QFile::exists(qEnvironmentVariable("XDG_CONFIG_HOME") + u"/quarvin/quarvin.INI"_s));
+    QCOMPARE(first.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(first.exitCode(), 0);
+    QVERIFY(QFile::exists(qEnvironmentVariable("XDG_CONFIG_HOME") + u"/quarvin/quarvin.INI"_s));
 }
 
 void TestInstalledProgram::installedProgramOpensItsHelpPage()

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocalSocket>
 #include <QLockFile>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -43,6 +44,8 @@ private Q_SLOTS:
     void holderComesForwardForItsOwnTitle_data();
     void holderComesForwardForItsOwnTitle();
     void requestWithoutHolderGivesUp();
+    void idleConnectionsAreDropped_data();
+    void idleConnectionsAreDropped();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -208,6 +211,51 @@ void DupCheckTest::requestWithoutHolderGivesUp()
     const TDupCheck later(QStringLiteral("quarvin"), Title, m_dir->path());
     QCOMPARE(later.Role(), TDupCheck::TRole::Later);
     QVERIFY(!later.AskToComeForward("t", 200));
+}
+
+void DupCheckTest::idleConnectionsAreDropped_data()
+{
+    QTest::addColumn<int>("idle");
+    QTest::addColumn<int>("timeoutMs");
+    QTest::addColumn<int>("closedAtOnce");
+
+    // At once: well before the timeout.
+    QTest::newRow("connections beyond four are closed at once, the rest at the timeout")
+        << 10 << 3000 << 6;
+    QTest::newRow("a silent connection is dropped at the timeout") << 1 << 300 << 0;
+}
+
+void DupCheckTest::idleConnectionsAreDropped()
+{
+    QFETCH(int, idle);
+    QFETCH(int, timeoutMs);
+    QFETCH(int, closedAtOnce);
+
+    TDupCheck holder(QStringLiteral("quarvin"), Title, m_dir->path());
+    holder.SetRequestTimeout(timeoutMs);
+    std::vector<std::unique_ptr<QLocalSocket>> sockets;
+    for (int i = 0; i < idle; ++i) {
+        sockets.push_back(std::make_unique<QLocalSocket>());
+        sockets.back()->connectToServer(
+            TDupCheck::ServerPath(m_dir->path(), QStringLiteral("quarvin")));
+        QVERIFY(sockets.back()->waitForConnected(5000));
+    }
+    const auto closed = [&] {
+        return int(std::count_if(sockets.begin(), sockets.end(), [](const auto &s) {
+            return s->state() == QLocalSocket::UnconnectedState;
+        }));
+    };
+    if (closedAtOnce > 0) {
+        QTRY_COMPARE_WITH_TIMEOUT(closed(), closedAtOnce, timeoutMs / 2);
+        QCOMPARE(closed(), closedAtOnce);
+    }
+    // None of them ever sends a request: each is dropped once its time is up, and the
+    // next start is answered again.
+    QTRY_COMPARE_WITH_TIMEOUT(closed(), idle, 5000 + timeoutMs);
+    const TDupCheck later(QStringLiteral("quarvin"), Title, m_dir->path());
+    QSignalSpy requests(&holder, &TDupCheck::ComeForwardRequested);
+    QVERIFY(AskFromAnotherThread(later, "t"));
+    QCOMPARE(requests.size(), 1);
 }
 
 QTEST_GUILESS_MAIN(DupCheckTest)

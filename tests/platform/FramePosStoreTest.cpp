@@ -172,7 +172,7 @@ void FramePosStoreTest::refusedWritesLeaveTheFileAsItWas()
     const TFramePosStore store(true, QString(), path, ConfigHome(), QStringLiteral("quarvin"));
     QString error;
     QVERIFY(!store.WritePos("FormMain", "1,2,3,4,5,6,7,8,0", error));
-    QCOMPARE(error, QStringLiteral("%1 に書き込めません").arg(path));
+    QVERIFY2(error.startsWith(QStringLiteral("%1 に書き込めません").arg(path)), qPrintable(error));
     QCOMPARE(store.ReadPos("FormMain"), QByteArray());
     QCOMPARE(QFileInfo(path).isDir(), pathIsAFolder);
 }

@@ -209,7 +209,9 @@ void IniFileTest::edits_data()
     row("a replaced last line keeps having no line break", "[A]\r\nx=1", {{"write", "A", "x", "2"}},
         "[A]\r\nx=2");
     row("a value with line breaks is written on one line", "",
-        {{"write", "A", "k", "a\r\n[User]\nPass=b"}}, "[A]\r\nk=a  [User] Pass=b\r\n");
+        {{"write", "A", "k", "a\r\n[User]\nPass=b"}}, "[A]\r\nk=a\r [User] Pass=b\r\n");
+    row("a CR and a NUL inside a value are written as they are", "",
+        {{"write", "A", "k", QByteArray("a\0b\rc", 5)}}, QByteArray("[A]\r\nk=a\0b\rc\r\n", 14));
     row("an empty value is written as key and equals sign", "", {{"write", "A", "k", ""}},
         "[A]\r\nk=\r\n");
     row("erasing takes the header and every line up to the next section", ab, {{"erase", "A"}},
@@ -286,9 +288,9 @@ void IniFileTest::folderInPlaceOfTheFileIsAReadError()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Quorvin.INI"));
     QVERIFY(QDir().mkdir(path));
-    QString error;
-    QCOMPARE(IniFile::Load(path, &error).has_value(), false);
-    QCOMPARE(error, path + QStringLiteral(" を読み込めません"));
+    QString reason;
+    QCOMPARE(IniFile::Load(path, &reason).has_value(), false);
+    QCOMPARE(reason, QStringLiteral("Is a directory"));
 }
 
 void IniFileTest::savesThroughMissingFoldersAsAPrivateFile()
@@ -330,7 +332,7 @@ void IniFileTest::saveFailsWhereAFileStandsForAFolder()
     const QString path = notAFolder + QStringLiteral("/Quorvin.INI");
     QString error;
     QVERIFY(!IniFile::FromBytes(Sample()).Save(path, &error));
-    QCOMPARE(error, path + QStringLiteral(" に書き込めません"));
+    QCOMPARE(error, path + QStringLiteral(" に書き込めません: Not a directory"));
     QCOMPARE(ReadAll(notAFolder), QByteArray("plain file"));
 }
 
@@ -359,7 +361,7 @@ void IniFileTest::saveFailsOnReadOnlyFileOrFolder()
     const bool saved = ini.Save(path, &error);
     QFile::setPermissions(locked, before);
     QVERIFY(!saved);
-    QCOMPARE(error, path + QStringLiteral(" に書き込めません"));
+    QCOMPARE(error, path + QStringLiteral(" に書き込めません: Permission denied"));
     QCOMPARE(ReadAll(path), Sample());
 }
 
@@ -432,9 +434,9 @@ void IniFileTest::refusesAFileTooLargeToLoad()
         QVERIFY(file.open(QIODevice::WriteOnly));
         QVERIFY(file.resize(IniFile::MaxFileBytes + 1)); // sparse: no disk space taken
     }
-    QString error;
-    QVERIFY(!IniFile::Load(path, &error));
-    QVERIFY2(error.contains(QStringLiteral("大きすぎる")), qPrintable(error));
+    QString reason;
+    QVERIFY(!IniFile::Load(path, &reason));
+    QCOMPARE(reason, QStringLiteral("File too large (over 512 MiB)"));
 }
 
 QTEST_GUILESS_MAIN(IniFileTest)

@@ -1,6 +1,9 @@
-#include "settings/Settings.h"
+#include "SpecialFiles.h"
+
+#include "settings/FileMessage.h"
 #include "settings/IniFile.h"
 #include "settings/PasswordStore.h"
+#include "settings/Settings.h"
 #include "settings/jconvert.h"
 
 #include <QDir>
@@ -68,9 +71,13 @@ private Q_SLOTS:
 
     void filesSavedByWindowsEditorsKeepTheirItems_data();
     void filesSavedByWindowsEditorsKeepTheirItems();
+    void unreadableFileLoadsDefaultsAndIsNotReplaced_data();
     void unreadableFileLoadsDefaultsAndIsNotReplaced();
-    void saveFailsWhereAFileStandsForTheFolder();
-    void saveFailsOnAReadOnlyFile();
+    void failedSaveSaysWhyAndChangesNothing_data();
+    void failedSaveSaysWhyAndChangesNothing();
+    void unchangedValuesAreWrittenBackAsRead_data();
+    void unchangedValuesAreWrittenBackAsRead();
+    void movedItemsKeepTheirBytes();
     void aPasswordThatCannotBeStoredKeepsTheStoredOne_data();
     void aPasswordThatCannotBeStoredKeepsTheStoredOne();
     void anUnchangedPasswordIsWrittenBackAsRead();
@@ -79,6 +86,7 @@ private:
     QString Path() const { return m_dir->filePath(QStringLiteral("Quorvin.INI")); }
     QByteArray FileBytes() const;
     void WriteFile(const QByteArray &bytes) const;
+    static void WriteFileAt(const QString &path, const QByteArray &bytes);
     void Load(TSettings &settings, TUrlList &list) const;
     bool Save(const TSettings &settings, const TUrlList &list, QString *error = nullptr,
               QString *warning = nullptr) const;
@@ -102,7 +110,12 @@ QByteArray SettingsTest::FileBytes() const
 
 void SettingsTest::WriteFile(const QByteArray &bytes) const
 {
-    QFile file(Path());
+    WriteFileAt(Path(), bytes);
+}
+
+void SettingsTest::WriteFileAt(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     QCOMPARE(file.write(bytes), bytes.size());
 }
@@ -517,48 +530,154 @@ void SettingsTest::filesSavedByWindowsEditorsKeepTheirItems()
     QCOMPARE(again, list);
 }
 
+void SettingsTest::unreadableFileLoadsDefaultsAndIsNotReplaced_data()
+{
+    AddUnreadableRows();
+}
+
 void SettingsTest::unreadableFileLoadsDefaultsAndIsNotReplaced()
 {
-    // A folder in the place of the file cannot be read, even by root.
-    QVERIFY(QDir().mkdir(Path()));
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    if (!StopsThisUser(kind))
+        QSKIP("file permissions do not stop root");
+    QVERIFY(MakeInPlaceOfFile(kind, Path(), "[HP]\r\nURL=http://h/\r\n"));
+    const QByteArray before = Describe(Path());
+    std::optional<FifoUnblocker> unblocker;
+    if (kind == QLatin1String("fifo"))
+        unblocker.emplace(Path());
+
     TSettings settings;
     TUrlList list;
-    Load(settings, list);
+    QString unreadable = QStringLiteral("stale");
+    LoadSettings(Path(), DefaultSaveDir, *m_passwords, settings, list, &unreadable);
+    QCOMPARE(unreadable, reason);
     QCOMPARE(settings.HomeUrl, DefaultHomeUrl());
     QCOMPARE(settings.SaveDir, DefaultSaveDir);
     QString error;
     QVERIFY(!Save(settings, Items(1), &error));
-    QCOMPARE(error, Path() + QStringLiteral(" に書き込めません"));
-    QVERIFY(QFileInfo(Path()).isDir());
+    QCOMPARE(error, Path() + QStringLiteral(" に書き込めません: ") + reason);
+    QCOMPARE(Describe(Path()), before);
 }
 
-void SettingsTest::saveFailsWhereAFileStandsForTheFolder()
+void SettingsTest::failedSaveSaysWhyAndChangesNothing_data()
 {
-    const QString notAFolder = m_dir->filePath(QStringLiteral("conf"));
-    QFile file(notAFolder);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.close();
-    const QString path = notAFolder + QStringLiteral("/Quorvin.INI");
+    QTest::addColumn<QString>("blocker");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("a file where the folder goes")
+        << QStringLiteral("file-for-folder") << QStringLiteral("Not a directory");
+    QTest::newRow("a UTF-16 file that would not come back exactly")
+        << QStringLiteral("utf16")
+        << QStringLiteral("UTF-16 として正しくない部分があるため、上書きしません");
+    QTest::newRow("a read-only file")
+        << QStringLiteral("read-only") << QStringLiteral("Permission denied");
+    QTest::newRow("a folder that cannot be written")
+        << QStringLiteral("read-only-folder") << QStringLiteral("Permission denied");
+}
+
+void SettingsTest::failedSaveSaysWhyAndChangesNothing()
+{
+    QFETCH(QString, blocker);
+    QFETCH(QString, reason);
+    if (blocker.startsWith(QLatin1String("read-only")) && geteuid() == 0)
+        QSKIP("file permissions do not stop root");
+
+    QString path = Path();
+    QString guarded = Path(); // what must stay as it was
+    if (blocker == QLatin1String("file-for-folder")) {
+        guarded = m_dir->filePath(QStringLiteral("conf"));
+        WriteFileAt(guarded, "");
+        path = guarded + QStringLiteral("/Quorvin.INI");
+    } else if (blocker == QLatin1String("utf16")) {
+        // A lone high surrogate (D800) in a value.
+        WriteFile(QByteArray("\xFF\xFE[\0A\0]\0\r\0\n\0k\0=\0\x00\xD8\r\0\n\0", 22));
+    } else if (blocker == QLatin1String("read-only")) {
+        WriteFile("[Pos]\r\nLeft=1\r\n[URL0]\r\nTITLE=old\r\n");
+        QVERIFY(QFile::setPermissions(Path(), QFile::ReadOwner));
+    } else {
+        WriteFile("[URL0]\r\nTITLE=old\r\n");
+        QVERIFY(QFile::setPermissions(m_dir->path(), QFile::ReadOwner | QFile::ExeOwner));
+    }
+    const QByteArray before = Describe(guarded);
+
     QString error;
     QString warning;
-    TSettings settings;
-    QVERIFY(!SaveSettings(path, settings, Items(2), *m_passwords, error, warning));
-    QCOMPARE(error, path + QStringLiteral(" に書き込めません"));
-    QCOMPARE(QFileInfo(notAFolder).size(), 0);
+    const bool saved = SaveSettings(path, TSettings{}, Items(3), *m_passwords, error, warning);
+    QFile::setPermissions(m_dir->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QVERIFY(!saved);
+    QCOMPARE(error, FileMessage::CannotWrite(path, reason));
+    QCOMPARE(Describe(guarded), before);
 }
 
-void SettingsTest::saveFailsOnAReadOnlyFile()
+void SettingsTest::unchangedValuesAreWrittenBackAsRead_data()
 {
-    if (geteuid() == 0)
-        QSKIP("file permissions do not stop root");
-    const QByteArray before = "[Pos]\r\nLeft=1\r\n[URL0]\r\nTITLE=old\r\n";
-    WriteFile(before);
-    QVERIFY(QFile::setPermissions(Path(), QFile::ReadOwner | QFile::ReadUser));
-    QString error;
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QByteArray>("section");
+    QTest::addColumn<QByteArray>("key");
+
+    const auto row = [](const char *name, const QByteArray &section, const QByteArray &line) {
+        QTest::newRow(name) << "[" + section + "]\r\n" + line + "\r\n"
+                            << section << line.left(line.indexOf('='));
+    };
+    // Each of these would be rewritten if the save wrote what it holds in memory.
+    row("a save folder holding a CR, read as its folder part", "HP", "SaveDir=/x/a\rb/tail");
+    row("a save folder holding a NUL", "HP", QByteArray("SaveDir=/x/a\0b/tail", 20));
+    row("a save folder given as a file path", "HP", "SaveDir=/data/quarvin/old.txt");
+    row("days spelled with other characters", "URL0", "STAT=2111111 and more");
+    row("a width in hexadecimal", "Columns", "Col0=0x64");
+    row("a width that is no number", "Columns", "Col1=wide");
+    row("a title longer than the part that is read", "URL0", "TITLE=" + QByteArray(3000, 't'));
+    // These already were kept; they stay so.
+    row("a site root holding a CR", "HP", "URL=http://h/a\rb/");
+    row("a member number holding a NUL", "User", QByteArray("Name=M\0\x01", 9));
+    row("a template holding a CR", "URL0", "URL=d/\rA%0D.txt");
+}
+
+void SettingsTest::unchangedValuesAreWrittenBackAsRead()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, section);
+    QFETCH(QByteArray, key);
+
+    WriteFile(file);
+    const std::optional<QByteArray> stored = IniFile::FromBytes(file).Value(section, key);
+    QVERIFY(stored);
     TSettings settings;
-    QVERIFY(!Save(settings, Items(3), &error));
-    QCOMPARE(error, Path() + QStringLiteral(" に書き込めません"));
-    QCOMPARE(FileBytes(), before);
+    TUrlList list;
+    Load(settings, list);
+    QVERIFY(Save(settings, list));
+    const QByteArray saved = FileBytes();
+    const qsizetype line = saved.indexOf(file.sliced(file.indexOf("\r\n") + 2));
+    QVERIFY2(line >= 0, saved.left(300).toPercentEncoding(" =[]/").constData());
+
+    // And it loads as it did.
+    TSettings again;
+    TUrlList againList;
+    Load(again, againList);
+    QCOMPARE(again.SaveDir, settings.SaveDir);
+    QCOMPARE(again.ColWidths, settings.ColWidths);
+    QCOMPARE(againList, list);
+}
+
+void SettingsTest::movedItemsKeepTheirBytes()
+{
+    const QByteArray title("b\rB\0x", 6);
+    const QByteArray url("b/\r%0D.txt");
+    WriteFile("[URL0]\r\nTITLE=A\r\nURL=a/%0D.txt\r\nSTAT=1000000\r\n"
+              "[URL1]\r\nTITLE=" +
+              title + "\r\nURL=" + url + "\r\nSTAT=0100000\r\n");
+    TSettings settings;
+    TUrlList list;
+    Load(settings, list);
+    QCOMPARE(list.size(), 2);
+    list.swapItemsAt(0, 1);
+    QVERIFY(Save(settings, list));
+    const IniFile saved = IniFile::FromBytes(FileBytes());
+    QCOMPARE(saved.Value("URL0", "TITLE"), std::optional<QByteArray>(title));
+    QCOMPARE(saved.Value("URL0", "URL"), std::optional<QByteArray>(url));
+    QCOMPARE(saved.Value("URL1", "TITLE"), std::optional<QByteArray>("A"));
+    QCOMPARE(saved.Value("URL0", "STAT"), std::optional<QByteArray>("0100000"));
 }
 
 void SettingsTest::aPasswordThatCannotBeStoredKeepsTheStoredOne_data()

@@ -1,4 +1,4 @@
-#include "cli/StopSignals.h"
+#include "util/StopSignals.h"
 
 #include <QSocketNotifier>
 

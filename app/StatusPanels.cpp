@@ -1,0 +1,86 @@
+#include "app/StatusPanels.h"
+
+#include "app/ProgressPanel.h"
+
+#include <QLabel>
+#include <QStatusBar>
+
+namespace {
+
+constexpr int HintWidth = 200;
+constexpr int FetchingWidth = 150;
+
+QLabel *PlainLabel(QStatusBar &bar, const char *name, int width)
+{
+    auto *label = new QLabel(&bar);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setFixedWidth(width);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+} // namespace
+
+StatusPanels::StatusPanels(QStatusBar &bar)
+    : m_bar(bar), m_hint(PlainLabel(bar, "StatusPanel0", HintWidth)),
+      m_fetching(PlainLabel(bar, "StatusPanel1", FetchingWidth)),
+      m_progress(new ProgressPanel(&bar))
+{
+    m_progress->setObjectName(QStringLiteral("StatusPanel2"));
+    m_progress->OnDrawPanel = [this](QPainter &painter, const QRect &rect) {
+        StatusBar1DrawPanel(painter, rect);
+    };
+    bar.addWidget(m_hint);
+    bar.addWidget(m_fetching);
+    bar.addWidget(m_progress, 1);
+}
+
+void StatusPanels::ShowHint(const QString &hint)
+{
+    m_hint->setText(hint);
+}
+
+void StatusPanels::RowStarted(int row, const QString &title)
+{
+    m_fetchingRow = row;
+    m_receivedBytes = 0;
+    m_contentLength = -1;
+    m_fetching->setText(title + QStringLiteral("取得中"));
+}
+
+void StatusPanels::BytesReceived(qint64 received, qint64 total)
+{
+    if (total <= 0)
+        return;
+    m_receivedBytes = received;
+    m_contentLength = total;
+    m_progress->SetText(QString::number(received));
+}
+
+void StatusPanels::RowFinished(int row)
+{
+    if (row != m_fetchingRow)
+        return;
+    m_fetchingRow = -1;
+    Clear();
+}
+
+void StatusPanels::RunEnded()
+{
+    if (m_fetchingRow >= 0)
+        Clear();
+    m_fetchingRow = -1;
+}
+
+void StatusPanels::Clear()
+{
+    m_hint->setText(QString());
+    m_fetching->setText(QString());
+    m_progress->SetText(QString());
+}
+
+void StatusPanels::StatusBar1DrawPanel(QPainter &painter, const QRect &rect) const
+{
+    ProgressPanel::Paint(painter, rect, m_bar.palette().color(QPalette::Window), m_progress->Text(),
+                         m_receivedBytes, m_contentLength);
+}
