@@ -314,10 +314,13 @@ bool TFormMain::SaveAtClose(QString &error)
         if (header->sectionSize(i) != m_shownWidths[size_t(i)])
             current.ColWidths[i] = header->sectionSize(i);
     }
-    QString warning;
-    if (!m_workspace.Save(current, error, warning))
+    const Result<TSettingsSaved> saved = m_workspace.Save(current);
+    if (!saved) {
+        error = saved.error();
         return false;
+    }
     // Everything else was kept; the user learns that the new password was not.
+    const QString &warning = saved->PasswordWarning;
     if (!warning.isEmpty() && !m_stopping)
         ShowWarningBox(this, warning);
     else if (!warning.isEmpty())

@@ -56,9 +56,8 @@ QByteArray TFramePos::ReadPos(const QByteArray &name) const
 
 void TFramePos::WritePos(const QByteArray &name, const QByteArray &value) const
 {
-    QString error;
-    if (!m_store.WritePos(name, value, error))
-        throw EFramePosError(error);
+    if (const Result<void> written = m_store.WritePos(name, value); !written)
+        throw EFramePosError(written.error());
 }
 
 QString TFramePos::KeyPath() const

@@ -46,9 +46,8 @@ int RunCommandLine(const QString &program, Console &console)
     if (!line->SettingsFile.isEmpty())
         paths.SettingsFile = QFileInfo(line->SettingsFile).absoluteFilePath();
     Workspace workspace(paths);
-    QString error;
-    if (!workspace.LoadExisting(error)) {
-        console.Error(TerminalText::Printable(program + QStringLiteral(": ") + error));
+    if (const Result<void> loaded = workspace.LoadExisting(); !loaded) {
+        console.Error(TerminalText::Printable(program + QStringLiteral(": ") + loaded.error()));
         return Command::UsageError;
     }
 

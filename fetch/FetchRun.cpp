@@ -134,9 +134,8 @@ bool FetchRun::FetchOne(const QByteArray &requestUrl)
     // A fresh private file per transfer in the save folder itself: unpredictable name,
     // created exclusively, 0600.
     auto file = std::make_unique<SaveFolderFile>();
-    QString reason;
-    if (!file->Create(folder, reason)) {
-        FailToStore(reason);
+    if (const Result<void> created = file->Create(folder); !created) {
+        FailToStore(created.error());
         return false;
     }
     m_workFile = std::move(file);
@@ -161,9 +160,8 @@ void FetchRun::OnFinished(const TTransferOutcome &outcome)
         return;
     switch (outcome.Then) {
     case TTransferOutcome::Next::StoreBody: {
-        QString reason;
-        if (!MoveIntoSaveDir(m_fileName, reason)) {
-            FailToStore(reason);
+        if (const Result<void> moved = MoveIntoSaveDir(m_fileName); !moved) {
+            FailToStore(moved.error());
             return;
         }
         FinishRow(ResultOk, true);
@@ -193,14 +191,12 @@ void FetchRun::FinishRow(const QByteArray &result, bool stored)
     Q_EMIT RowFinished(m_row, result, stored);
 }
 
-bool FetchRun::MoveIntoSaveDir(const QByteArray &fileName, QString &reason)
+Result<void> FetchRun::MoveIntoSaveDir(const QByteArray &fileName)
 {
     // The name was checked before the transfer (FileNameProblem).
     const QString name = SjisCodec::ToUnicode(fileName);
-    if (!m_workFile) {
-        reason = QStringLiteral("no work file");
-        return false;
-    }
+    if (!m_workFile)
+        return Fail(QStringLiteral("no work file"));
 
     // The save folder may have been changed while the file arrived: it then goes to the
     // new folder by a checked copy into a work file there, and a rename.
@@ -209,14 +205,16 @@ bool FetchRun::MoveIntoSaveDir(const QByteArray &fileName, QString &reason)
         if (!m_paths.DefaultSaveDir.isEmpty() && folder == m_paths.DefaultSaveDir)
             QDir().mkpath(m_paths.DefaultSaveDir);
         auto moved = std::make_unique<SaveFolderFile>();
-        if (!moved->Create(folder, reason) || !m_workFile->CopyTo(*moved, reason))
-            return false;
+        if (Result<void> created = moved->Create(folder); !created)
+            return created;
+        if (Result<void> copied = m_workFile->CopyTo(*moved); !copied)
+            return copied;
         m_workFile = std::move(moved);
     }
-    if (!m_workFile->Commit(name, reason))
-        return false;
+    if (Result<void> committed = m_workFile->Commit(name); !committed)
+        return committed;
     m_workFile.reset();
-    return true;
+    return Ok();
 }
 
 // A file that cannot be stored ends the run, and the row and the failure say why.

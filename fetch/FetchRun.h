@@ -1,6 +1,7 @@
 #pragma once
 
 #include "list/ListRows.h"
+#include "util/Result.h"
 
 #include <QByteArray>
 #include <QList>
@@ -72,7 +73,7 @@ private:
     void OnBodyWritten(qint64 bytes);
     void OnFinished(const TTransferOutcome &outcome);
     void FinishRow(const QByteArray &result, bool stored);
-    bool MoveIntoSaveDir(const QByteArray &fileName, QString &reason);
+    Result<void> MoveIntoSaveDir(const QByteArray &fileName);
     void FailToStore(const QString &reason);
     void EndRun(const QString &failure = {});
     void DropWorkFile();

@@ -203,33 +203,27 @@ QString SaveFolderFile::Path() const
     return folder + QFile::decodeName(m_name);
 }
 
-bool SaveFolderFile::Create(const QString &folder, QString &reason)
+Result<void> SaveFolderFile::Create(const QString &folder)
 {
     m_folder = folder;
     m_dirFd = OpenFolder(folder);
-    if (m_dirFd < 0) {
-        reason = Reason(errno);
-        return false;
-    }
+    if (m_dirFd < 0)
+        return Fail(Reason(errno));
     for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
         m_name = RandomName();
         const int fd = ::openat(m_dirFd, m_name.constData(),
                                 O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0 && errno != EEXIST) {
-            reason = Reason(errno);
-            return false;
-        }
+        if (fd < 0 && errno != EEXIST)
+            return Fail(Reason(errno));
         if (fd >= 0 && LockNewFile(m_dirFd, m_name.constData(), fd))
             m_fd = fd;
         else if (fd >= 0)
             ::close(fd);
     }
-    if (m_fd < 0) {
-        reason = Reason(EEXIST);
-        return false;
-    }
+    if (m_fd < 0)
+        return Fail(Reason(EEXIST));
     m_device = std::make_unique<Writer>(m_fd);
-    return true;
+    return Ok();
 }
 
 int SaveFolderFile::RemoveOrphans(const QString &folder)
@@ -282,42 +276,32 @@ QString SaveFolderFile::NameProblem(const QString &folder, const QString &fileNa
     return problem;
 }
 
-bool SaveFolderFile::Commit(const QString &fileName, QString &reason)
+Result<void> SaveFolderFile::Commit(const QString &fileName)
 {
-    if (m_fd < 0 || m_committed) {
-        reason = Reason(EBADF);
-        return false;
-    }
+    if (m_fd < 0 || m_committed)
+        return Fail(Reason(EBADF));
     const QByteArray target = QFile::encodeName(fileName);
     struct stat st;
     const bool replacing = ::fstatat(m_dirFd, target.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-    if (replacing && S_ISDIR(st.st_mode)) {
-        reason = Reason(EISDIR);
-        return false;
-    }
+    if (replacing && S_ISDIR(st.st_mode))
+        return Fail(Reason(EISDIR));
     // On the descriptor, never by name: the name could meanwhile lead elsewhere.
-    if (::fchmod(m_fd, NewFileMode()) != 0) {
-        reason = Reason(errno);
-        return false;
-    }
+    if (::fchmod(m_fd, NewFileMode()) != 0)
+        return Fail(Reason(errno));
     // An old file is replaced only by one that is on the disk, even should the power
     // fail right after. A new name risks nothing of the user's, and a flush per file
     // would make a run of many small files several times slower.
-    if (replacing && ::fdatasync(m_fd) != 0) {
-        reason = Reason(errno);
-        return false;
-    }
+    if (replacing && ::fdatasync(m_fd) != 0)
+        return Fail(Reason(errno));
     // rename(2) replaces whatever has that name, a symbolic link included, in one step.
-    if (::renameat(m_dirFd, m_name.constData(), m_dirFd, target.constData()) != 0) {
-        reason = Reason(errno);
-        return false;
-    }
+    if (::renameat(m_dirFd, m_name.constData(), m_dirFd, target.constData()) != 0)
+        return Fail(Reason(errno));
     m_committed = true;
     Close();
-    return true;
+    return Ok();
 }
 
-bool SaveFolderFile::CopyTo(SaveFolderFile &other, QString &reason)
+Result<void> SaveFolderFile::CopyTo(SaveFolderFile &other)
 {
     constexpr size_t BufferSize = 1 << 20;
     const std::unique_ptr<char[]> buffer(new char[BufferSize]);
@@ -325,17 +309,13 @@ bool SaveFolderFile::CopyTo(SaveFolderFile &other, QString &reason)
         const ssize_t n = ::pread(m_fd, buffer.get(), BufferSize, at);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0) {
-            reason = Reason(errno);
-            return false;
-        }
+        if (n < 0)
+            return Fail(Reason(errno));
         if (n == 0)
-            return true;
+            return Ok();
         int err = 0;
-        if (!WriteAll(other.m_fd, buffer.get(), n, err)) {
-            reason = Reason(err);
-            return false;
-        }
+        if (!WriteAll(other.m_fd, buffer.get(), n, err))
+            return Fail(Reason(err));
         at += n;
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "util/Result.h"
+
 #include <QIODevice>
 #include <QString>
 
@@ -20,9 +22,9 @@ public:
 
     // Creates ".Quorvin-<random>.$$$" in `folder` (the current folder when empty),
     // exclusively and readable by its owner only, and holds an exclusive lock (flock) on
-    // it for as long as it lives, so that RemoveOrphans elsewhere leaves it alone. On
-    // failure gives the system's reason.
-    bool Create(const QString &folder, QString &reason);
+    // it for as long as it lives, so that RemoveOrphans elsewhere leaves it alone. Fails
+    // with the system's reason.
+    Result<void> Create(const QString &folder);
 
     // Removes from `folder` the work files that nobody holds: left by a process that was
     // killed or lost its power. Only regular files of this user named exactly as Create
@@ -45,12 +47,13 @@ public:
     QString Path() const;
 
     // Gives the file the permissions of a newly created file, flushes it to disk when
-    // it replaces one, and renames it over `fileName` in the folder. On failure gives the system's
-    // reason, and the old file of that name is as it was.
-    bool Commit(const QString &fileName, QString &reason);
+    // it replaces one, and renames it over `fileName` in the folder. Fails with the
+    // system's reason, and the old file of that name is then as it was.
+    Result<void> Commit(const QString &fileName);
 
-    // Copies everything received so far into `other`, checking every write.
-    bool CopyTo(SaveFolderFile &other, QString &reason);
+    // Copies everything received so far into `other`, checking every write. Fails with
+    // the system's reason.
+    Result<void> CopyTo(SaveFolderFile &other);
 
 private:
     void Close();

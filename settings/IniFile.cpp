@@ -199,13 +199,9 @@ QByteArray IniFile::WorkingText() const
     return text;
 }
 
-std::optional<IniFile> IniFile::Load(const QString &path, QString *reason)
+Result<IniFile> IniFile::Load(const QString &path)
 {
-    const auto fail = [&](const QString &why) -> std::optional<IniFile> {
-        if (reason)
-            *reason = why;
-        return std::nullopt;
-    };
+    const auto fail = [](const QString &why) -> Result<IniFile> { return Fail(why); };
     // Opened without blocking and read only when it is a regular file: a FIFO in its
     // place would hang the reader, and a device such as /dev/zero would feed it for ever.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -246,12 +242,10 @@ std::optional<IniFile> IniFile::Load(const QString &path, QString *reason)
     return FromBytes(bytes);
 }
 
-bool IniFile::Save(const QString &path, QString *error) const
+Result<void> IniFile::Save(const QString &path) const
 {
-    const auto fail = [&](const QString &why) {
-        if (error)
-            *error = FileMessage::CannotWrite(path, why);
-        return false;
+    const auto fail = [&](const QString &why) -> Result<void> {
+        return Fail(FileMessage::CannotWrite(path, why));
     };
     if (m_lossy)
         return fail(QStringLiteral("UTF-16 として正しくない部分があるため、上書きしません"));
@@ -275,7 +269,7 @@ bool IniFile::Save(const QString &path, QString *error) const
     }
     if (!file.commit())
         return fail(file.errorString());
-    return true;
+    return Ok();
 }
 
 QByteArrayView IniFile::Text(qsizetype section) const

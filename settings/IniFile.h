@@ -1,5 +1,7 @@
 #pragma once
 
+#include "util/Result.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QHash>
@@ -45,17 +47,16 @@ public:
 
     // A missing file reads as an empty one. Anything else that cannot be read (no
     // permission, a folder, a FIFO, a device or other file that is not a regular one, a
-    // file over MaxFileBytes) gives nothing, and `reason` says why in the system's words.
-    // Never blocks.
-    static std::optional<IniFile> Load(const QString &path, QString *reason = nullptr);
+    // file over MaxFileBytes) fails with the reason in the system's words. Never blocks.
+    static Result<IniFile> Load(const QString &path);
     static IniFile FromBytes(const QByteArray &bytes);
 
     // The file's bytes, in its encoding.
     QByteArray ToBytes() const;
     // All or nothing: written beside the file, flushed and renamed over it.
-    // On failure returns FileMessage::CannotWrite with the reason via `error`.
+    // Fails with FileMessage::CannotWrite and the reason.
     // Creates the missing folders; a new file is readable by its owner only.
-    bool Save(const QString &path, QString *error) const;
+    Result<void> Save(const QString &path) const;
 
     Encoding encoding() const { return m_encoding; }
     // A UTF-16 file that would not come back byte for byte; Save refuses it.

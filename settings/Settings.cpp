@@ -151,11 +151,11 @@ void LoadSettings(const QString &settingsFile, const QByteArray &defaultSaveDir,
 {
     // Reading never fails: a file that cannot be read gives the defaults. A save then
     // refuses to replace it (see SaveSettings), so nothing of it is lost unseen.
-    QString reason;
-    const IniFile ini = IniFile::Load(settingsFile, &reason).value_or(IniFile{});
+    const Result<IniFile> ini = IniFile::Load(settingsFile);
     if (unreadable)
-        *unreadable = reason;
-    ReadSettingsFrom(ini, defaultSaveDir, passwords, settings, urlList);
+        *unreadable = ini.error();
+    const IniFile empty;
+    ReadSettingsFrom(ini ? *ini : empty, defaultSaveDir, passwords, settings, urlList);
 }
 
 void ReadSettingsFrom(const IniFile &ini, const QByteArray &defaultSaveDir,
@@ -184,19 +184,18 @@ void ReadSettingsFrom(const IniFile &ini, const QByteArray &defaultSaveDir,
     settings.Password = passwords.DecodePassword(settings.StoredPass);
 }
 
-bool SaveSettings(const QString &settingsFile, const TSettings &settings, const TUrlList &urlList,
-                  const PasswordStore &passwords, QString &error, QString &warning)
+Result<TSettingsSaved> SaveSettings(const QString &settingsFile, const TSettings &settings,
+                                    const TUrlList &urlList, const PasswordStore &passwords)
 {
-    warning.clear();
     // The save keeps what it does not write, so a file it cannot read is not replaced.
-    QString reason;
-    std::optional<IniFile> ini = IniFile::Load(settingsFile, &reason);
-    if (!ini) {
-        error = FileMessage::CannotWrite(settingsFile, reason);
-        return false;
-    }
-    WriteSettingsInto(*ini, settings, urlList, passwords, warning);
-    return ini->Save(settingsFile, &error);
+    Result<IniFile> ini = IniFile::Load(settingsFile);
+    if (!ini)
+        return Fail(FileMessage::CannotWrite(settingsFile, ini.error()));
+    TSettingsSaved saved;
+    WriteSettingsInto(*ini, settings, urlList, passwords, saved.PasswordWarning);
+    if (Result<void> written = ini->Save(settingsFile); !written)
+        return Fail(written.error());
+    return saved;
 }
 
 void WriteSettingsInto(IniFile &ini, const TSettings &settings, const TUrlList &urlList,

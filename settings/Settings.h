@@ -1,6 +1,7 @@
 #pragma once
 
 #include "list/UrlRec.h"
+#include "util/Result.h"
 
 #include <QByteArray>
 #include <QString>
@@ -41,9 +42,17 @@ void LoadSettings(const QString &settingsFile, const QByteArray &defaultSaveDir,
 void ReadSettingsFrom(const IniFile &ini, const QByteArray &defaultSaveDir,
                       const PasswordStore &passwords, TSettings &settings, TUrlList &urlList);
 
-// Writes the file all or nothing, keeping every line it does not write. On failure
-// returns false and sets `error` to FileMessage::CannotWrite with the system's reason;
-// the file is then as it was. A file that exists but cannot be read is never replaced.
+// What a save that went through still has to tell the user.
+struct TSettingsSaved
+{
+    // Why the password changed in this run was not stored; empty when it was, or when
+    // it did not change.
+    QString PasswordWarning;
+};
+
+// Writes the file all or nothing, keeping every line it does not write. Fails with
+// FileMessage::CannotWrite and the system's reason; the file is then as it was. A file
+// that exists but cannot be read is never replaced.
 //
 // A key whose stored value reads as the value in memory keeps its stored text: values
 // the window did not change are written back as they were read (a save folder that was
@@ -51,10 +60,10 @@ void ReadSettingsFrom(const IniFile &ini, const QByteArray &defaultSaveDir,
 // the dialogs refuse to take).
 //
 // A password that cannot be stored (no usable key file, too long) does not stop the
-// save: "Pass" keeps the value it had, everything else is written, and `warning` says
-// why the password changed in this run was not stored. Otherwise `warning` is empty.
-bool SaveSettings(const QString &settingsFile, const TSettings &settings, const TUrlList &urlList,
-                  const PasswordStore &passwords, QString &error, QString &warning);
+// save: "Pass" keeps the value it had, everything else is written, and the saved
+// result's PasswordWarning says why the password changed in this run was not stored.
+Result<TSettingsSaved> SaveSettings(const QString &settingsFile, const TSettings &settings,
+                                    const TUrlList &urlList, const PasswordStore &passwords);
 
 // What SaveSettings writes, into a file already read; saving `ini` is then the caller's.
 void WriteSettingsInto(IniFile &ini, const TSettings &settings, const TUrlList &urlList,

@@ -25,7 +25,7 @@ void Workspace::Load()
     m_loaded = true;
 }
 
-bool Workspace::LoadExisting(QString &error)
+Result<void> Workspace::LoadExisting()
 {
     // The window takes a missing file for an empty one; a command needs the file.
     QString reason;
@@ -37,18 +37,17 @@ bool Workspace::LoadExisting(QString &error)
         reason = m_unreadable;
     }
     if (reason.isEmpty())
-        return true;
-    error = QStringLiteral("cannot read the settings file %1: %2")
-                .arg(QFileInfo(m_paths.SettingsFile).absoluteFilePath(), reason);
+        return Ok();
     m_settings = TSettings{};
     m_items.clear();
     m_loaded = false;
-    return false;
+    return Fail(QStringLiteral("cannot read the settings file %1: %2")
+                    .arg(QFileInfo(m_paths.SettingsFile).absoluteFilePath(), reason));
 }
 
-bool Workspace::Save(const TSettings &settings, QString &error, QString &warning) const
+Result<TSettingsSaved> Workspace::Save(const TSettings &settings) const
 {
-    return SaveSettings(m_paths.SettingsFile, settings, m_items, m_passwords, error, warning);
+    return SaveSettings(m_paths.SettingsFile, settings, m_items, m_passwords);
 }
 
 void Workspace::Release()

@@ -5,6 +5,7 @@
 #include "settings/PasswordStore.h"
 #include "settings/Settings.h"
 #include "util/AppPaths.h"
+#include "util/Result.h"
 
 #include <QDate>
 #include <QString>
@@ -25,10 +26,10 @@ public:
     // written over it: what it holds was never seen.
     const QString &Unreadable() const { return m_unreadable; }
     // Reads the settings file, which must be there and a readable regular file. Otherwise
-    // reads nothing and gives a one-line reason that names the file. Never blocks.
-    bool LoadExisting(QString &error);
+    // reads nothing and fails with a one-line reason that names the file. Never blocks.
+    Result<void> LoadExisting();
     // Writes `settings` with the items, all or nothing (see SaveSettings).
-    bool Save(const TSettings &settings, QString &error, QString &warning) const;
+    Result<TSettingsSaved> Save(const TSettings &settings) const;
     // Drops the items once they have been saved at the close, so that nothing writes them
     // again; IsLoaded() is false from then on.
     void Release();

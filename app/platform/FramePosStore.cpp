@@ -35,21 +35,19 @@ QString TFramePosStore::FilePath() const
 
 QByteArray TFramePosStore::ReadPos(const QByteArray &name) const
 {
-    const std::optional<IniFile> ini = IniFile::Load(FilePath());
+    const Result<IniFile> ini = IniFile::Load(FilePath());
     if (!ini)
         return {};
     return ini->Value(Section, name).value_or(QByteArray());
 }
 
-bool TFramePosStore::WritePos(const QByteArray &name, const QByteArray &value, QString &error) const
+Result<void> TFramePosStore::WritePos(const QByteArray &name, const QByteArray &value) const
 {
     const QString path = FilePath();
     // The write keeps what it does not write, so a file it cannot read is not replaced.
-    std::optional<IniFile> ini = IniFile::Load(path);
-    if (!ini) {
-        error = QStringLiteral("%1 に書き込めません").arg(QFileInfo(path).absoluteFilePath());
-        return false;
-    }
+    Result<IniFile> ini = IniFile::Load(path);
+    if (!ini)
+        return Fail(QStringLiteral("%1 に書き込めません").arg(QFileInfo(path).absoluteFilePath()));
     ini->Write(Section, name, value);
-    return ini->Save(path, &error);
+    return ini->Save(path);
 }

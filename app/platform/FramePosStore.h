@@ -1,5 +1,7 @@
 #pragma once
 
+#include "util/Result.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -26,10 +28,10 @@ public:
 
     // The stored text; empty when there is none or the file cannot be read.
     QByteArray ReadPos(const QByteArray &name) const;
-    // Writes all or nothing. On failure returns false and sets `error` to
-    // "<full path> に書き込めません"; the file is then as it was. A file that exists
-    // but cannot be read is never replaced.
-    bool WritePos(const QByteArray &name, const QByteArray &value, QString &error) const;
+    // Writes all or nothing. Fails with "<full path> に書き込めません", with the
+    // system's reason when the write itself failed; the file is then as it was. A file
+    // that exists but cannot be read is never replaced.
+    Result<void> WritePos(const QByteArray &name, const QByteArray &value) const;
 
 private:
     bool m_useIni;

@@ -45,11 +45,10 @@ int main(int argc, char *argv[])
         item.Title = line;
         items.append(item);
     }
-    QString error;
-    QString warning;
-    if (!SaveSettings(args[1], settings, items, PasswordStore(args[2]), error, warning) ||
-        !warning.isEmpty()) {
-        std::fprintf(stderr, "%s\n", qPrintable(error + warning));
+    const Result<TSettingsSaved> saved =
+        SaveSettings(args[1], settings, items, PasswordStore(args[2]));
+    if (!saved || !saved->PasswordWarning.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(saved ? saved->PasswordWarning : saved.error()));
         return 1;
     }
     return 0;

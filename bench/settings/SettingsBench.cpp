@@ -74,13 +74,11 @@ int main(int argc, char *argv[])
     const double loadSeconds = timer.nsecsElapsed() / 1e9;
 
     items.append(TUrlRec{{}, "a/%0D.txt", "data"});
-    QString error;
-    QString warning;
     timer.restart();
-    const bool saved = SaveSettings(path, settings, items, passwords, error, warning);
+    const Result<TSettingsSaved> saved = SaveSettings(path, settings, items, passwords);
     const double saveSeconds = timer.nsecsElapsed() / 1e9;
     if (!saved) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
+        std::fprintf(stderr, "%s\n", qPrintable(saved.error()));
         return 1;
     }
 

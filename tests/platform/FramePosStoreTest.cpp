@@ -80,8 +80,8 @@ void FramePosStoreTest::keyPaths()
     QCOMPARE(store.KeyPath(), keyPath);
     QCOMPARE(store.FilePath(), m_dir->path() + file);
 
-    QString error;
-    QVERIFY2(store.WritePos("FormMain", "10,20,610,420,-1,-1,-1,-1,0", error), qPrintable(error));
+    const Result<void> written = store.WritePos("FormMain", "10,20,610,420,-1,-1,-1,-1,0");
+    QVERIFY2(written, qPrintable(written.error()));
     QCOMPARE(ReadFile(m_dir->path() + file),
              QByteArray("[Pos]\r\nFormMain=10,20,610,420,-1,-1,-1,-1,0\r\n"));
     QVERIFY(!QFile::exists(SettingsFile()));
@@ -114,8 +114,8 @@ void FramePosStoreTest::iniModeWritesOnlyItsKey()
     QFETCH(QByteArray, after);
 
     QVERIFY(WriteFile(SettingsFile(), before));
-    QString error;
-    QVERIFY2(Store(true).WritePos("FormMain.ToolBar1", "new", error), qPrintable(error));
+    const Result<void> written = Store(true).WritePos("FormMain.ToolBar1", "new");
+    QVERIFY2(written, qPrintable(written.error()));
     QCOMPARE(ReadFile(SettingsFile()), after);
     QVERIFY(!QFile::exists(Store(false).FilePath()));
 }
@@ -123,10 +123,9 @@ void FramePosStoreTest::iniModeWritesOnlyItsKey()
 void FramePosStoreTest::readsWhatItWrote()
 {
     const TFramePosStore store = Store(true);
-    QString error;
-    QVERIFY(store.WritePos("FormMain", "1,2,3,4,5,6,7,8,0", error));
-    QVERIFY(store.WritePos("FormMain.Panel1", "1,1,0,0,100,20,100,20,ControlBar1", error));
-    QVERIFY(store.WritePos("FormMain", "9,9,9,9,9,9,9,9,2", error));
+    QVERIFY(store.WritePos("FormMain", "1,2,3,4,5,6,7,8,0"));
+    QVERIFY(store.WritePos("FormMain.Panel1", "1,1,0,0,100,20,100,20,ControlBar1"));
+    QVERIFY(store.WritePos("FormMain", "9,9,9,9,9,9,9,9,2"));
     QCOMPARE(store.ReadPos("FormMain"), QByteArray("9,9,9,9,9,9,9,9,2"));
     QCOMPARE(store.ReadPos("FormMain.Panel1"), QByteArray("1,1,0,0,100,20,100,20,ControlBar1"));
     QCOMPARE(store.ReadPos("FormMain.ToolBar1"), QByteArray());
@@ -170,8 +169,9 @@ void FramePosStoreTest::refusedWritesLeaveTheFileAsItWas()
         path = blocker + QStringLiteral("/quarvin.INI");
     }
     const TFramePosStore store(true, QString(), path, ConfigHome(), QStringLiteral("quarvin"));
-    QString error;
-    QVERIFY(!store.WritePos("FormMain", "1,2,3,4,5,6,7,8,0", error));
+    const Result<void> written = store.WritePos("FormMain", "1,2,3,4,5,6,7,8,0");
+    QVERIFY(!written);
+    const QString error = written.error();
     QVERIFY2(error.startsWith(QStringLiteral("%1 に書き込めません").arg(path)), qPrintable(error));
     QCOMPARE(store.ReadPos("FormMain"), QByteArray());
     QCOMPARE(QFileInfo(path).isDir(), pathIsAFolder);

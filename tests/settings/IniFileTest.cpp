@@ -274,11 +274,10 @@ void IniFileTest::missingFileLoadsEmptyAndStaysMissing()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("none/Quorvin.INI"));
-    QString error;
-    const auto ini = IniFile::Load(path, &error);
+    const auto ini = IniFile::Load(path);
     QVERIFY(ini.has_value());
     QCOMPARE(ini->ToBytes(), QByteArray());
-    QVERIFY(error.isEmpty());
+    QVERIFY(ini.error().isEmpty());
     QVERIFY(!QFile::exists(path));
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("none"))));
 }
@@ -288,9 +287,9 @@ void IniFileTest::folderInPlaceOfTheFileIsAReadError()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Quorvin.INI"));
     QVERIFY(QDir().mkdir(path));
-    QString reason;
-    QCOMPARE(IniFile::Load(path, &reason).has_value(), false);
-    QCOMPARE(reason, QStringLiteral("Is a directory"));
+    const auto ini = IniFile::Load(path);
+    QCOMPARE(ini.has_value(), false);
+    QCOMPARE(ini.error(), QStringLiteral("Is a directory"));
 }
 
 void IniFileTest::savesThroughMissingFoldersAsAPrivateFile()
@@ -298,8 +297,8 @@ void IniFileTest::savesThroughMissingFoldersAsAPrivateFile()
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("config/Quorvin"));
     const QString path = folder + QStringLiteral("/Quorvin.INI");
-    QString error;
-    QVERIFY2(IniFile::FromBytes(Sample()).Save(path, &error), qPrintable(error));
+    const Result<void> saved = IniFile::FromBytes(Sample()).Save(path);
+    QVERIFY2(saved, qPrintable(saved.error()));
     QCOMPARE(ReadAll(path), Sample());
     QCOMPARE(QFile::permissions(path),
              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
@@ -317,8 +316,8 @@ void IniFileTest::saveKeepsTheFilePermissions()
     const auto shared = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser |
                         QFile::ReadGroup | QFile::ReadOther;
     QVERIFY(QFile::setPermissions(path, shared));
-    QString error;
-    QVERIFY2(IniFile::FromBytes(Sample()).Save(path, &error), qPrintable(error));
+    const Result<void> saved = IniFile::FromBytes(Sample()).Save(path);
+    QVERIFY2(saved, qPrintable(saved.error()));
     QCOMPARE(ReadAll(path), Sample());
     QCOMPARE(QFile::permissions(path), shared);
 }
@@ -330,9 +329,9 @@ void IniFileTest::saveFailsWhereAFileStandsForAFolder()
     const QString notAFolder = dir.filePath(QStringLiteral("config"));
     WriteAll(notAFolder, "plain file");
     const QString path = notAFolder + QStringLiteral("/Quorvin.INI");
-    QString error;
-    QVERIFY(!IniFile::FromBytes(Sample()).Save(path, &error));
-    QCOMPARE(error, path + QStringLiteral(" に書き込めません: Not a directory"));
+    const Result<void> saved = IniFile::FromBytes(Sample()).Save(path);
+    QVERIFY(!saved);
+    QCOMPARE(saved.error(), path + QStringLiteral(" に書き込めません: Not a directory"));
     QCOMPARE(ReadAll(notAFolder), QByteArray("plain file"));
 }
 
@@ -355,10 +354,11 @@ void IniFileTest::saveFailsOnReadOnlyFileOrFolder()
     const auto before = QFile::permissions(locked);
     QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner));
 
-    QString error;
     IniFile ini = IniFile::FromBytes(Sample());
     ini.Write("HP", "URL", "changed");
-    const bool saved = ini.Save(path, &error);
+    const Result<void> result = ini.Save(path);
+    const bool saved = result.has_value();
+    const QString error = result.error();
     QFile::setPermissions(locked, before);
     QVERIFY(!saved);
     QCOMPARE(error, path + QStringLiteral(" に書き込めません: Permission denied"));
@@ -414,12 +414,13 @@ void IniFileTest::neverOverwritesAUtf16FileItCannotKeep()
     // A lone high surrogate (D800) would not come back as it was.
     const QByteArray file = QByteArray("\xFF\xFE[\0A\0]\0\r\0\n\0k\0=\0\x00\xD8\r\0\n\0", 22);
     WriteAll(path, file);
-    std::optional<IniFile> ini = IniFile::Load(path);
+    Result<IniFile> ini = IniFile::Load(path);
     QVERIFY(ini);
     QVERIFY(ini->SectionExists("A"));
     ini->Write("A", "k", "new");
-    QString error;
-    QVERIFY(!ini->Save(path, &error));
+    const Result<void> saved = ini->Save(path);
+    QVERIFY(!saved);
+    const QString error = saved.error();
     QVERIFY2(error.startsWith(path + QStringLiteral(" に書き込めません")), qPrintable(error));
     QVERIFY2(error.contains(QLatin1String("UTF-16")), qPrintable(error));
     QCOMPARE(ReadAll(path), file);
@@ -434,9 +435,9 @@ void IniFileTest::refusesAFileTooLargeToLoad()
         QVERIFY(file.open(QIODevice::WriteOnly));
         QVERIFY(file.resize(IniFile::MaxFileBytes + 1)); // sparse: no disk space taken
     }
-    QString reason;
-    QVERIFY(!IniFile::Load(path, &reason));
-    QCOMPARE(reason, QStringLiteral("File too large (over 512 MiB)"));
+    const auto ini = IniFile::Load(path);
+    QVERIFY(!ini);
+    QCOMPARE(ini.error(), QStringLiteral("File too large (over 512 MiB)"));
 }
 
 QTEST_GUILESS_MAIN(IniFileTest)

@@ -128,9 +128,10 @@ void SettingsTest::Load(TSettings &settings, TUrlList &list) const
 bool SettingsTest::Save(const TSettings &settings, const TUrlList &list, QString *error,
                         QString *warning) const
 {
-    QString message;
-    QString caution;
-    const bool saved = SaveSettings(Path(), settings, list, *m_passwords, message, caution);
+    const Result<TSettingsSaved> result = SaveSettings(Path(), settings, list, *m_passwords);
+    const bool saved = result.has_value();
+    const QString message = result.error();
+    const QString caution = saved ? result->PasswordWarning : QString();
     if (error)
         *error = message;
     else if (!saved)
@@ -601,9 +602,9 @@ void SettingsTest::failedSaveSaysWhyAndChangesNothing()
     }
     const QByteArray before = Describe(guarded);
 
-    QString error;
-    QString warning;
-    const bool saved = SaveSettings(path, TSettings{}, Items(3), *m_passwords, error, warning);
+    const Result<TSettingsSaved> result = SaveSettings(path, TSettings{}, Items(3), *m_passwords);
+    const bool saved = result.has_value();
+    const QString error = result.error();
     QFile::setPermissions(m_dir->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QVERIFY(!saved);
     QCOMPARE(error, FileMessage::CannotWrite(path, reason));

@@ -45,8 +45,9 @@ void WorkspaceTest::loadExistingTakesOnlyARegularFile()
         unblocker.emplace(paths.SettingsFile);
 
     Workspace workspace(paths);
-    QString error;
-    const bool loaded = workspace.LoadExisting(error);
+    const Result<void> result = workspace.LoadExisting();
+    const bool loaded = result.has_value();
+    const QString error = result.error();
     QCOMPARE(loaded, reason.isEmpty());
     if (reason.isEmpty()) {
         QCOMPARE(workspace.Settings().HomeUrl, QByteArray("http://h/"));
