@@ -1,9 +1,9 @@
 #include "app/platform/FramePosStore.h"
 
+#include "settings/FileMessage.h"
 #include "settings/IniFile.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 namespace {
 
@@ -47,7 +47,7 @@ Result<void> TFramePosStore::WritePos(const QByteArray &name, const QByteArray &
     // The write keeps what it does not write, so a file it cannot read is not replaced.
     Result<IniFile> ini = IniFile::Load(path);
     if (!ini)
-        return Fail(QStringLiteral("%1 に書き込めません").arg(QFileInfo(path).absoluteFilePath()));
+        return Fail(FileMessage::CannotWrite(path));
     ini->Write(Section, name, value);
     return ini->Save(path);
 }

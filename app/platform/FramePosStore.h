@@ -28,8 +28,8 @@ public:
 
     // The stored text; empty when there is none or the file cannot be read.
     QByteArray ReadPos(const QByteArray &name) const;
-    // Writes all or nothing. Fails with "<full path> に書き込めません", with the
-    // system's reason when the write itself failed; the file is then as it was. A file
+    // Writes all or nothing. Fails with FileMessage::CannotWrite, with the system's
+    // reason when the write itself failed; the file is then as it was. A file
     // that exists but cannot be read is never replaced.
     Result<void> WritePos(const QByteArray &name, const QByteArray &value) const;
 
