@@ -2,6 +2,7 @@
 
 #include "settings/jconvert.h"
 #include "util/SjisCodec.h"
+#include "util/StrParse.h"
 
 #include <QHostAddress>
 
@@ -144,17 +145,13 @@ Result<std::optional<quint16>> ReadPort(std::optional<QByteArrayView> text)
 {
     if (!text || text->isEmpty())
         return std::optional<quint16>();
+    // Digits only, at most five of them ("00080" is 80), from 1 to 65535.
     if (text->size() > 5)
         return BadPort();
-    int port = 0;
-    for (const char c : *text) {
-        if (c < '0' || c > '9')
-            return BadPort();
-        port = port * 10 + (c - '0');
-    }
-    if (port < 1 || port > 65535)
+    const StrParse::TNumber port = StrParse::Decimal(*text, 65535);
+    if (!port.Ok() || port.Value < 1)
         return BadPort();
-    return std::optional<quint16>(static_cast<quint16>(port));
+    return std::optional<quint16>(static_cast<quint16>(port.Value));
 }
 
 // Where an authority ("user@host:port") points; Port is empty when it names none.

@@ -30,28 +30,21 @@ QByteArray ColumnKey(size_t c)
 // Windows were read there.
 std::optional<int> ParseInteger(const QByteArray &text)
 {
-    QByteArrayView rest = text;
-    const bool negative = rest.startsWith('-');
-    if (rest.startsWith('-') || rest.startsWith('+'))
-        rest = rest.sliced(1);
+    StrParse::TCursor at(text);
+    const bool negative = at.TakeSign();
     qint64 value = 0;
-    if (rest.startsWith('$') || rest.startsWith("0x") || rest.startsWith("0X")) {
-        const StrParse::TNumber n =
-            StrParse::Hex(rest.sliced(rest.startsWith('$') ? 1 : 2), qint64(0xFFFFFFFF));
-        if (!n.Ok())
+    if (at.Take("$") || at.Take("0x") || at.Take("0X")) {
+        const StrParse::TNumber n = at.Hex(qint64(0xFFFFFFFF));
+        if (!n.Ok() || !at.AtEnd())
             return std::nullopt;
         value = qint32(quint32(n.Value));
     } else {
-        const StrParse::TNumber n = StrParse::Decimal(rest, qint64(1) << 31);
-        if (!n.Ok())
+        const StrParse::TNumber n = at.Decimal(qint64(1) << 31);
+        if (!n.Ok() || !at.AtEnd())
             return std::nullopt;
         value = n.Value;
     }
-    if (negative)
-        value = -value;
-    if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
-        return std::nullopt;
-    return int(value);
+    return StrParse::SignedInt(negative, value);
 }
 
 std::array<bool, DayCount> ParseDays(const QByteArray &stat)

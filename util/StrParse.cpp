@@ -1,5 +1,7 @@
 #include "util/StrParse.h"
 
+#include <limits>
+
 namespace StrParse {
 namespace {
 
@@ -15,48 +17,105 @@ int DigitValue(char c, int base)
     return v < base ? v : -1;
 }
 
-TNumber Parse(QByteArrayView text, qint64 max, int base)
+qsizetype DigitsAtStart(QByteArrayView text, int base)
+{
+    qsizetype n = 0;
+    while (n < text.size() && DigitValue(text[n], base) >= 0)
+        ++n;
+    return n;
+}
+
+// `digits`, all digits of `base`, as a number of at most `max`.
+TNumber Evaluate(QByteArrayView digits, qint64 max, int base)
 {
     TNumber n;
-    if (text.isEmpty())
+    if (digits.isEmpty())
         return n;
     qint64 value = 0;
-    bool tooLarge = false;
-    for (const char c : text) {
+    for (const char c : digits) {
         const int digit = DigitValue(c, base);
-        if (digit < 0) {
-            n.Error = NumberError::NotDigits;
+        if (max - digit < 0 || value > (max - digit) / base) {
+            n.Error = NumberError::TooLarge;
             return n;
         }
-        // Keep scanning after an overflow: a later non-digit is the worse fault.
-        if (!tooLarge && (max - digit < 0 || value > (max - digit) / base))
-            tooLarge = true;
-        if (!tooLarge)
-            value = value * base + digit;
+        value = value * base + digit;
     }
-    n.Error = tooLarge ? NumberError::TooLarge : NumberError::None;
-    n.Value = tooLarge ? 0 : value;
+    n.Error = NumberError::None;
+    n.Value = value;
+    return n;
+}
+
+TNumber Whole(QByteArrayView text, qint64 max, int base)
+{
+    TCursor at(text);
+    TNumber n = base == 16 ? at.Hex(max) : at.Decimal(max);
+    // A character that is no digit is the worse fault, wherever it stands.
+    if (!text.isEmpty() && DigitsAtStart(text, base) < text.size()) {
+        n.Error = NumberError::NotDigits;
+        n.Value = 0;
+    }
     return n;
 }
 
 } // namespace
 
+bool TCursor::Take(QByteArrayView prefix)
+{
+    if (!Rest().startsWith(prefix))
+        return false;
+    m_pos += prefix.size();
+    return true;
+}
+
+bool TCursor::TakeSign()
+{
+    if (Take("-"))
+        return true;
+    Take("+");
+    return false;
+}
+
+TNumber TCursor::Digits(qint64 max, int base)
+{
+    const QByteArrayView rest = Rest();
+    const qsizetype count = DigitsAtStart(rest, base);
+    const TNumber n = Evaluate(rest.first(count), max, base);
+    if (n.Ok())
+        m_pos += count;
+    return n;
+}
+
+TNumber TCursor::Decimal(qint64 max)
+{
+    return Digits(max, 10);
+}
+
+TNumber TCursor::Hex(qint64 max)
+{
+    return Digits(max, 16);
+}
+
 TNumber Decimal(QByteArrayView text, qint64 max)
 {
-    return Parse(text, max, 10);
+    return Whole(text, max, 10);
 }
 
 TNumber Hex(QByteArrayView text, qint64 max)
 {
-    return Parse(text, max, 16);
+    return Whole(text, max, 16);
+}
+
+std::optional<int> SignedInt(bool negative, qint64 magnitude)
+{
+    const qint64 value = negative ? -magnitude : magnitude;
+    if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return int(value);
 }
 
 qsizetype HexDigitsAtStart(QByteArrayView text)
 {
-    qsizetype n = 0;
-    while (n < text.size() && DigitValue(text[n], 16) >= 0)
-        ++n;
-    return n;
+    return DigitsAtStart(text, 16);
 }
 
 } // namespace StrParse

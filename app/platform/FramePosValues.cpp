@@ -1,5 +1,7 @@
 #include "app/platform/FramePosValues.h"
 
+#include "util/StrParse.h"
+
 namespace {
 
 constexpr int FieldCount = 9;
@@ -63,28 +65,12 @@ QList<QByteArray> SplitCommaText(const QByteArray &text)
 
 std::optional<int> ParseWholeNumber(const QByteArray &field)
 {
-    qsizetype i = 0;
-    bool negative = false;
-    if (i < field.size() && (field[i] == '+' || field[i] == '-')) {
-        negative = field[i] == '-';
-        ++i;
-    }
-    if (i == field.size())
+    StrParse::TCursor at(field);
+    const bool negative = at.TakeSign();
+    const StrParse::TNumber n = at.Decimal(qint64(1) << 31);
+    if (!n.Ok() || !at.AtEnd())
         return std::nullopt;
-    long long value = 0;
-    for (; i < field.size(); ++i) {
-        const char c = field[i];
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        value = value * 10 + (c - '0');
-        if (value > 2147483648LL)
-            return std::nullopt;
-    }
-    if (negative)
-        value = -value;
-    if (value > 2147483647LL)
-        return std::nullopt;
-    return static_cast<int>(value);
+    return StrParse::SignedInt(negative, n.Value);
 }
 
 bool FlagOf(std::optional<int> field)
