@@ -228,7 +228,7 @@ void TFormMain::FormCreate()
     m_hintAssigned = true;
     // The program's folder is in the workspace's paths; then come the settings and the
     // items.
-    m_workspace.Load();
+    m_workspace.LoadOrDefaults();
     // Said once, over the window once it shows; the close then writes nothing.
     if (!m_workspace.Unreadable().isEmpty())
         ShowErrorBoxLater(this, FileMessage::NothingWrittenOver(m_workspace.Paths().SettingsFile,
@@ -290,7 +290,7 @@ void TFormMain::FormClose(QCloseEvent *event)
         }
     }
     // Written once: a further close request must not write a released list.
-    m_workspace.Release();
+    m_workspace.DropItemsAfterSave();
     // The fetch run's work file is private to it and removed by it.
     event->accept();
 }

@@ -46,7 +46,7 @@ int RunCommandLine(const QString &program, Console &console)
     if (!line->SettingsFile.isEmpty())
         paths.SettingsFile = QFileInfo(line->SettingsFile).absoluteFilePath();
     Workspace workspace(paths);
-    if (const Result<void> loaded = workspace.LoadExisting(); !loaded) {
+    if (const Result<void> loaded = workspace.LoadRequired(); !loaded) {
         console.Error(TerminalText::Printable(program + QStringLiteral(": ") + loaded.error()));
         return Command::UsageError;
     }

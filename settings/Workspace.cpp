@@ -11,7 +11,7 @@
 
 Workspace::Workspace(TAppPaths paths) : m_paths(std::move(paths)), m_passwords(m_paths.KeyFile) {}
 
-void Workspace::Load()
+void Workspace::LoadOrDefaults()
 {
     m_settings = TSettings{};
     m_items.clear();
@@ -25,7 +25,7 @@ void Workspace::Load()
     m_loaded = true;
 }
 
-Result<void> Workspace::LoadExisting()
+Result<void> Workspace::LoadRequired()
 {
     // The window takes a missing file for an empty one; a command needs the file.
     QString reason;
@@ -33,7 +33,7 @@ Result<void> Workspace::LoadExisting()
     if (::stat(QFile::encodeName(m_paths.SettingsFile).constData(), &st) != 0) {
         reason = FileMessage::SystemReason(errno);
     } else {
-        Load();
+        LoadOrDefaults();
         reason = m_unreadable;
     }
     if (reason.isEmpty())
@@ -50,7 +50,7 @@ Result<TSettingsSaved> Workspace::Save(const TSettings &settings) const
     return SaveSettings(m_paths.SettingsFile, settings, m_items, m_passwords);
 }
 
-void Workspace::Release()
+void Workspace::DropItemsAfterSave()
 {
     m_items.clear();
     m_loaded = false;

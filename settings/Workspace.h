@@ -18,21 +18,23 @@ class Workspace
 public:
     explicit Workspace(TAppPaths paths);
 
-    // Reads the settings file as the window does: a missing or unreadable file gives the
-    // defaults and no items (a later save refuses to replace a file it cannot read).
-    void Load();
-    // Why the settings file, which is there, could not be read at the last Load (in the
+    // Reads the settings file leniently, as the window does: a missing or unreadable file
+    // gives the defaults and no items (a later save refuses to replace a file it cannot
+    // read).
+    void LoadOrDefaults();
+    // Why the settings file, which is there, could not be read at the last load (in the
     // system's words); empty when it was read or is missing. Nothing may then be
     // written over it: what it holds was never seen.
     const QString &Unreadable() const { return m_unreadable; }
-    // Reads the settings file, which must be there and a readable regular file. Otherwise
-    // reads nothing and fails with a one-line reason that names the file. Never blocks.
-    Result<void> LoadExisting();
+    // Reads the settings file strictly, as a command does: it must be there and a
+    // readable regular file. Otherwise reads nothing and fails with a one-line reason
+    // that names the file. Never blocks.
+    Result<void> LoadRequired();
     // Writes `settings` with the items, all or nothing (see SaveSettings).
     Result<TSettingsSaved> Save(const TSettings &settings) const;
     // Drops the items once they have been saved at the close, so that nothing writes them
     // again; IsLoaded() is false from then on.
-    void Release();
+    void DropItemsAfterSave();
 
     bool IsLoaded() const { return m_loaded; }
     const TAppPaths &Paths() const { return m_paths; }

@@ -45,7 +45,7 @@ void WorkspaceTest::loadExistingTakesOnlyARegularFile()
         unblocker.emplace(paths.SettingsFile);
 
     Workspace workspace(paths);
-    const Result<void> result = workspace.LoadExisting();
+    const Result<void> result = workspace.LoadRequired();
     const bool loaded = result.has_value();
     const QString error = result.error();
     QCOMPARE(loaded, reason.isEmpty());
