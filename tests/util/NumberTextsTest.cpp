@@ -7,6 +7,7 @@
 
 #include <QTest>
 
+#include <limits>
 #include <optional>
 
 using StrParse::NumberError;
@@ -17,7 +18,7 @@ using StrParse::NumberError;
 class NumberTextsTest : public QObject
 {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void cursorReadsAndAdvances_data();
     void cursorReadsAndAdvances();
     void wholeTextForms_data();
