@@ -15,11 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FUZZ_CHECK(password.size() <= bytes.size());
 
     if (bytes.size() <= PasswordStore::MaxPasswordBytes) {
-        QByteArray stored;
-        QString error;
-        FUZZ_CHECK(store.EncodePassword(bytes, stored, error));
-        FUZZ_CHECK(store.DecodePassword(stored) == bytes);
-        FUZZ_CHECK(stored.size() <= 2047);
+        const Result<QByteArray> stored = store.EncodePassword(bytes);
+        FUZZ_CHECK(stored.has_value());
+        FUZZ_CHECK(store.DecodePassword(*stored) == bytes);
+        FUZZ_CHECK(stored->size() <= 2047);
     }
     return 0;
 }

@@ -249,9 +249,8 @@ Result<void> IniFile::Save(const QString &path) const
     };
     if (m_lossy)
         return fail(QStringLiteral("UTF-16 として正しくない部分があるため、上書きしません"));
-    QString why;
-    if (!EnsurePrivateFolder(QFileInfo(path).absolutePath(), &why))
-        return fail(why);
+    if (const Result<void> made = EnsurePrivateFolder(QFileInfo(path).absolutePath()); !made)
+        return fail(made.error());
     const bool isNew = IsMissing(path);
     // Asked here so that the reason is the system's own words.
     if (!isNew && ::access(QFile::encodeName(path).constData(), W_OK) != 0)
@@ -263,7 +262,7 @@ Result<void> IniFile::Save(const QString &path) const
         file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     const QByteArray bytes = ToBytes();
     if (file.write(bytes) != bytes.size()) {
-        why = file.errorString();
+        const QString why = file.errorString();
         file.cancelWriting();
         return fail(why);
     }

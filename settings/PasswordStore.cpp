@@ -223,17 +223,13 @@ QByteArray Unseal(const QByteArray &sealed, const QString &keyFile)
 
 PasswordStore::PasswordStore(QString keyFile) : m_keyFile(std::move(keyFile)) {}
 
-bool PasswordStore::EncodePassword(const QByteArray &password, QByteArray &stored,
-                                   QString &error) const
+Result<QByteArray> PasswordStore::EncodePassword(const QByteArray &password) const
 {
-    stored.clear();
     if (password.isEmpty())
-        return true;
-    if (password.size() > MaxPasswordBytes) {
-        error = QStringLiteral("パスワードが長すぎて保存できません（%1 バイトまで）")
-                    .arg(MaxPasswordBytes);
-        return false;
-    }
+        return QByteArray();
+    if (password.size() > MaxPasswordBytes)
+        return Fail(QStringLiteral("パスワードが長すぎて保存できません（%1 バイトまで）")
+                        .arg(MaxPasswordBytes));
     Key key;
     KeyProblem problem;
     KeyState state = SodiumReady() ? ReadKey(m_keyFile, key, problem) : KeyState::Unusable;
@@ -241,11 +237,9 @@ bool PasswordStore::EncodePassword(const QByteArray &password, QByteArray &store
         problem = {};
         state = CreateKey(m_keyFile, key, problem);
     }
-    if (state != KeyState::Read) {
-        error = QStringLiteral("パスワードを保存する鍵ファイル %1 を読み書きできません: %2")
-                    .arg(QFileInfo(m_keyFile).absoluteFilePath(), problem.Text());
-        return false;
-    }
+    if (state != KeyState::Read)
+        return Fail(QStringLiteral("パスワードを保存する鍵ファイル %1 を読み書きできません: %2")
+                        .arg(QFileInfo(m_keyFile).absoluteFilePath(), problem.Text()));
 
     QByteArray sealed(HeaderSize + password.size() + qsizetype(crypto_secretbox_MACBYTES),
                       Qt::Uninitialized);
@@ -256,8 +250,7 @@ bool PasswordStore::EncodePassword(const QByteArray &password, QByteArray &store
     crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES,
                           reinterpret_cast<const unsigned char *>(password.constData()),
                           quint64(password.size()), nonce, key.bytes.data());
-    stored = jconvert::EncodeBase64(sealed);
-    return true;
+    return jconvert::EncodeBase64(sealed);
 }
 
 bool PasswordStore::IsSealed(const QByteArray &stored)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "util/Result.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -19,8 +21,8 @@ public:
 
     // The text of key "Pass"; empty for an empty password. Creates the key file
     // on first use. On failure (a password longer than MaxPasswordBytes, a key file that
-    // cannot be read or made) returns false and sets `error`, naming the reason.
-    bool EncodePassword(const QByteArray &password, QByteArray &stored, QString &error) const;
+    // cannot be read or made) the error names the reason.
+    Result<QByteArray> EncodePassword(const QByteArray &password) const;
 
     // The plain password; empty when the text cannot be read in either form, and
     // for sealed text that this key does not open. Never creates the key file.

@@ -8,22 +8,25 @@
 #include <cerrno>
 #include <sys/stat.h>
 
-bool EnsurePrivateFolder(const QString &dir, QString *reason)
+Result<void> EnsurePrivateFolder(const QString &dir)
 {
     const QFileInfo info(dir);
     if (info.isDir())
-        return true;
+        return Ok();
     const QString absolute = info.absoluteFilePath();
     const QString parent = QFileInfo(absolute).absolutePath();
-    if (parent != absolute && !EnsurePrivateFolder(parent, reason))
-        return false;
+    if (parent != absolute) {
+        if (Result<void> made = EnsurePrivateFolder(parent); !made)
+            return made;
+    }
     if (::mkdir(QFile::encodeName(absolute).constData(), S_IRWXU) == 0)
-        return true;
+        return Ok();
     const int err = errno;
     // Another process may create it at the same moment; what counts is that it is there.
     if (QFileInfo(absolute).isDir())
-        return true;
-    if (reason) // something else by that name stands where the folder should be
-        *reason = FileMessage::SystemReason(err == EEXIST ? ENOTDIR : err);
-    return false;
+        return Ok();
+    // Something else by that name stands where the folder should be.
+    const Result<void> failed = Fail(FileMessage::SystemReason(err == EEXIST ? ENOTDIR : err));
+    errno = err;
+    return failed;
 }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "util/Result.h"
+
 #include <QString>
 
 // Creates `dir` and any missing parents, each readable by its owner only (0700);
 // folders that exist already keep their permissions. True when `dir` is a folder
-// at the end; otherwise `reason`, when given, is the system's reason.
-bool EnsurePrivateFolder(const QString &dir, QString *reason = nullptr);
+// at the end; otherwise the error is the system's reason.
+Result<void> EnsurePrivateFolder(const QString &dir);

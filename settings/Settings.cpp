@@ -109,12 +109,11 @@ QByteArray PassToStore(const TSettings &settings, const PasswordStore &passwords
     if (unchanged &&
         (settings.StoredPass.isEmpty() || PasswordStore::IsSealed(settings.StoredPass)))
         return settings.StoredPass;
-    QByteArray sealed;
-    QString why;
-    if (passwords.EncodePassword(settings.Password, sealed, why))
-        return sealed;
+    const Result<QByteArray> sealed = passwords.EncodePassword(settings.Password);
+    if (sealed)
+        return *sealed;
     if (!unchanged)
-        warning = why + QStringLiteral("\nこの実行で変更したパスワードは保存されていません。");
+        warning = sealed.error() + QStringLiteral("\nこの実行で変更したパスワードは保存されていません。");
     return settings.StoredPass;
 }
 

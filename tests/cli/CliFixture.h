@@ -65,10 +65,10 @@ public:
     QByteArray Settings(const QByteArray &homeUrl, const QList<TCliItem> &items,
                         const QByteArray &user = {}, const QByteArray &password = {}) const
     {
-        QByteArray pass;
-        QString error;
-        if (!password.isEmpty() && !PasswordStore(KeyFile()).EncodePassword(password, pass, error))
-            qFatal("cannot seal the password: %s", qPrintable(error));
+        const Result<QByteArray> sealed = PasswordStore(KeyFile()).EncodePassword(password);
+        if (!sealed)
+            qFatal("cannot seal the password: %s", qPrintable(sealed.error()));
+        const QByteArray pass = *sealed;
         QByteArray ini = "[HP]\r\nURL=" + homeUrl + "\r\nSaveDir=" + QFile::encodeName(SaveDir()) +
                          "\r\n[User]\r\nName=" + user + "\r\nPass=" + pass + "\r\n";
         for (qsizetype i = 0; i < items.size(); ++i) {

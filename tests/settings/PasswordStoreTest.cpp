@@ -38,12 +38,10 @@ private:
     }
     QByteArray Seal(const PasswordStore &store, const QByteArray &password)
     {
-        QByteArray stored;
-        QString error;
-        const bool ok = store.EncodePassword(password, stored, error);
-        if (!ok)
-            qWarning("%s", qPrintable(error));
-        return ok ? stored : QByteArray("<failed>");
+        const Result<QByteArray> stored = store.EncodePassword(password);
+        if (!stored)
+            qWarning("%s", qPrintable(stored.error()));
+        return stored.value_or("<failed>");
     }
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -95,11 +93,10 @@ void PasswordStoreTest::sealsAndUnseals()
 void PasswordStoreTest::refusesAPasswordTooLongToBeStored()
 {
     const PasswordStore store(KeyPath());
-    QByteArray stored = "old";
-    QString error;
-    QVERIFY(
-        !store.EncodePassword(QByteArray(PasswordStore::MaxPasswordBytes + 1, 'p'), stored, error));
-    QCOMPARE(stored, QByteArray());
+    const Result<QByteArray> stored =
+        store.EncodePassword(QByteArray(PasswordStore::MaxPasswordBytes + 1, 'p'));
+    QVERIFY(!stored);
+    const QString error = stored.error();
     QVERIFY2(error.contains(QLatin1String("1489")), qPrintable(error));
 }
 
@@ -260,10 +257,9 @@ void PasswordStoreTest::sealingFailsWithoutAUsableKey()
     }
 
     const PasswordStore store(KeyPath(keyFile));
-    QByteArray stored = "old";
-    QString error;
-    QVERIFY(!store.EncodePassword("secret", stored, error));
-    QCOMPARE(stored, QByteArray());
+    const Result<QByteArray> stored = store.EncodePassword("secret");
+    QVERIFY(!stored);
+    const QString error = stored.error();
     QVERIFY2(error.contains(KeyPath(keyFile)), qPrintable(error));
     QVERIFY2(error.endsWith(reason), qPrintable(error));
     QVERIFY(!error.contains(QLatin1String("secret")));
@@ -278,9 +274,9 @@ void PasswordStoreTest::processesSealingAtOnceShareOneKey()
     std::vector<std::thread> threads;
     for (size_t i = 0; i < stored.size(); ++i) {
         threads.emplace_back([&, i] {
-            QString error;
-            PasswordStore(path).EncodePassword("pw" + QByteArray::number(qsizetype(i)), stored[i],
-                                               error);
+            stored[i] = PasswordStore(path)
+                            .EncodePassword("pw" + QByteArray::number(qsizetype(i)))
+                            .value_or("<failed>");
         });
     }
     for (auto &thread : threads)
