@@ -6,3 +6,7 @@
 // folders that exist already keep their permissions. True when `dir` is a folder
 // at the end.
 bool EnsurePrivateFolder(const QString &dir);
+
+// Makes the entries of `dir` (a file just renamed or linked into it) last through a
+// crash; best effort.
+void SyncFolder(const QString &dir);
