@@ -77,6 +77,8 @@ void FetchOutput::Message(const QString &text)
 
 void FetchOutput::Warning(const QString &text)
 {
-    if (m_mode != TMode::Quiet)
-        Message(text);
+    if (m_mode == TMode::Quiet)
+        return;
+    m_liveLabel.clear();
+    m_console.Warning(TerminalText::Printable(text));
 }

@@ -1,46 +1,12 @@
 #include "cli/FetchOutput.h"
-#include "cli/Console.h"
+#include "cli/CapturedConsole.h"
 #include "cli/TerminalText.h"
 
 #include <QTest>
 
-#include <cstdio>
-#include <memory>
-
 namespace {
 
 const QDate Sunday(2000, 5, 14);
-
-// A console over two temporary files, read back after the output.
-struct CapturedConsole
-{
-    std::FILE *out = std::tmpfile();
-    std::FILE *err = std::tmpfile();
-    std::unique_ptr<Console> console;
-
-    explicit CapturedConsole(bool terminal) : console(std::make_unique<Console>(out, err, terminal))
-    {
-    }
-    ~CapturedConsole()
-    {
-        std::fclose(out);
-        std::fclose(err);
-    }
-
-    static QByteArray ReadAll(std::FILE *file)
-    {
-        std::fflush(file);
-        std::rewind(file);
-        QByteArray bytes;
-        char buffer[4096];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-            bytes.append(buffer, qsizetype(n));
-        return bytes;
-    }
-    QByteArray Out() { return ReadAll(out); }
-    QByteArray Err() { return ReadAll(err); }
-};
 
 } // namespace
 
@@ -179,6 +145,23 @@ private Q_SLOTS:
         output.Message(QStringLiteral("a message"));
         QCOMPARE(c.Out(), out);
         QCOMPARE(c.Err(), err);
+    }
+
+    // Under systemd the journal files each line under its priority.
+    void journalPrioritiesOfTheFetchLines()
+    {
+        CapturedConsole c(false, {true, true});
+        FetchOutput output(*c.console, FetchOutput::TMode::Plain, [] { return qint64(0); });
+        output.RowFinished(Sunday, QStringLiteral("A"), QStringLiteral("A.txt"),
+                           QStringLiteral("OK"), true);
+        output.RowFinished(Sunday, QStringLiteral("B"), QStringLiteral("B.txt"),
+                           QStringLiteral("Not Found"), false);
+        output.Warning(QStringLiteral("plain http"));
+        output.Message(QStringLiteral("quarvin: the run failed"));
+        QCOMPARE(c.Out(), QByteArray("<6>2000-05-14\tA\tA.txt\tOK\n"));
+        QCOMPARE(c.Err(), QByteArray("<3>2000-05-14\tB\tB.txt\tNot Found\n"
+                                     "<4>plain http\n"
+                                     "<3>quarvin: the run failed\n"));
     }
 };
 
