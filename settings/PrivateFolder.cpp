@@ -6,7 +6,9 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 bool EnsurePrivateFolder(const QString &dir, QString *reason)
 {
@@ -26,4 +28,13 @@ bool EnsurePrivateFolder(const QString &dir, QString *reason)
     if (reason) // something else by that name stands where the folder should be
         *reason = FileMessage::SystemReason(err == EEXIST ? ENOTDIR : err);
     return false;
+}
+
+void SyncFolder(const QString &dir)
+{
+    const int fd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
 }

@@ -6,3 +6,7 @@
 // folders that exist already keep their permissions. True when `dir` is a folder
 // at the end; otherwise `reason`, when given, is the system's reason.
 bool EnsurePrivateFolder(const QString &dir, QString *reason = nullptr);
+
+// Makes the entries of `dir` (a file just renamed or linked into it) last through a
+// crash; best effort.
+void SyncFolder(const QString &dir);

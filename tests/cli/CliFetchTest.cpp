@@ -6,6 +6,7 @@
 #include <QTcpServer>
 
 #include <csignal>
+#include <sys/stat.h>
 
 Q_DECLARE_METATYPE(ServerScript)
 
@@ -85,6 +86,7 @@ private Q_SLOTS:
     void listFindsTheSettingsAsTheWindowDoes();
     void showsALiveBarOnATerminal();
     void writesNoEscapeSequenceToADumbTerminal();
+    void linesIntoTheJournalCarryTheirPriority();
 };
 
 void CliFetchTest::fetchesTheDueMissingRowsOfADate()
@@ -558,6 +560,47 @@ void CliFetchTest::writesNoEscapeSequenceToADumbTerminal()
     QCOMPARE(r.Out, QByteArray("2000-05-14\tA\ta/A20000514.txt\tOK\r\n"
                                "2000-05-14\tB\tb/B20000514.txt\tNot Found\r\n"));
     QVERIFY(!r.Out.contains('\x1b'));
+}
+
+// As a systemd service runs it: standard output and error into one stream, which
+// JOURNAL_STREAM names by device and inode; here a file.
+void CliFetchTest::linesIntoTheJournalCarryTheirPriority()
+{
+    ScriptedServer server;
+    QVERIFY(server.Listen());
+    server.AddReply(ServerScript().Send(Reply("HTTP/1.0 200 OK", "data")));
+    server.AddReply(ServerScript().Send(Reply("HTTP/1.0 404 Not Found", "no")));
+    CliFixture fx;
+    QVERIFY(CliFixture::Write(fx.SettingsFile(),
+                              fx.Settings(server.Url("/"), {{"A", "a/A%0D.txt", "1111111"},
+                                                            {"B", "b/B%0D.txt", "1111111"}})));
+    const QString journal = fx.Root() + QStringLiteral("/journal");
+    const auto run = [&](const QStringList &args) {
+        QFile::remove(journal);
+        QVERIFY(CliFixture::Write(journal, {}));
+        struct stat st;
+        QCOMPARE(::stat(QFile::encodeName(journal).constData(), &st), 0);
+        QProcessEnvironment env = fx.Environment();
+        env.insert(QStringLiteral("JOURNAL_STREAM"),
+                   QStringLiteral("%1:%2").arg(qulonglong(st.st_dev)).arg(qulonglong(st.st_ino)));
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.setStandardOutputFile(journal, QIODevice::Append);
+        process.setStandardErrorFile(journal, QIODevice::Append);
+        QSignalSpy finished(&process, &QProcess::finished);
+        process.start(QString::fromUtf8(QUARVIN_EXE), args);
+        // The server of the test answers from this thread's event loop meanwhile.
+        QVERIFY(finished.wait(CliFixture::Patience));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    };
+
+    run(With(FetchSunday, fx));
+    QCOMPARE(CliFixture::Read(journal),
+             QByteArray("<6>2000-05-14\tA\ta/A20000514.txt\tOK\n"
+                        "<3>2000-05-14\tB\tb/B20000514.txt\tNot Found\n"));
+    run({QStringLiteral("-x")});
+    QCOMPARE(CliFixture::Read(journal),
+             QByteArray("<3>quarvin: unknown option -x (see quarvin --help)\n"));
 }
 
 QTEST_GUILESS_MAIN(CliFetchTest)
