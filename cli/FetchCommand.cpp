@@ -2,6 +2,7 @@
 
 #include "cli/FetchOutput.h"
 #include "fetch/HttpRequest.h"
+#include "settings/CompletedDateRecord.h"
 #include "settings/Workspace.h"
 #include "util/SjisCodec.h"
 
@@ -22,8 +23,9 @@ QString SiteRootShown(const QByteArray &homeUrl)
 
 } // namespace
 
-FetchCommand::FetchCommand(Workspace &workspace, QDate first, QDate last, FetchOutput &output)
-    : m_workspace(workspace), m_date(first), m_last(last), m_output(output),
+FetchCommand::FetchCommand(Workspace &workspace, QList<QDate> dates, QDate today,
+                           FetchOutput &output)
+    : m_workspace(workspace), m_dates(std::move(dates)), m_today(today), m_output(output),
       m_run(m_client, workspace.Settings(), workspace.Paths())
 {
     connect(&m_run, &FetchRun::RowStarted, this, &FetchCommand::OnRowStarted);
@@ -62,10 +64,11 @@ int FetchCommand::Run()
 
 void FetchCommand::StartDate()
 {
-    if (m_stopSignal) {
+    if (m_stopSignal || m_next >= m_dates.size()) {
         m_loop.quit();
         return;
     }
+    m_date = m_dates.at(m_next++);
     m_startedRow = -1;
     m_rows = m_workspace.RowsFor(m_date);
     // A date with nothing to fetch ends its run before Start returns.
@@ -100,11 +103,16 @@ void FetchCommand::OnRunEnded(const QString &failure)
             m_output.Message(QCoreApplication::applicationName() + QStringLiteral(": ") + failure);
     }
     m_startedRow = -1;
-    if (!failure.isEmpty() || m_stopSignal || m_date >= m_last) {
+    if (!m_stopSignal) {
+        const Result<void> remembered = CompletedDateRecord::AfterRun(m_workspace, m_date, m_today);
+        if (!remembered)
+            m_output.Warning(QCoreApplication::applicationName() + QStringLiteral(": warning: ") +
+                             remembered.error());
+    }
+    if (!failure.isEmpty() || m_stopSignal || m_next >= m_dates.size()) {
         m_loop.quit();
         return;
     }
-    m_date = m_date.addDays(1);
     // Not from inside the run's own report: the next run starts on a fresh turn.
     QMetaObject::invokeMethod(this, &FetchCommand::StartDate, Qt::QueuedConnection);
 }

@@ -13,16 +13,17 @@
 class FetchOutput;
 class Workspace;
 
-// Fetches, date by date from `first` to `last`, every row that the window would tick for
+// Fetches, date by date in the order given, every row that the window would tick for
 // that date, with the window's fetch run. The rows of a date are computed when its turn
 // comes, so a file fetched for an earlier date counts as present for the later ones.
 // A failure that ends a run ends the command; so does a stop signal, which aborts the
-// transfer under way first.
+// transfer under way first. After each date's run the date is remembered as completed
+// when the rule of CompletedDateRecord allows it.
 class FetchCommand : public QObject, public Command
 {
     Q_OBJECT
 public:
-    FetchCommand(Workspace &workspace, QDate first, QDate last, FetchOutput &output);
+    FetchCommand(Workspace &workspace, QList<QDate> dates, QDate today, FetchOutput &output);
     ~FetchCommand() override;
 
     // 0 when every due file was fetched or already there, 1 when one failed, 128 + n after
@@ -38,8 +39,10 @@ private:
     void PrintRow(int row, const QString &result, bool stored);
 
     Workspace &m_workspace;
+    QList<QDate> m_dates;
+    qsizetype m_next = 0; // the position in m_dates of the date after m_date
     QDate m_date;
-    QDate m_last;
+    QDate m_today;
     FetchOutput &m_output;
     QList<TListRow> m_rows; // the rows of m_date, as the run was given them
     HttpClient m_client;
