@@ -8,6 +8,8 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+
 namespace {
 
 // The site root as it is fetched, without any user information written into it: a
@@ -31,6 +33,7 @@ FetchCommand::FetchCommand(Workspace &workspace, QList<QDate> dates, QDate today
     connect(&m_run, &FetchRun::RowStarted, this, &FetchCommand::OnRowStarted);
     connect(&m_run, &FetchRun::BytesReceived, this,
             [this](qint64 received, qint64 total) { m_output.BytesReceived(received, total); });
+    connect(&m_run, &FetchRun::RowRefused, this, &FetchCommand::OnRowRefused);
     connect(&m_run, &FetchRun::RowFinished, this, &FetchCommand::OnRowFinished);
     connect(&m_run, &FetchRun::RunEnded, this, &FetchCommand::OnRunEnded);
     connect(&m_stopSignals, &StopSignals::Stop, this, &FetchCommand::OnStop);
@@ -57,6 +60,7 @@ int FetchCommand::Run()
     }
     QMetaObject::invokeMethod(this, &FetchCommand::StartDate, Qt::QueuedConnection);
     m_loop.exec();
+    m_output.Summary();
     if (m_stopSignal)
         return StopSignals::ExitCode(m_stopSignal);
     return m_failed ? FileFailed : Success;
@@ -70,7 +74,9 @@ void FetchCommand::StartDate()
     }
     m_date = m_dates.at(m_next++);
     m_startedRow = -1;
+    m_lastRow = -1;
     m_rows = m_workspace.RowsFor(m_date);
+    m_output.Tally().AddAlreadyThere(m_rows);
     // A date with nothing to fetch ends its run before Start returns.
     m_run.Start(m_rows);
 }
@@ -78,21 +84,55 @@ void FetchCommand::StartDate()
 void FetchCommand::OnRowStarted(int row)
 {
     m_startedRow = row;
+    m_lastRow = row;
     const TListRow &r = m_rows.at(row);
     m_output.RowStarted(m_date, SjisCodec::ToUnicode(r.Title), SjisCodec::ToUnicode(r.Expansion));
+}
+
+void FetchCommand::OnRowRefused(int row, quint16 code)
+{
+    // Without credentials a 401 is the file's own answer, as any other status.
+    if (code == 401 && !m_workspace.Settings().UserName.isEmpty()) {
+        m_loginRefused = true;
+    }
 }
 
 void FetchCommand::OnRowFinished(int row, const QByteArray &result, bool stored)
 {
     m_startedRow = -1;
+    m_lastRow = row;
     // A transfer that the stop aborted is no failure of the file's own.
     if (!stored && !m_stopSignal)
         m_failed = true;
     PrintRow(row, SjisCodec::ToUnicode(result), stored);
+    // Nothing more is requested: the run ends once this row is done with.
+    if (m_loginRefused)
+        m_run.Cancel();
+}
+
+// Counts the due files that a command ended early leaves unrequested: the rows of this
+// date after the last one reached, and every due row of the dates still to come.
+void FetchCommand::SkipTheRest()
+{
+    TFetchTally &tally = m_output.Tally();
+    for (qsizetype i = m_lastRow + 1; i < m_rows.size(); ++i)
+        tally.Skipped += m_rows.at(i).Checked ? 1 : 0;
+    for (qsizetype d = m_next; d < m_dates.size(); ++d) {
+        const QList<TListRow> rows = m_workspace.RowsFor(m_dates.at(d));
+        tally.AddAlreadyThere(rows);
+        tally.Skipped += int(
+            std::count_if(rows.cbegin(), rows.cend(), [](const TListRow &r) { return r.Checked; }));
+    }
 }
 
 void FetchCommand::OnRunEnded(const QString &failure)
 {
+    if (m_loginRefused) {
+        m_output.Message(QStringLiteral("%1: the site refused the member number or password (401); "
+                                        "nothing more was requested. Change them in the window "
+                                        "under オプション → 環境設定")
+                             .arg(QCoreApplication::applicationName()));
+    }
     if (!failure.isEmpty()) {
         m_failed = true;
         // A row cut short by the failure shows it as its result; otherwise it is a
@@ -103,13 +143,14 @@ void FetchCommand::OnRunEnded(const QString &failure)
             m_output.Message(QCoreApplication::applicationName() + QStringLiteral(": ") + failure);
     }
     m_startedRow = -1;
-    if (!m_stopSignal) {
+    if (!m_stopSignal && !m_loginRefused) {
         const Result<void> remembered = CompletedDateRecord::AfterRun(m_workspace, m_date, m_today);
         if (!remembered)
             m_output.Warning(QCoreApplication::applicationName() + QStringLiteral(": warning: ") +
                              remembered.error());
     }
-    if (!failure.isEmpty() || m_stopSignal || m_next >= m_dates.size()) {
+    if (!failure.isEmpty() || m_stopSignal || m_loginRefused || m_next >= m_dates.size()) {
+        SkipTheRest();
         m_loop.quit();
         return;
     }

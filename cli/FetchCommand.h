@@ -18,7 +18,9 @@ class Workspace;
 // comes, so a file fetched for an earlier date counts as present for the later ones.
 // A failure that ends a run ends the command; so does a stop signal, which aborts the
 // transfer under way first. After each date's run the date is remembered as completed
-// when the rule of CompletedDateRecord allows it.
+// when the rule of CompletedDateRecord allows it. A login refused by the site (401 to the
+// member's credentials) ends the command at once, its remaining files skipped: many sites
+// lock an account after a few refused logins.
 class FetchCommand : public QObject, public Command
 {
     Q_OBJECT
@@ -33,7 +35,9 @@ public:
 private:
     void StartDate();
     void OnRowStarted(int row);
+    void OnRowRefused(int row, quint16 code);
     void OnRowFinished(int row, const QByteArray &result, bool stored);
+    void SkipTheRest();
     void OnRunEnded(const QString &failure);
     void OnStop(int signal);
     void PrintRow(int row, const QString &result, bool stored);
@@ -51,5 +55,7 @@ private:
     QEventLoop m_loop;
     int m_startedRow = -1;
     bool m_failed = false;
+    bool m_loginRefused = false; // the site refused the member's credentials
+    int m_lastRow = -1;          // the last row of m_rows that the run reached
     int m_stopSignal = 0;
 };
