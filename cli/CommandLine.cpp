@@ -28,7 +28,10 @@ const TOptionSpec CatchUp{"--catch-up", 0, false,
                           "every date from the day after the last completed one through\n"
                           "today, at most 31 (the first time: today only)"};
 
-const TOptionSpec *const FetchOptions[] = {&Date, &From, &To, &CatchUp, &Settings, &Quiet};
+const TOptionSpec Notify{"--notify", 0, false,
+                         "a desktop notification when a file failed: how many, the first reason"};
+
+const TOptionSpec *const FetchOptions[] = {&Date, &From, &To, &CatchUp, &Settings, &Quiet, &Notify};
 const TOptionSpec *const ListOptions[] = {&Date, &From, &To, &CatchUp, &Settings};
 
 // One command with the options it takes, as --help tells of it.
@@ -121,6 +124,10 @@ Result<TCommandLine> Interpret(TCommand command, const QList<TGivenOption> &give
         }
         if (option.Spec == &CatchUp) {
             line.CatchUp = true;
+            continue;
+        }
+        if (option.Spec == &Notify) {
+            line.Notify = true;
             continue;
         }
         // The rest are dates: --date, --from, --to.
@@ -254,7 +261,7 @@ QString Usage(const QString &program)
     return QStringLiteral(
                "usage: %1\n"
                "       %1 fetch [--date YYYY-MM-DD | --from YYYY-MM-DD [--to YYYY-MM-DD] |\n"
-               "              --catch-up] [--settings FILE] [-q | --quiet]\n"
+               "              --catch-up] [--settings FILE] [-q | --quiet] [--notify]\n"
                "       %1 list [--date YYYY-MM-DD | --from YYYY-MM-DD [--to YYYY-MM-DD] |\n"
                "              --catch-up] [--settings FILE]\n"
                "       %1 -h | --help | -V | --version\n"

@@ -28,6 +28,8 @@ struct TCommandLine
     // The settings file named by --settings, as given; empty: found as the window finds it.
     QString SettingsFile;
     bool Quiet = false;
+    // fetch: a desktop notification when a file failed.
+    bool Notify = false;
 };
 
 namespace CommandLine {

@@ -91,7 +91,9 @@ int RunCommandLine(const QString &program, Console &console)
                                     : console.IsTerminal() ? FetchOutput::TMode::Terminal
                                                            : FetchOutput::TMode::Plain;
     FetchOutput output(console, mode);
-    return FetchCommand(workspace, dates, today, output).Run();
+    FetchCommand fetch(workspace, dates, today, output);
+    fetch.Notify = line->Notify;
+    return fetch.Run();
 }
 
 } // namespace

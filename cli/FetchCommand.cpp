@@ -1,5 +1,6 @@
 #include "cli/FetchCommand.h"
 
+#include "cli/DesktopNotifier.h"
 #include "cli/FetchOutput.h"
 #include "fetch/HttpRequest.h"
 #include "settings/CompletedDateRecord.h"
@@ -61,6 +62,8 @@ int FetchCommand::Run()
     QMetaObject::invokeMethod(this, &FetchCommand::StartDate, Qt::QueuedConnection);
     m_loop.exec();
     m_output.Summary();
+    if (Notify && m_failed && !m_stopSignal)
+        NotifyFailure();
     if (m_stopSignal)
         return StopSignals::ExitCode(m_stopSignal);
     return m_failed ? FileFailed : Success;
@@ -139,8 +142,10 @@ void FetchCommand::OnRunEnded(const QString &failure)
         // message of its own.
         if (m_startedRow >= 0 && m_startedRow < m_rows.size())
             PrintRow(m_startedRow, failure, false);
-        else
+        else {
+            m_runFailure = failure;
             m_output.Message(QCoreApplication::applicationName() + QStringLiteral(": ") + failure);
+        }
     }
     m_startedRow = -1;
     if (!m_stopSignal && !m_loginRefused) {
@@ -174,4 +179,14 @@ void FetchCommand::PrintRow(int row, const QString &result, bool stored)
     const TListRow &r = m_rows.at(row);
     m_output.RowFinished(m_date, SjisCodec::ToUnicode(r.Title), SjisCodec::ToUnicode(r.Expansion),
                          result, stored);
+}
+
+void FetchCommand::NotifyFailure() const
+{
+    const TFetchTally &tally = m_output.Tally();
+    // No service on the bus, or no bus at all, costs the notification only.
+    const bool shown =
+        DesktopNotifier().Notify(DesktopNotifier::FailureSummary(qMax(tally.Failed, 1)),
+                                 tally.FirstFailure.isEmpty() ? m_runFailure : tally.FirstFailure);
+    Q_UNUSED(shown);
 }

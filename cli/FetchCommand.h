@@ -26,6 +26,10 @@ class FetchCommand : public QObject, public Command
     Q_OBJECT
 public:
     FetchCommand(Workspace &workspace, QList<QDate> dates, QDate today, FetchOutput &output);
+
+    // At the end of a run in which a file failed, or the run itself, one notification
+    // on the desktop: how many files failed and the first reason.
+    bool Notify = false;
     ~FetchCommand() override;
 
     // 0 when every due file was fetched or already there, 1 when one failed, 128 + n after
@@ -41,6 +45,7 @@ private:
     void OnRunEnded(const QString &failure);
     void OnStop(int signal);
     void PrintRow(int row, const QString &result, bool stored);
+    void NotifyFailure() const;
 
     Workspace &m_workspace;
     QList<QDate> m_dates;
@@ -55,6 +60,7 @@ private:
     QEventLoop m_loop;
     int m_startedRow = -1;
     bool m_failed = false;
+    QString m_runFailure;        // the failure that ended a run, when no file took it as its result
     bool m_loginRefused = false; // the site refused the member's credentials
     int m_lastRow = -1;          // the last row of m_rows that the run reached
     int m_stopSignal = 0;

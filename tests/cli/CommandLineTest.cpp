@@ -296,7 +296,7 @@ private Q_SLOTS:
             QStringLiteral(
                 "usage: quarvin\n"
                 "       quarvin fetch [--date YYYY-MM-DD | --from YYYY-MM-DD [--to YYYY-MM-DD] |\n"
-                "              --catch-up] [--settings FILE] [-q | --quiet]\n"
+                "              --catch-up] [--settings FILE] [-q | --quiet] [--notify]\n"
                 "       quarvin list [--date YYYY-MM-DD | --from YYYY-MM-DD [--to YYYY-MM-DD] |\n"
                 "              --catch-up] [--settings FILE]\n"
                 "       quarvin -h | --help | -V | --version\n"
@@ -312,6 +312,8 @@ private Q_SLOTS:
                 "              today, at most 31 (the first time: today only)\n"
                 "  --settings  the settings file (default: as the window finds it); only read\n"
                 "  --quiet     print failures only\n"
+                "  --notify    a desktop notification when a file failed: how many, the first "
+                "reason\n"
                 "\n"
                 "Exit status: 0 every due file is there, 1 a file failed, 2 usage error, bad "
                 "date,\n"
