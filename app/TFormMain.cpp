@@ -16,6 +16,7 @@
 #include "fetch/HttpClient.h"
 #include "list/ListRows.h"
 #include "list/RowsModel.h"
+#include "settings/CompletedDateRecord.h"
 #include "settings/FileMessage.h"
 #include "util/SjisCodec.h"
 
@@ -440,6 +441,14 @@ void TFormMain::OnRunStarted()
 void TFormMain::OnRunEnded()
 {
     m_status->RunEnded();
+    // A date whose every due file is now there is not fetched again by a catch-up. The
+    // state file is a convenience: a failure to keep it is only logged.
+    if (m_workspace.IsLoaded()) {
+        const Result<void> remembered = CompletedDateRecord::AfterRun(
+            m_workspace, m_ui->DateTimePicker1->date(), QDate::currentDate());
+        if (!remembered)
+            qWarning("%s", qUtf8Printable(remembered.error()));
+    }
     SetFetchCommands(true, false);
 }
 

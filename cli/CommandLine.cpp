@@ -24,9 +24,15 @@ const TOptionSpec To{"--to", 0, true};
 const TOptionSpec Settings{"--settings", 0, true,
                            "the settings file (default: as the window finds it); only read"};
 const TOptionSpec Quiet{"--quiet", 'q', false, "print failures only"};
+const TOptionSpec CatchUp{"--catch-up", 0, false,
+                          "every date from the day after the last completed one through\n"
+                          "today, at most 31 (the first time: today only)"};
 
-const TOptionSpec *const FetchOptions[] = {&Date, &From, &To, &Settings, &Quiet};
-const TOptionSpec *const ListOptions[] = {&Date, &Settings};
+const TOptionSpec Notify{"--notify", 0, false,
+                         "a desktop notification when a file failed: how many, the first reason"};
+
+const TOptionSpec *const FetchOptions[] = {&Date, &From, &To, &CatchUp, &Settings, &Quiet, &Notify};
+const TOptionSpec *const ListOptions[] = {&Date, &From, &To, &CatchUp, &Settings};
 
 // One command with the options it takes, as --help tells of it.
 struct TCommandSpec
@@ -41,7 +47,9 @@ const TCommandSpec Commands[] = {
     {"fetch", TCommand::Fetch, FetchOptions,
      "fetch every file due on the date and not yet in the save folder;\n"
      "with --from/--to every date in turn (--to defaults to today)"},
-    {"list", TCommand::List, ListOptions, "show the rows for the date: status, data name, URL"},
+    {"list", TCommand::List, ListOptions,
+     "show the rows for the dates as fetch would take them: status, data\n"
+     "name, URL; nothing is fetched"},
 };
 
 // Qt's own options for the window, which Qt takes out of the arguments.
@@ -114,6 +122,14 @@ Result<TCommandLine> Interpret(TCommand command, const QList<TGivenOption> &give
             line.Quiet = true;
             continue;
         }
+        if (option.Spec == &CatchUp) {
+            line.CatchUp = true;
+            continue;
+        }
+        if (option.Spec == &Notify) {
+            line.Notify = true;
+            continue;
+        }
         // The rest are dates: --date, --from, --to.
         const std::optional<QDate> parsed = ParseDate(option.Value);
         if (!parsed) {
@@ -124,6 +140,8 @@ Result<TCommandLine> Interpret(TCommand command, const QList<TGivenOption> &give
     }
     if (date && (from || to))
         return Fail(QStringLiteral("--date cannot be combined with --from or --to"));
+    if (line.CatchUp && (date || from || to))
+        return Fail(QStringLiteral("--catch-up cannot be combined with --date, --from or --to"));
     if (to && !from)
         return Fail(QStringLiteral("--to needs --from"));
     line.First = date ? *date : from ? *from : today;
@@ -242,9 +260,10 @@ QString Usage(const QString &program)
 {
     return QStringLiteral(
                "usage: %1\n"
-               "       %1 fetch [--date YYYY-MM-DD | --from YYYY-MM-DD [--to YYYY-MM-DD]]\n"
-               "              [--settings FILE] [-q | --quiet]\n"
-               "       %1 list [--date YYYY-MM-DD] [--settings FILE]\n"
+               "       %1 fetch [--date YYYY-MM-DD | --from YYYY-MM-DD [--to YYYY-MM-DD] |\n"
+               "              --catch-up] [--settings FILE] [-q | --quiet] [--notify]\n"
+               "       %1 list [--date YYYY-MM-DD | --from YYYY-MM-DD [--to YYYY-MM-DD] |\n"
+               "              --catch-up] [--settings FILE]\n"
                "       %1 -h | --help | -V | --version\n"
                "\n"
                "Without arguments the window opens. The commands need no display.\n"

@@ -20,12 +20,16 @@ struct TCommandLine
         List,
     };
     TCommand Command = TCommand::Help;
-    // The provision dates to walk, in order from First to Last; one date for `list`.
+    // The provision dates to walk, in order from First to Last, unless CatchUp.
     QDate First;
     QDate Last;
+    // The dates since the last completed one instead (see CatchUp::Dates).
+    bool CatchUp = false;
     // The settings file named by --settings, as given; empty: found as the window finds it.
     QString SettingsFile;
     bool Quiet = false;
+    // fetch: a desktop notification when a file failed.
+    bool Notify = false;
 };
 
 namespace CommandLine {

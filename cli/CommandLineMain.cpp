@@ -6,6 +6,8 @@
 #include "cli/FetchOutput.h"
 #include "cli/ListCommand.h"
 #include "cli/TerminalText.h"
+#include "list/CatchUp.h"
+#include "settings/CompletedDates.h"
 #include "settings/Workspace.h"
 #include "util/AppPaths.h"
 
@@ -17,10 +19,40 @@
 
 namespace {
 
+// Today's date; tests fix it with QUARVIN_TEST_TODAY (YYYY-MM-DD) so that they never
+// depend on the clock.
+QDate Today(const QProcessEnvironment &environment)
+{
+    return CommandLine::ParseDate(environment.value(QStringLiteral("QUARVIN_TEST_TODAY")))
+        .value_or(QDate::currentDate());
+}
+
+// The dates a command walks: those the line names, or those a catch-up needs. A state
+// file that cannot be read is told, and counts as nothing remembered.
+QList<QDate> DatesFor(const TCommandLine &line, const TAppPaths &paths, QDate today,
+                      const QString &program, Console &console)
+{
+    QList<QDate> dates;
+    if (!line.CatchUp) {
+        for (QDate d = line.First; d <= line.Last; d = d.addDays(1))
+            dates.append(d);
+        return dates;
+    }
+    const Result<std::optional<QDate>> last =
+        CompletedDates(paths.StateDir).Last(paths.SettingsFile);
+    if (!last) {
+        console.Warning(
+            TerminalText::Printable(program + QStringLiteral(": warning: ") + last.error()));
+    }
+    return CatchUp::Dates(last ? *last : std::nullopt, today);
+}
+
 int RunCommandLine(const QString &program, Console &console)
 {
+    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const QDate today = Today(environment);
     const Result<TCommandLine> line =
-        CommandLine::Parse(QCoreApplication::arguments().mid(1), QDate::currentDate());
+        CommandLine::Parse(QCoreApplication::arguments().mid(1), today);
     if (!line) {
         // The arguments are shown as the fetch output shows texts: no control character
         // of theirs reaches the terminal.
@@ -41,8 +73,7 @@ int RunCommandLine(const QString &program, Console &console)
     }
 
     // The settings file is found as the window finds it, unless one is named.
-    TAppPaths paths = TAppPaths::Resolve(QCoreApplication::applicationFilePath(),
-                                         QProcessEnvironment::systemEnvironment());
+    TAppPaths paths = TAppPaths::Resolve(QCoreApplication::applicationFilePath(), environment);
     if (!line->SettingsFile.isEmpty())
         paths.SettingsFile = QFileInfo(line->SettingsFile).absoluteFilePath();
     Workspace workspace(paths);
@@ -51,14 +82,17 @@ int RunCommandLine(const QString &program, Console &console)
         return Command::UsageError;
     }
 
+    const QList<QDate> dates = DatesFor(*line, paths, today, program, console);
     if (line->Command == TCommandLine::TCommand::List)
-        return ListCommand(workspace, line->First, console).Run();
+        return ListCommand(workspace, dates, console).Run();
 
     const FetchOutput::TMode mode = line->Quiet            ? FetchOutput::TMode::Quiet
                                     : console.IsTerminal() ? FetchOutput::TMode::Terminal
                                                            : FetchOutput::TMode::Plain;
     FetchOutput output(console, mode);
-    return FetchCommand(workspace, line->First, line->Last, output).Run();
+    FetchCommand fetch(workspace, dates, today, output);
+    fetch.Notify = line->Notify;
+    return fetch.Run();
 }
 
 } // namespace

@@ -2,7 +2,10 @@
 
 #include "cli/TerminalText.h"
 
+#include <QStringList>
+
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -19,10 +22,20 @@ const QLatin1String EraseLiveLine("\r\x1b[K");
 
 } // namespace
 
-Console::Console(std::FILE *out, std::FILE *err) : Console(out, err, TakesEscapes(out)) {}
+Console::Console(std::FILE *out, std::FILE *err)
+    : Console(out, err, TakesEscapes(out),
+              TJournal{IsJournalStream(out, qgetenv("JOURNAL_STREAM")),
+                       IsJournalStream(err, qgetenv("JOURNAL_STREAM"))})
+{
+}
 
 Console::Console(std::FILE *out, std::FILE *err, bool terminal)
-    : m_out(out), m_err(err), m_terminal(terminal)
+    : Console(out, err, terminal, TJournal())
+{
+}
+
+Console::Console(std::FILE *out, std::FILE *err, bool terminal, TJournal journal)
+    : m_out(out), m_err(err), m_terminal(terminal), m_journal(journal)
 {
 }
 
@@ -44,8 +57,10 @@ int Console::Columns() const
 void Console::Print(const QString &line)
 {
     // The finished line takes the live line's place.
-    Write(m_out, (m_live ? QString(EraseLiveLine) : QString()) + line + u'\n');
+    if (m_live)
+        Write(m_out, EraseLiveLine);
     m_live = false;
+    WriteLines(m_out, m_journal.Out, TPriority::Info, line);
 }
 
 void Console::Show(const QString &line)
@@ -60,11 +75,49 @@ void Console::Show(const QString &line)
 
 void Console::Error(const QString &line)
 {
+    WriteToErr(TPriority::Error, line);
+}
+
+void Console::Warning(const QString &line)
+{
+    WriteToErr(TPriority::Warning, line);
+}
+
+bool Console::IsJournalStream(std::FILE *stream, const QByteArray &journalStream)
+{
+    const QList<QByteArray> ids = journalStream.split(':');
+    if (ids.size() != 2)
+        return false;
+    bool deviceOk = false;
+    bool inodeOk = false;
+    const qulonglong device = ids[0].toULongLong(&deviceOk);
+    const qulonglong inode = ids[1].toULongLong(&inodeOk);
+    struct stat st;
+    return deviceOk && inodeOk && ::fstat(::fileno(stream), &st) == 0 &&
+           qulonglong(st.st_dev) == device && qulonglong(st.st_ino) == inode;
+}
+
+void Console::WriteToErr(TPriority priority, const QString &line)
+{
     if (m_live) {
         Write(m_out, EraseLiveLine);
         m_live = false;
     }
-    Write(m_err, line + u'\n');
+    WriteLines(m_err, m_journal.Err, priority, line);
+}
+
+void Console::WriteLines(std::FILE *stream, bool journal, TPriority priority, const QString &text)
+{
+    if (!journal) {
+        Write(stream, text + u'\n');
+        return;
+    }
+    // The journal reads the priority at the start of each line.
+    const QString prefix = u'<' + QString::number(int(priority)) + u'>';
+    QString marked;
+    for (const QString &line : text.split(u'\n'))
+        marked += prefix + line + u'\n';
+    Write(stream, marked);
 }
 
 void Console::Write(std::FILE *stream, const QString &text)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdio>
@@ -9,12 +10,25 @@
 // line writes escape sequences. Every line is flushed at once, so a log shows it even if
 // the process is stopped. A reader that went away (a closed pipe) costs nothing but the
 // output.
+//
+// A stream that is the systemd journal's (JOURNAL_STREAM names it) gets each line marked
+// with its priority, as sd-daemon(3) describes: "<3>" for an error or a failure, "<4>" for
+// a warning, "<6>" for an ordinary line, so that `journalctl -p err` shows the failures.
 class Console
 {
 public:
-    // Standard output counts as a terminal when it is one and TERM is not "dumb".
+    // Which of the two streams are the journal's.
+    struct TJournal
+    {
+        bool Out = false;
+        bool Err = false;
+    };
+
+    // Standard output counts as a terminal when it is one and TERM is not "dumb"; a stream
+    // is the journal's when JOURNAL_STREAM names it.
     Console(std::FILE *out = stdout, std::FILE *err = stderr);
     Console(std::FILE *out, std::FILE *err, bool terminal);
+    Console(std::FILE *out, std::FILE *err, bool terminal, TJournal journal);
     ~Console();
     Console(const Console &) = delete;
     Console &operator=(const Console &) = delete;
@@ -31,12 +45,29 @@ public:
     // A message or a failure on standard error; on a terminal it takes the live line's
     // place.
     void Error(const QString &line);
+    // A warning on standard error, as Error but of a lower priority in the journal.
+    void Warning(const QString &line);
+
+    // True when `stream` is the one that `journalStream`, the value of JOURNAL_STREAM
+    // ("<device>:<inode>"), names. A shell started from a service inherits the variable
+    // with other streams, which stay unmarked.
+    static bool IsJournalStream(std::FILE *stream, const QByteArray &journalStream);
 
 private:
+    enum class TPriority
+    {
+        Error = 3,
+        Warning = 4,
+        Info = 6,
+    };
+
+    void WriteLines(std::FILE *stream, bool journal, TPriority priority, const QString &text);
+    void WriteToErr(TPriority priority, const QString &line);
     void Write(std::FILE *stream, const QString &text);
 
     std::FILE *m_out;
     std::FILE *m_err;
     bool m_terminal = false;
+    TJournal m_journal;
     bool m_live = false;
 };

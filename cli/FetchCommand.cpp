@@ -1,11 +1,15 @@
 #include "cli/FetchCommand.h"
 
+#include "cli/DesktopNotifier.h"
 #include "cli/FetchOutput.h"
 #include "fetch/HttpRequest.h"
+#include "settings/CompletedDateRecord.h"
 #include "settings/Workspace.h"
 #include "util/SjisCodec.h"
 
 #include <QCoreApplication>
+
+#include <algorithm>
 
 namespace {
 
@@ -22,13 +26,15 @@ QString SiteRootShown(const QByteArray &homeUrl)
 
 } // namespace
 
-FetchCommand::FetchCommand(Workspace &workspace, QDate first, QDate last, FetchOutput &output)
-    : m_workspace(workspace), m_date(first), m_last(last), m_output(output),
+FetchCommand::FetchCommand(Workspace &workspace, QList<QDate> dates, QDate today,
+                           FetchOutput &output)
+    : m_workspace(workspace), m_dates(std::move(dates)), m_today(today), m_output(output),
       m_run(m_client, workspace.Settings(), workspace.Paths())
 {
     connect(&m_run, &FetchRun::RowStarted, this, &FetchCommand::OnRowStarted);
     connect(&m_run, &FetchRun::BytesReceived, this,
             [this](qint64 received, qint64 total) { m_output.BytesReceived(received, total); });
+    connect(&m_run, &FetchRun::RowRefused, this, &FetchCommand::OnRowRefused);
     connect(&m_run, &FetchRun::RowFinished, this, &FetchCommand::OnRowFinished);
     connect(&m_run, &FetchRun::RunEnded, this, &FetchCommand::OnRunEnded);
     connect(&m_stopSignals, &StopSignals::Stop, this, &FetchCommand::OnStop);
@@ -55,6 +61,9 @@ int FetchCommand::Run()
     }
     QMetaObject::invokeMethod(this, &FetchCommand::StartDate, Qt::QueuedConnection);
     m_loop.exec();
+    m_output.Summary();
+    if (Notify && m_failed && !m_stopSignal)
+        NotifyFailure();
     if (m_stopSignal)
         return StopSignals::ExitCode(m_stopSignal);
     return m_failed ? FileFailed : Success;
@@ -62,12 +71,15 @@ int FetchCommand::Run()
 
 void FetchCommand::StartDate()
 {
-    if (m_stopSignal) {
+    if (m_stopSignal || m_next >= m_dates.size()) {
         m_loop.quit();
         return;
     }
+    m_date = m_dates.at(m_next++);
     m_startedRow = -1;
+    m_lastRow = -1;
     m_rows = m_workspace.RowsFor(m_date);
+    m_output.Tally().AddAlreadyThere(m_rows);
     // A date with nothing to fetch ends its run before Start returns.
     m_run.Start(m_rows);
 }
@@ -75,36 +87,78 @@ void FetchCommand::StartDate()
 void FetchCommand::OnRowStarted(int row)
 {
     m_startedRow = row;
+    m_lastRow = row;
     const TListRow &r = m_rows.at(row);
     m_output.RowStarted(m_date, SjisCodec::ToUnicode(r.Title), SjisCodec::ToUnicode(r.Expansion));
+}
+
+void FetchCommand::OnRowRefused(int row, quint16 code)
+{
+    // Without credentials a 401 is the file's own answer, as any other status.
+    if (code == 401 && !m_workspace.Settings().UserName.isEmpty()) {
+        m_loginRefused = true;
+    }
 }
 
 void FetchCommand::OnRowFinished(int row, const QByteArray &result, bool stored)
 {
     m_startedRow = -1;
+    m_lastRow = row;
     // A transfer that the stop aborted is no failure of the file's own.
     if (!stored && !m_stopSignal)
         m_failed = true;
     PrintRow(row, SjisCodec::ToUnicode(result), stored);
+    // Nothing more is requested: the run ends once this row is done with.
+    if (m_loginRefused)
+        m_run.Cancel();
+}
+
+// Counts the due files that a command ended early leaves unrequested: the rows of this
+// date after the last one reached, and every due row of the dates still to come.
+void FetchCommand::SkipTheRest()
+{
+    TFetchTally &tally = m_output.Tally();
+    for (qsizetype i = m_lastRow + 1; i < m_rows.size(); ++i)
+        tally.Skipped += m_rows.at(i).Checked ? 1 : 0;
+    for (qsizetype d = m_next; d < m_dates.size(); ++d) {
+        const QList<TListRow> rows = m_workspace.RowsFor(m_dates.at(d));
+        tally.AddAlreadyThere(rows);
+        tally.Skipped += int(
+            std::count_if(rows.cbegin(), rows.cend(), [](const TListRow &r) { return r.Checked; }));
+    }
 }
 
 void FetchCommand::OnRunEnded(const QString &failure)
 {
+    if (m_loginRefused) {
+        m_output.Message(QStringLiteral("%1: the site refused the member number or password (401); "
+                                        "nothing more was requested. Change them in the window "
+                                        "under オプション → 環境設定")
+                             .arg(QCoreApplication::applicationName()));
+    }
     if (!failure.isEmpty()) {
         m_failed = true;
         // A row cut short by the failure shows it as its result; otherwise it is a
         // message of its own.
         if (m_startedRow >= 0 && m_startedRow < m_rows.size())
             PrintRow(m_startedRow, failure, false);
-        else
+        else {
+            m_runFailure = failure;
             m_output.Message(QCoreApplication::applicationName() + QStringLiteral(": ") + failure);
+        }
     }
     m_startedRow = -1;
-    if (!failure.isEmpty() || m_stopSignal || m_date >= m_last) {
+    if (!m_stopSignal && !m_loginRefused) {
+        const Result<void> remembered = CompletedDateRecord::AfterRun(m_workspace, m_date, m_today);
+        if (!remembered)
+            m_output.Warning(QCoreApplication::applicationName() + QStringLiteral(": warning: ") +
+                             remembered.error());
+    }
+    if (!failure.isEmpty() || m_stopSignal || m_loginRefused || m_next >= m_dates.size()) {
+        SkipTheRest();
         m_loop.quit();
         return;
     }
-    m_date = m_date.addDays(1);
     // Not from inside the run's own report: the next run starts on a fresh turn.
     QMetaObject::invokeMethod(this, &FetchCommand::StartDate, Qt::QueuedConnection);
 }
@@ -125,4 +179,14 @@ void FetchCommand::PrintRow(int row, const QString &result, bool stored)
     const TListRow &r = m_rows.at(row);
     m_output.RowFinished(m_date, SjisCodec::ToUnicode(r.Title), SjisCodec::ToUnicode(r.Expansion),
                          result, stored);
+}
+
+void FetchCommand::NotifyFailure() const
+{
+    const TFetchTally &tally = m_output.Tally();
+    // No service on the bus, or no bus at all, costs the notification only.
+    const bool shown =
+        DesktopNotifier().Notify(DesktopNotifier::FailureSummary(qMax(tally.Failed, 1)),
+                                 tally.FirstFailure.isEmpty() ? m_runFailure : tally.FirstFailure);
+    Q_UNUSED(shown);
 }

@@ -13,16 +13,23 @@
 class FetchOutput;
 class Workspace;
 
-// Fetches, date by date from `first` to `last`, every row that the window would tick for
+// Fetches, date by date in the order given, every row that the window would tick for
 // that date, with the window's fetch run. The rows of a date are computed when its turn
 // comes, so a file fetched for an earlier date counts as present for the later ones.
 // A failure that ends a run ends the command; so does a stop signal, which aborts the
-// transfer under way first.
+// transfer under way first. After each date's run the date is remembered as completed
+// when the rule of CompletedDateRecord allows it. A login refused by the site (401 to the
+// member's credentials) ends the command at once, its remaining files skipped: many sites
+// lock an account after a few refused logins.
 class FetchCommand : public QObject, public Command
 {
     Q_OBJECT
 public:
-    FetchCommand(Workspace &workspace, QDate first, QDate last, FetchOutput &output);
+    FetchCommand(Workspace &workspace, QList<QDate> dates, QDate today, FetchOutput &output);
+
+    // At the end of a run in which a file failed, or the run itself, one notification
+    // on the desktop: how many files failed and the first reason.
+    bool Notify = false;
     ~FetchCommand() override;
 
     // 0 when every due file was fetched or already there, 1 when one failed, 128 + n after
@@ -32,14 +39,19 @@ public:
 private:
     void StartDate();
     void OnRowStarted(int row);
+    void OnRowRefused(int row, quint16 code);
     void OnRowFinished(int row, const QByteArray &result, bool stored);
+    void SkipTheRest();
     void OnRunEnded(const QString &failure);
     void OnStop(int signal);
     void PrintRow(int row, const QString &result, bool stored);
+    void NotifyFailure() const;
 
     Workspace &m_workspace;
+    QList<QDate> m_dates;
+    qsizetype m_next = 0; // the position in m_dates of the date after m_date
     QDate m_date;
-    QDate m_last;
+    QDate m_today;
     FetchOutput &m_output;
     QList<TListRow> m_rows; // the rows of m_date, as the run was given them
     HttpClient m_client;
@@ -48,5 +60,8 @@ private:
     QEventLoop m_loop;
     int m_startedRow = -1;
     bool m_failed = false;
+    QString m_runFailure;        // the failure that ended a run, when no file took it as its result
+    bool m_loginRefused = false; // the site refused the member's credentials
+    int m_lastRow = -1;          // the last row of m_rows that the run reached
     int m_stopSignal = 0;
 };

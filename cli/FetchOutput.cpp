@@ -62,6 +62,8 @@ void FetchOutput::RowFinished(QDate date, const QString &title, const QString &e
                               const QString &result, bool stored)
 {
     m_liveLabel.clear();
+    m_tally.AddFinished(TerminalText::Printable(title), TerminalText::Printable(expansion),
+                        TerminalText::Printable(result), stored);
     const QString line = RowLine(m_mode, date, title, expansion, result);
     if (!stored)
         m_console.Error(line);
@@ -77,6 +79,16 @@ void FetchOutput::Message(const QString &text)
 
 void FetchOutput::Warning(const QString &text)
 {
-    if (m_mode != TMode::Quiet)
-        Message(text);
+    if (m_mode == TMode::Quiet)
+        return;
+    m_liveLabel.clear();
+    m_console.Warning(TerminalText::Printable(text));
+}
+
+void FetchOutput::Summary()
+{
+    if (m_mode == TMode::Quiet)
+        return;
+    m_liveLabel.clear();
+    m_console.Print(m_tally.SummaryLine());
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cli/FetchTally.h"
+
 #include <QDate>
 #include <QElapsedTimer>
 #include <QString>
@@ -12,7 +14,7 @@ class Console;
 // while the file arrives and its result once it is done. Otherwise one plain line per
 // finished file, its fields separated by tabs. The lines of stored files go to standard
 // output; those of failed files, and messages, to standard error. Quiet: standard error
-// only, without warnings.
+// only, without warnings. Counts the finished files for the line that sums the run up.
 class FetchOutput
 {
 public:
@@ -36,6 +38,14 @@ public:
     void Message(const QString &text);
     // A message that --quiet leaves out.
     void Warning(const QString &text);
+    // The last line of a run, on standard output unless quiet: "3 fetched, 2 already
+    // there, 0 skipped, 1 failed".
+    void Summary();
+
+    // The files counted so far. RowFinished counts the fetched and failed ones; the files
+    // already there and the skipped ones are the caller's to add.
+    TFetchTally &Tally() { return m_tally; }
+    const TFetchTally &Tally() const { return m_tally; }
 
     // The line of a file: date, data name, expansion and, when there is one, result.
     static QString RowLine(TMode mode, QDate date, const QString &title, const QString &expansion,
@@ -51,4 +61,5 @@ private:
     QElapsedTimer m_elapsed;
     QString m_liveLabel;
     qint64 m_lastDrawMs = 0;
+    TFetchTally m_tally;
 };

@@ -8,29 +8,36 @@
 
 #include <array>
 
-ListCommand::ListCommand(const Workspace &workspace, QDate date, Console &console)
-    : m_workspace(workspace), m_date(date), m_console(console)
+ListCommand::ListCommand(const Workspace &workspace, QList<QDate> dates, Console &console)
+    : m_workspace(workspace), m_dates(std::move(dates)), m_console(console)
 {
 }
 
 int ListCommand::Run()
 {
-    using TLine = std::array<QString, 3>;
-    QList<TLine> lines{{QStringLiteral("状態"), QStringLiteral("データ名"), QStringLiteral("URL")}};
-    for (const TListRow &row : m_workspace.RowsFor(m_date)) {
-        lines.append({TerminalText::Printable(SjisCodec::ToUnicode(row.Caption)),
-                      TerminalText::Printable(SjisCodec::ToUnicode(row.Title)),
-                      TerminalText::Printable(SjisCodec::ToUnicode(row.Expansion))});
+    using TLine = std::array<QString, 4>;
+    QList<TLine> lines{{QStringLiteral("日付"), QStringLiteral("状態"), QStringLiteral("データ名"),
+                        QStringLiteral("URL")}};
+    for (const QDate &date : std::as_const(m_dates)) {
+        for (const TListRow &row : m_workspace.RowsFor(date)) {
+            lines.append({date.toString(Qt::ISODate),
+                          TerminalText::Printable(SjisCodec::ToUnicode(row.Caption)),
+                          TerminalText::Printable(SjisCodec::ToUnicode(row.Title)),
+                          TerminalText::Printable(SjisCodec::ToUnicode(row.Expansion))});
+        }
     }
-    std::array<int, 2> widths{};
+    // One date needs no column of its own.
+    const size_t first = m_dates.size() > 1 ? 0 : 1;
+    std::array<int, 3> widths{};
     for (const TLine &line : std::as_const(lines)) {
-        for (size_t c = 0; c < widths.size(); ++c)
+        for (size_t c = first; c < widths.size(); ++c)
             widths[c] = qMax(widths[c], TerminalText::Width(line[c]));
     }
     for (const TLine &line : std::as_const(lines)) {
-        m_console.Print(TerminalText::PadRight(line[0], widths[0]) + QStringLiteral("  ") +
-                        TerminalText::PadRight(line[1], widths[1]) + QStringLiteral("  ") +
-                        line[2]);
+        QString text;
+        for (size_t c = first; c < widths.size(); ++c)
+            text += TerminalText::PadRight(line[c], widths[c]) + QStringLiteral("  ");
+        m_console.Print(text + line[3]);
     }
     return Success;
 }

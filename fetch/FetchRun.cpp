@@ -168,6 +168,7 @@ void FetchRun::OnFinished(const TTransferOutcome &outcome)
         break;
     }
     case TTransferOutcome::Next::RowFailed:
+        Q_EMIT RowRefused(m_row, outcome.Code);
         FinishRow(outcome.Message, false);
         break;
     case TTransferOutcome::Next::RunEnds:

@@ -63,6 +63,10 @@ Q_SIGNALS:
     // never be stored ("Invalid file name: " and why), which have no RowStarted and send
     // no request.
     void RowFinished(int row, const QByteArray &result, bool stored);
+    // Just before RowFinished for a row whose file the transfer did not bring: the status
+    // that refused it, or 404 for the client's own failures (see TTransferOutcome::Code).
+    // The command line stops at a refused login (401) with it.
+    void RowRefused(int row, quint16 code);
     // The run is over. A non-empty `failure` is the failure that ended it; a row that
     // started and did not finish was cut short by it.
     void RunEnded(const QString &failure);

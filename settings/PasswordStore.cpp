@@ -113,15 +113,6 @@ KeyState ReadKey(const QString &path, Key &key, KeyProblem &problem)
     return whole ? KeyState::Read : KeyState::Unusable;
 }
 
-void SyncFolder(const QString &dir)
-{
-    const int fd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 // Writes a new key to a private temporary file and links it in under its name, so that
 // no one ever sees a partial key and a key made at the same moment by another process
 // is never replaced: whoever links first wins, and the other one reads that key.

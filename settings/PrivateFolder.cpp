@@ -6,7 +6,9 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 Result<void> EnsurePrivateFolder(const QString &dir)
 {
@@ -29,4 +31,13 @@ Result<void> EnsurePrivateFolder(const QString &dir)
     const Result<void> failed = Fail(FileMessage::SystemReason(err == EEXIST ? ENOTDIR : err));
     errno = err;
     return failed;
+}
+
+void SyncFolder(const QString &dir)
+{
+    const int fd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
 }

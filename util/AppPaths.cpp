@@ -23,6 +23,15 @@ QString ReplaceExtension(const QString &path, const QString &ext)
     return path + ext;
 }
 
+// An XDG base folder: the variable's value when it is an absolute path, else the
+// default under the home folder.
+QString XdgHome(const QProcessEnvironment &env, const QString &variable, const QString &home,
+                const QString &fallback)
+{
+    const QString value = env.value(variable);
+    return value.isEmpty() || QDir::isRelativePath(value) ? home + fallback : value;
+}
+
 } // namespace
 
 TAppPaths TAppPaths::Resolve(const QString &exePath, const QProcessEnvironment &env)
@@ -34,11 +43,15 @@ TAppPaths TAppPaths::Resolve(const QString &exePath, const QProcessEnvironment &
     p.BaseName = exe.completeBaseName().isEmpty() ? exe.fileName() : exe.completeBaseName();
 
     const QString home = env.value(QStringLiteral("HOME"), QDir::homePath());
-    QString configHome = env.value(QStringLiteral("XDG_CONFIG_HOME"));
-    if (configHome.isEmpty() || QDir::isRelativePath(configHome))
-        configHome = home + QStringLiteral("/.config");
+    const QString configHome =
+        XdgHome(env, QStringLiteral("XDG_CONFIG_HOME"), home, QStringLiteral("/.config"));
     p.ConfigDir = WithSlash(configHome) + p.BaseName + QLatin1Char('/');
     p.KeyFile = p.ConfigDir + p.BaseName + QStringLiteral(".key");
+    // What the program remembers between runs that is neither a setting nor worth a
+    // backup, such as the last completed provision date.
+    p.StateDir = WithSlash(XdgHome(env, QStringLiteral("XDG_STATE_HOME"), home,
+                                   QStringLiteral("/.local/state"))) +
+                 p.BaseName + QLatin1Char('/');
 
     const QString portableIni = ReplaceExtension(p.ExePath, QStringLiteral(".INI"));
     p.Portable = QFileInfo(portableIni).isFile();

@@ -14,6 +14,7 @@ struct TAppPaths
     QString SettingsFile;   // the .INI file in use
     QString ConfigDir;      // per-user folder of the program, ending with '/'
     QString KeyFile;        // per-user key that seals the password
+    QString StateDir;       // per-user state: $XDG_STATE_HOME/<BaseName>/, ending with '/'
     QString HelpFile;       // HTML help page: beside the executable, else the installed one
     QString DefaultSaveDir; // AppDir when portable, else <downloads>/<BaseName>/
 

@@ -6,6 +6,7 @@
 #include <QTcpServer>
 
 #include <csignal>
+#include <sys/stat.h>
 
 Q_DECLARE_METATYPE(ServerScript)
 
@@ -71,6 +72,7 @@ private Q_SLOTS:
     void failedFilesEndWithExitCodeOne_data();
     void failedFilesEndWithExitCodeOne();
     void aFileThatCannotBeStoredEndsTheFetch();
+    void aRefusedLoginRequestsNothingMore();
     void usageErrorsEndWithExitCodeTwo_data();
     void usageErrorsEndWithExitCodeTwo();
     void shortFormsActAsTheLongOnes_data();
@@ -85,6 +87,7 @@ private Q_SLOTS:
     void listFindsTheSettingsAsTheWindowDoes();
     void showsALiveBarOnATerminal();
     void writesNoEscapeSequenceToADumbTerminal();
+    void linesIntoTheJournalCarryTheirPriority();
 };
 
 void CliFetchTest::fetchesTheDueMissingRowsOfADate()
@@ -110,7 +113,8 @@ void CliFetchTest::fetchesTheDueMissingRowsOfADate()
     QVERIFY(r.Finished);
     QCOMPARE(r.Err, QByteArray());
     QCOMPARE(r.Out, QByteArray("2000-05-14\tSundays\ts/S20000514.txt\tOK\n"
-                               "2000-05-14\tDaily\td/D20000514.txt\tOK\n"));
+                               "2000-05-14\tDaily\td/D20000514.txt\tOK\n"
+                               "2 fetched, 1 already there, 0 skipped, 0 failed\n"));
     QCOMPARE(r.ExitCode, 0);
     QCOMPARE(server.Requests().size(), 2);
     QVERIFY(server.Requests().at(0).startsWith("GET /data/s/S20000514.txt HTTP/1.0\r\n"));
@@ -134,7 +138,9 @@ void CliFetchTest::failedFilesEndWithExitCodeOne_data()
 
     // Results on standard output, failures on standard error.
     QTest::newRow("a refused login is reported and the next file still fetched")
-        << false << QStringList() << QByteArray("2000-05-14\tB\tb/B20000514.txt\tOK\n")
+        << false << QStringList()
+        << QByteArray("2000-05-14\tB\tb/B20000514.txt\tOK\n"
+                      "1 fetched, 0 already there, 0 skipped, 1 failed\n")
         << QByteArray("2000-05-14\tA\ta/A20000514.txt\tUnauthorized\n");
     QTest::newRow("quiet prints the failures only")
         << false << QStringList{QStringLiteral("--quiet")} << QByteArray()
@@ -142,7 +148,7 @@ void CliFetchTest::failedFilesEndWithExitCodeOne_data()
     QTest::newRow("-q as --quiet") << false << QStringList{QStringLiteral("-q")} << QByteArray()
                                    << QByteArray("2000-05-14\tA\ta/A20000514.txt\tUnauthorized\n");
     QTest::newRow("a refused connection fails every file")
-        << true << QStringList() << QByteArray()
+        << true << QStringList() << QByteArray("0 fetched, 0 already there, 0 skipped, 2 failed\n")
         << QByteArray("2000-05-14\tA\ta/A20000514.txt\tConnection refused (Error #111)\n"
                       "2000-05-14\tB\tb/B20000514.txt\tConnection refused (Error #111)\n");
 }
@@ -189,7 +195,7 @@ void CliFetchTest::aFileThatCannotBeStoredEndsTheFetch()
     QVERIFY(r.Finished);
     QCOMPARE(r.ExitCode, 1);
     // Neither the next file nor the next date is tried.
-    QCOMPARE(r.Out, QByteArray());
+    QCOMPARE(r.Out, QByteArray("0 fetched, 0 already there, 3 skipped, 1 failed\n"));
     const QList<QByteArray> err = r.Err.split('\n');
     QCOMPARE(err.size(), 3);
     QCOMPARE(err[0], "2000-05-14\tA\ta/A20000514.txt\tSystem Error: No such file or directory");
@@ -197,6 +203,38 @@ void CliFetchTest::aFileThatCannotBeStoredEndsTheFetch()
              r.Err.constData());
     QCOMPARE(err[2], QByteArray());
     QCOMPARE(server.Connections(), 0);
+}
+
+void CliFetchTest::aRefusedLoginRequestsNothingMore()
+{
+    ScriptedServer server;
+    QVERIFY(server.Listen());
+    server.AddReply(ServerScript().Send(Reply("HTTP/1.0 401 Unauthorized", "no")));
+    CliFixture fx;
+    QVERIFY(CliFixture::Write(fx.SettingsFile(), fx.Settings(server.Url("/"),
+                                                             {{"A", "a/A%0D.txt", "1111111"},
+                                                              {"B", "b/B%0D.txt", "1111111"},
+                                                              {"C", "c/C%0D.txt", "1111111"}},
+                                                             "12345", "wrong")));
+    QVERIFY(CliFixture::Write(fx.SaveDir() + QStringLiteral("C20000515.txt"), "kept"));
+
+    const TCliResult r = fx.Run(
+        With({QStringLiteral("fetch"), QStringLiteral("--from"), QStringLiteral("2000-05-14"),
+              QStringLiteral("--to"), QStringLiteral("2000-05-15")},
+             fx));
+    QVERIFY(r.Finished);
+    QCOMPARE(r.ExitCode, 1);
+    // One request carried the credentials; the other four due files were never asked for.
+    QCOMPARE(server.Requests().size(), 1);
+    QVERIFY(server.Requests().at(0).contains("\r\nAuthorization: Basic "));
+    QCOMPARE(r.Out, QByteArray("0 fetched, 1 already there, 4 skipped, 1 failed\n"));
+    const QList<QByteArray> err = r.Err.split('\n');
+    QCOMPARE(err.size(), 3);
+    QCOMPARE(err[0], "2000-05-14\tA\ta/A20000514.txt\tUnauthorized");
+    QVERIFY2(err[1].startsWith("quarvin: the site refused the member number or password") &&
+                 err[1].contains(QStringLiteral("オプション → 環境設定").toUtf8()),
+             r.Err.constData());
+    QVERIFY(!r.Err.contains("wrong"));
 }
 
 void CliFetchTest::usageErrorsEndWithExitCodeTwo_data()
@@ -357,7 +395,8 @@ void CliFetchTest::stopSignalsEndTheTransferAtOnce()
     QCOMPARE(r.ExitCode, exitCode);
     QCOMPARE(fx.Saved(), QStringList());
     QCOMPARE(server.Connections(), 1);
-    QCOMPARE(r.Out, QByteArray());
+    // The file cut short counts as failed, the one after it as skipped.
+    QCOMPARE(r.Out, QByteArray("0 fetched, 0 already there, 1 skipped, 1 failed\n"));
     QCOMPARE(r.Err, QByteArray("2000-05-14\tA\ta/A20000514.txt\tConnection aborted on request\n"));
 }
 
@@ -455,7 +494,8 @@ void CliFetchTest::warnsWhenCredentialsTravelInTheClear()
     const TCliResult r = fx.Run(args);
     QVERIFY(r.Finished);
     QCOMPARE(r.ExitCode, 0);
-    QCOMPARE(r.Out, QByteArray());
+    QCOMPARE(r.Out, quiet ? QByteArray()
+                          : QByteArray("0 fetched, 0 already there, 0 skipped, 0 failed\n"));
     QCOMPARE(r.Err, shown.isEmpty() ? QByteArray()
                                     : "quarvin: warning: the site root " + shown +
                                           " is plain http: the member number and password travel "
@@ -532,7 +572,9 @@ void CliFetchTest::showsALiveBarOnATerminal()
     QVERIFY2(r.Out.startsWith("\r" + label + "\x1b[K"), r.Out.constData());
     QVERIFY2(r.Out.contains(label + "  [##"), r.Out.constData());
     QVERIFY2(r.Out.contains("/40KB"), r.Out.constData());
-    QVERIFY2(r.Out.endsWith("\r\x1b[K" + label + "  OK\r\n"), r.Out.constData());
+    QVERIFY2(r.Out.endsWith("\r\x1b[K" + label + "  OK\r\n" +
+                            "1 fetched, 0 already there, 0 skipped, 0 failed\r\n"),
+             r.Out.constData());
 }
 
 void CliFetchTest::writesNoEscapeSequenceToADumbTerminal()
@@ -556,8 +598,51 @@ void CliFetchTest::writesNoEscapeSequenceToADumbTerminal()
     QCOMPARE(r.ExitCode, 1);
     // The plain lines, as into a pipe; the terminal ends each with CR LF.
     QCOMPARE(r.Out, QByteArray("2000-05-14\tA\ta/A20000514.txt\tOK\r\n"
-                               "2000-05-14\tB\tb/B20000514.txt\tNot Found\r\n"));
+                               "2000-05-14\tB\tb/B20000514.txt\tNot Found\r\n"
+                               "1 fetched, 0 already there, 0 skipped, 1 failed\r\n"));
     QVERIFY(!r.Out.contains('\x1b'));
+}
+
+// As a systemd service runs it: standard output and error into one stream, which
+// JOURNAL_STREAM names by device and inode; here a file.
+void CliFetchTest::linesIntoTheJournalCarryTheirPriority()
+{
+    ScriptedServer server;
+    QVERIFY(server.Listen());
+    server.AddReply(ServerScript().Send(Reply("HTTP/1.0 200 OK", "data")));
+    server.AddReply(ServerScript().Send(Reply("HTTP/1.0 404 Not Found", "no")));
+    CliFixture fx;
+    QVERIFY(CliFixture::Write(fx.SettingsFile(),
+                              fx.Settings(server.Url("/"), {{"A", "a/A%0D.txt", "1111111"},
+                                                            {"B", "b/B%0D.txt", "1111111"}})));
+    const QString journal = fx.Root() + QStringLiteral("/journal");
+    const auto run = [&](const QStringList &args) {
+        QFile::remove(journal);
+        QVERIFY(CliFixture::Write(journal, {}));
+        struct stat st;
+        QCOMPARE(::stat(QFile::encodeName(journal).constData(), &st), 0);
+        QProcessEnvironment env = fx.Environment();
+        env.insert(QStringLiteral("JOURNAL_STREAM"),
+                   QStringLiteral("%1:%2").arg(qulonglong(st.st_dev)).arg(qulonglong(st.st_ino)));
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.setStandardOutputFile(journal, QIODevice::Append);
+        process.setStandardErrorFile(journal, QIODevice::Append);
+        QSignalSpy finished(&process, &QProcess::finished);
+        process.start(QString::fromUtf8(QUARVIN_EXE), args);
+        // The server of the test answers from this thread's event loop meanwhile.
+        QVERIFY(finished.wait(CliFixture::Patience));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    };
+
+    run(With(FetchSunday, fx));
+    QCOMPARE(CliFixture::Read(journal),
+             QByteArray("<6>2000-05-14\tA\ta/A20000514.txt\tOK\n"
+                        "<3>2000-05-14\tB\tb/B20000514.txt\tNot Found\n"
+                        "<6>1 fetched, 0 already there, 0 skipped, 1 failed\n"));
+    run({QStringLiteral("-x")});
+    QCOMPARE(CliFixture::Read(journal),
+             QByteArray("<3>quarvin: unknown option -x (see quarvin --help)\n"));
 }
 
 QTEST_GUILESS_MAIN(CliFetchTest)

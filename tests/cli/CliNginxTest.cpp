@@ -41,7 +41,8 @@ private Q_SLOTS:
         const TCliResult r =
             fx.Run(Args(fx, {QStringLiteral("--date"), QStringLiteral("2000-05-14")}));
         QVERIFY(r.Finished);
-        QCOMPARE(r.Out, QByteArray("2000-05-14\tDue\ta/A20000514.lzh\tOK\n"));
+        QCOMPARE(r.Out, QByteArray("2000-05-14\tDue\ta/A20000514.lzh\tOK\n"
+                                   "1 fetched, 1 already there, 0 skipped, 0 failed\n"));
         QCOMPARE(r.Err, QByteArray());
         QCOMPARE(r.ExitCode, 0);
         QCOMPARE(CliFixture::Read(fx.SaveDir() + QStringLiteral("A20000514.lzh")),
@@ -80,7 +81,8 @@ private Q_SLOTS:
                                    "2000-05-14\tIndex\tfixed/index.csv\tOK\n"
                                    "2000-05-15\tWeekdays\tw/W000515.lzh\tOK\n"
                                    "2000-05-16\tDaily\td/D20000516.txt\tOK\n"
-                                   "2000-05-16\tWeekdays\tw/W000516.lzh\tOK\n"));
+                                   "2000-05-16\tWeekdays\tw/W000516.lzh\tOK\n"
+                                   "6 fetched, 3 already there, 0 skipped, 0 failed\n"));
         QCOMPARE(r.ExitCode, 0);
         QCOMPARE(fx.Saved(),
                  (QStringList{QStringLiteral("D20000514.txt"), QStringLiteral("D20000515.txt"),
@@ -104,7 +106,10 @@ private Q_SLOTS:
                                               QStringLiteral("2000-05-14")}));
         QVERIFY(r.Finished);
         QCOMPARE(r.Out, QByteArray());
-        QCOMPARE(r.Err, QByteArray("2000-05-14\tA\ta/A20000514.txt\tUnauthorized\n"));
+        const QList<QByteArray> err = r.Err.split('\n');
+        QCOMPARE(err.size(), 3);
+        QCOMPARE(err[0], "2000-05-14\tA\ta/A20000514.txt\tUnauthorized");
+        QVERIFY2(err[1].contains("refused the member number or password"), r.Err.constData());
         QCOMPARE(r.ExitCode, 1);
         QCOMPARE(fx.Saved(), QStringList());
         // The password is never shown.

@@ -110,6 +110,10 @@ private Q_SLOTS:
             << QStringList{QStringLiteral("list"), QStringLiteral("--date"),
                            QStringLiteral("2000-05-14")}
             << int(C::List) << d14 << d14 << QString() << false;
+        QTest::newRow("list with a range")
+            << QStringList{QStringLiteral("list"), QStringLiteral("--from"),
+                           QStringLiteral("2000-05-14")}
+            << int(C::List) << d14 << Today << QString() << false;
         QTest::newRow("--help wins over everything else")
             << QStringList{QStringLiteral("fetch"), QStringLiteral("--bad"),
                            QStringLiteral("--help")}
@@ -143,6 +147,23 @@ private Q_SLOTS:
         }
         QCOMPARE(line->SettingsFile, settings);
         QCOMPARE(line->Quiet, quiet);
+        QVERIFY(!line->CatchUp);
+    }
+
+    void parsesCatchUp_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("fetch") << QStringList{QStringLiteral("fetch"),
+                                              QStringLiteral("--catch-up")};
+        QTest::newRow("list") << QStringList{QStringLiteral("list"), QStringLiteral("--catch-up")};
+    }
+
+    void parsesCatchUp()
+    {
+        QFETCH(QStringList, args);
+        const Result<TCommandLine> line = CommandLine::Parse(args, Today);
+        QVERIFY2(line, qPrintable(line.error()));
+        QVERIFY(line->CatchUp);
     }
 
     void refusesWhatItCannotMeanWithOneLine_data()
@@ -176,10 +197,14 @@ private Q_SLOTS:
         QTest::newRow("a value for a switch")
             << QStringList{QStringLiteral("fetch"), QStringLiteral("--quiet=yes")}
             << QStringLiteral("--quiet takes no value");
-        QTest::newRow("a range for list")
+        QTest::newRow("--catch-up with a date")
+            << QStringList{QStringLiteral("fetch"), QStringLiteral("--catch-up"),
+                           QStringLiteral("--date"), QStringLiteral("2000-05-14")}
+            << QStringLiteral("--catch-up cannot be combined with --date, --from or --to");
+        QTest::newRow("--catch-up with a range, for list")
             << QStringList{QStringLiteral("list"), QStringLiteral("--from"),
-                           QStringLiteral("2000-05-14")}
-            << QStringLiteral("unknown option --from for list");
+                           QStringLiteral("2000-05-14"), QStringLiteral("--catch-up")}
+            << QStringLiteral("--catch-up cannot be combined with --date, --from or --to");
         QTest::newRow("a stray word")
             << QStringList{QStringLiteral("fetch"), QStringLiteral("today")}
             << QStringLiteral("unexpected argument today");
@@ -270,19 +295,25 @@ private Q_SLOTS:
             CommandLine::Usage(QStringLiteral("quarvin")),
             QStringLiteral(
                 "usage: quarvin\n"
-                "       quarvin fetch [--date YYYY-MM-DD | --from YYYY-MM-DD [--to YYYY-MM-DD]]\n"
-                "              [--settings FILE] [-q | --quiet]\n"
-                "       quarvin list [--date YYYY-MM-DD] [--settings FILE]\n"
+                "       quarvin fetch [--date YYYY-MM-DD | --from YYYY-MM-DD [--to YYYY-MM-DD] |\n"
+                "              --catch-up] [--settings FILE] [-q | --quiet] [--notify]\n"
+                "       quarvin list [--date YYYY-MM-DD | --from YYYY-MM-DD [--to YYYY-MM-DD] |\n"
+                "              --catch-up] [--settings FILE]\n"
                 "       quarvin -h | --help | -V | --version\n"
                 "\n"
                 "Without arguments the window opens. The commands need no display.\n"
                 "\n"
                 "  fetch       fetch every file due on the date and not yet in the save folder;\n"
                 "              with --from/--to every date in turn (--to defaults to today)\n"
-                "  list        show the rows for the date: status, data name, URL\n"
+                "  list        show the rows for the dates as fetch would take them: status, data\n"
+                "              name, URL; nothing is fetched\n"
                 "  --date      the provision date (default: today)\n"
+                "  --catch-up  every date from the day after the last completed one through\n"
+                "              today, at most 31 (the first time: today only)\n"
                 "  --settings  the settings file (default: as the window finds it); only read\n"
                 "  --quiet     print failures only\n"
+                "  --notify    a desktop notification when a file failed: how many, the first "
+                "reason\n"
                 "\n"
                 "Exit status: 0 every due file is there, 1 a file failed, 2 usage error, bad "
                 "date,\n"

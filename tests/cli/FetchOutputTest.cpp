@@ -1,46 +1,12 @@
 #include "cli/FetchOutput.h"
-#include "cli/Console.h"
+#include "cli/CapturedConsole.h"
 #include "cli/TerminalText.h"
 
 #include <QTest>
 
-#include <cstdio>
-#include <memory>
-
 namespace {
 
 const QDate Sunday(2000, 5, 14);
-
-// A console over two temporary files, read back after the output.
-struct CapturedConsole
-{
-    std::FILE *out = std::tmpfile();
-    std::FILE *err = std::tmpfile();
-    std::unique_ptr<Console> console;
-
-    explicit CapturedConsole(bool terminal) : console(std::make_unique<Console>(out, err, terminal))
-    {
-    }
-    ~CapturedConsole()
-    {
-        std::fclose(out);
-        std::fclose(err);
-    }
-
-    static QByteArray ReadAll(std::FILE *file)
-    {
-        std::fflush(file);
-        std::rewind(file);
-        QByteArray bytes;
-        char buffer[4096];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-            bytes.append(buffer, qsizetype(n));
-        return bytes;
-    }
-    QByteArray Out() { return ReadAll(out); }
-    QByteArray Err() { return ReadAll(err); }
-};
 
 } // namespace
 
@@ -179,6 +145,96 @@ private Q_SLOTS:
         output.Message(QStringLiteral("a message"));
         QCOMPARE(c.Out(), out);
         QCOMPARE(c.Err(), err);
+    }
+
+    void summaryLines_data()
+    {
+        QTest::addColumn<QList<int>>("counts"); // fetched, already there, skipped, failed
+        QTest::addColumn<QString>("line");
+        QTest::newRow("nothing due")
+            << QList<int>{0, 0, 0, 0}
+            << QStringLiteral("0 fetched, 0 already there, 0 skipped, 0 failed");
+        QTest::newRow("each kind")
+            << QList<int>{3, 2, 0, 1}
+            << QStringLiteral("3 fetched, 2 already there, 0 skipped, 1 failed");
+        QTest::newRow("large counts")
+            << QList<int>{1234, 56, 7, 890}
+            << QStringLiteral("1234 fetched, 56 already there, 7 skipped, 890 failed");
+    }
+
+    void summaryLines()
+    {
+        QFETCH(QList<int>, counts);
+        QFETCH(QString, line);
+        TFetchTally tally;
+        tally.Fetched = counts[0];
+        tally.AlreadyThere = counts[1];
+        tally.Skipped = counts[2];
+        tally.Failed = counts[3];
+        QCOMPARE(tally.SummaryLine(), line);
+    }
+
+    // The finished files are counted as they are shown; the first failure is kept for the
+    // notification, in one printable line.
+    void finishedFilesAreCounted_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QByteArray>("out");
+        QTest::newRow("plain: the sum is the last line")
+            << int(FetchOutput::TMode::Plain)
+            << QByteArray("2000-05-14\tA\ta/A.txt\tOK\n"
+                          "1 fetched, 2 already there, 0 skipped, 3 failed\n");
+        QTest::newRow("quiet: no sum") << int(FetchOutput::TMode::Quiet) << QByteArray();
+    }
+
+    void finishedFilesAreCounted()
+    {
+        QFETCH(int, mode);
+        QFETCH(QByteArray, out);
+        CapturedConsole c(false);
+        FetchOutput output(*c.console, FetchOutput::TMode(mode), [] { return qint64(0); });
+        QList<TListRow> before(4);
+        before[0].Caption = RowCaption::Fetched();
+        before[1].Caption = RowCaption::ToFetch();
+        before[2].Caption = RowCaption::NotDue();
+        before[3].Caption = RowCaption::Fetched();
+        output.Tally().AddAlreadyThere(before);
+        output.RowFinished(Sunday, QStringLiteral("A"), QStringLiteral("a/A.txt"),
+                           QStringLiteral("OK"), true);
+        output.RowFinished(Sunday, QStringLiteral("B"), QStringLiteral("b/B.txt"),
+                           QStringLiteral("Bad\nGateway"), false);
+        output.RowFinished(Sunday, QStringLiteral("C"), QStringLiteral("c/C.txt"),
+                           QStringLiteral("Not Found"), false);
+        output.RowFinished(Sunday, QStringLiteral("D"), QString(), QStringLiteral("URL Error"),
+                           false);
+        output.Summary();
+        QCOMPARE(c.Out(), out);
+        const TFetchTally &tally = output.Tally();
+        QCOMPARE(tally.Fetched, 1);
+        QCOMPARE(tally.AlreadyThere, 2);
+        QCOMPARE(tally.Skipped, 0);
+        QCOMPARE(tally.Failed, 3);
+        QCOMPARE(tally.FirstFailure, QStringLiteral("b/B.txt: Bad?Gateway"));
+        TFetchTally nameless;
+        nameless.AddFinished(QStringLiteral("D"), QString(), QStringLiteral("URL Error"), false);
+        QCOMPARE(nameless.FirstFailure, QStringLiteral("D: URL Error"));
+    }
+
+    // Under systemd the journal files each line under its priority.
+    void journalPrioritiesOfTheFetchLines()
+    {
+        CapturedConsole c(false, {true, true});
+        FetchOutput output(*c.console, FetchOutput::TMode::Plain, [] { return qint64(0); });
+        output.RowFinished(Sunday, QStringLiteral("A"), QStringLiteral("A.txt"),
+                           QStringLiteral("OK"), true);
+        output.RowFinished(Sunday, QStringLiteral("B"), QStringLiteral("B.txt"),
+                           QStringLiteral("Not Found"), false);
+        output.Warning(QStringLiteral("plain http"));
+        output.Message(QStringLiteral("quarvin: the run failed"));
+        QCOMPARE(c.Out(), QByteArray("<6>2000-05-14\tA\tA.txt\tOK\n"));
+        QCOMPARE(c.Err(), QByteArray("<3>2000-05-14\tB\tB.txt\tNot Found\n"
+                                     "<4>plain http\n"
+                                     "<3>quarvin: the run failed\n"));
     }
 };
 

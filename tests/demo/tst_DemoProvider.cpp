@@ -228,7 +228,9 @@ void TestDemoProvider::commandLineFetchesFromIt()
     QVERIFY2(fetch.exitStatus() == QProcess::NormalExit && fetch.exitCode() == 0,
              fetch.readAllStandardError().constData());
     const QByteArray out = fetch.readAllStandardOutput();
-    QCOMPARE(out.count('\n'), 3); // one line per file
+    // One line per file, and the line that sums the run up.
+    QCOMPARE(out.count('\n'), 4);
+    QVERIFY2(out.endsWith("3 fetched, 0 already there, 0 skipped, 0 failed\n"), out.constData());
     QStringList files = QDir(SaveDir()).entryList(QDir::Files | QDir::Hidden);
     files.sort();
     QCOMPARE(files, (QStringList{u"FX20000514.csv"_s, u"K20000515.csv"_s, u"M000515.csv"_s}));

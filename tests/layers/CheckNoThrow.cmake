@@ -8,8 +8,9 @@ foreach(folder util list settings fetch app/platform cli)
     foreach(source IN LISTS sources)
         file(STRINGS ${source} lines REGEX "(^|[^A-Za-z0-9_])(throw|try|catch)([^A-Za-z0-9_]|$)")
         foreach(line IN LISTS lines)
-            # Words in comments do not count.
-            string(REGEX REPLACE "//.*" "" code "${line}")
+            # Words in string literals and comments do not count ("--catch-up").
+            string(REGEX REPLACE "\"([^\"\\\\]|\\\\.)*\"" "\"\"" code "${line}")
+            string(REGEX REPLACE "//.*" "" code "${code}")
             if(code MATCHES "(^|[^A-Za-z0-9_])(throw|try|catch)([^A-Za-z0-9_]|$)")
                 file(RELATIVE_PATH name ${SOURCE_DIR} ${source})
                 string(APPEND found "${name}: ${line}\n")

@@ -15,6 +15,8 @@ class AppPathsTest : public QObject
 private Q_SLOTS:
     void helpPageIsFoundBesideOrInstalled_data();
     void helpPageIsFoundBesideOrInstalled();
+    void stateFolderFollowsXdgStateHome_data();
+    void stateFolderFollowsXdgStateHome();
 };
 
 void AppPathsTest::helpPageIsFoundBesideOrInstalled_data()
@@ -71,6 +73,28 @@ void AppPathsTest::helpPageIsFoundBesideOrInstalled()
     env.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("home")));
     const TAppPaths paths = TAppPaths::Resolve(dir.filePath(exe), env);
     QCOMPARE(paths.HelpFile, dir.filePath(expected));
+}
+
+void AppPathsTest::stateFolderFollowsXdgStateHome_data()
+{
+    QTest::addColumn<QString>("stateHome");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("unset: under the home folder") << QString() << u"/h/.local/state/quarvin/"_s;
+    QTest::newRow("set") << u"/var/s"_s << u"/var/s/quarvin/"_s;
+    QTest::newRow("set with a trailing slash") << u"/var/s/"_s << u"/var/s/quarvin/"_s;
+    QTest::newRow("a relative path is ignored") << u"s"_s << u"/h/.local/state/quarvin/"_s;
+}
+
+void AppPathsTest::stateFolderFollowsXdgStateHome()
+{
+    QFETCH(QString, stateHome);
+    QFETCH(QString, expected);
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("HOME"), QStringLiteral("/h"));
+    if (!stateHome.isNull())
+        env.insert(QStringLiteral("XDG_STATE_HOME"), stateHome);
+    QCOMPARE(TAppPaths::Resolve(QStringLiteral("/nonexistent/bin/quarvin"), env).StateDir,
+             expected);
 }
 
 QTEST_GUILESS_MAIN(AppPathsTest)

@@ -1,0 +1,30 @@
+#include "cli/FetchTally.h"
+
+#include <algorithm>
+
+void TFetchTally::AddFinished(const QString &title, const QString &expansion, const QString &result,
+                              bool stored)
+{
+    if (stored) {
+        ++Fetched;
+        return;
+    }
+    if (++Failed == 1)
+        FirstFailure = (expansion.isEmpty() ? title : expansion) + QStringLiteral(": ") + result;
+}
+
+void TFetchTally::AddAlreadyThere(const QList<TListRow> &rows)
+{
+    const QByteArray fetched = RowCaption::Fetched();
+    AlreadyThere += int(std::count_if(rows.cbegin(), rows.cend(),
+                                      [&](const TListRow &row) { return row.Caption == fetched; }));
+}
+
+QString TFetchTally::SummaryLine() const
+{
+    return QStringLiteral("%1 fetched, %2 already there, %3 skipped, %4 failed")
+        .arg(Fetched)
+        .arg(AlreadyThere)
+        .arg(Skipped)
+        .arg(Failed);
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "list/ListRows.h"
+
+#include <QList>
+#include <QString>
+
+// What a fetch did with the due files of its dates, for the line that sums the run up and
+// for the notification of a failed run.
+struct TFetchTally
+{
+    int Fetched = 0;      // stored in the save folder by this run
+    int AlreadyThere = 0; // due, and in the save folder before the run
+    int Skipped = 0;      // due, and never requested
+    int Failed = 0;       // requested, or meant to be, and not stored
+    QString FirstFailure; // what went wrong with the first failed file, in one line
+
+    // Counts a file that the run is done with. The first failure is remembered as
+    // "<expansion>: <result>", or "<title>: <result>" for an item that expands to nothing.
+    void AddFinished(const QString &title, const QString &expansion, const QString &result,
+                     bool stored);
+    // Counts the rows of a date, taken before its run, whose files are there already.
+    void AddAlreadyThere(const QList<TListRow> &rows);
+
+    // "3 fetched, 2 already there, 0 skipped, 1 failed"
+    QString SummaryLine() const;
+};

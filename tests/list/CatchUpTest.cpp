@@ -1,0 +1,180 @@
+#include "list/CatchUp.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <optional>
+
+Q_DECLARE_METATYPE(std::optional<QDate>)
+
+namespace {
+
+// A fixed today, a Wednesday; the dates around it are days from it.
+const QDate Today(2000, 5, 17);
+
+std::optional<QDate> Day(int offset)
+{
+    return Today.addDays(offset);
+}
+
+QList<QDate> Days(int first, int last)
+{
+    QList<QDate> dates;
+    for (int d = first; d <= last; ++d)
+        dates.append(Today.addDays(d));
+    return dates;
+}
+
+TListRow Row(const QByteArray &caption)
+{
+    TListRow row;
+    row.Caption = caption;
+    row.Checked = caption == RowCaption::ToFetch();
+    return row;
+}
+
+} // namespace
+
+class CatchUpTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void datesRunFromTheDayAfterTheLastThroughToday_data()
+    {
+        QTest::addColumn<std::optional<QDate>>("last");
+        QTest::addColumn<QList<QDate>>("dates");
+        QTest::newRow("nothing remembered: today only") << std::optional<QDate>() << Days(0, 0);
+        QTest::newRow("yesterday: today only") << Day(-1) << Days(0, 0);
+        QTest::newRow("three days back: the three dates after it") << Day(-3) << Days(-2, 0);
+        QTest::newRow("today: today again, which costs no request when all is there")
+            << Day(0) << Days(0, 0);
+        QTest::newRow("after today (the clock was set back): today only") << Day(1) << Days(0, 0);
+        QTest::newRow("far after today: today only") << Day(400) << Days(0, 0);
+        QTest::newRow("31 days back: the 31 dates after it") << Day(-31) << Days(-30, 0);
+        QTest::newRow("32 days back: no more than 31 dates") << Day(-32) << Days(-30, 0);
+        QTest::newRow("a year back: no more than 31 dates") << Day(-366) << Days(-30, 0);
+        QTest::newRow("an invalid date counts as nothing") << std::optional(QDate()) << Days(0, 0);
+    }
+
+    void datesRunFromTheDayAfterTheLastThroughToday()
+    {
+        QFETCH(std::optional<QDate>, last);
+        QFETCH(QList<QDate>, dates);
+        QCOMPARE(CatchUp::Dates(last, Today), dates);
+    }
+
+    void datesCrossMonthsAndYears()
+    {
+        const QDate newYear(2001, 1, 1);
+        QCOMPARE(CatchUp::Dates(QDate(2000, 12, 30), newYear),
+                 (QList<QDate>{QDate(2000, 12, 31), newYear}));
+        // 2000 is a leap year.
+        const QList<QDate> march = CatchUp::Dates(QDate(2000, 2, 27), QDate(2000, 3, 1));
+        QCOMPARE(march, (QList<QDate>{QDate(2000, 2, 28), QDate(2000, 2, 29), QDate(2000, 3, 1)}));
+    }
+
+    void theLastDateMovesOnlyWithoutAGap_data()
+    {
+        QTest::addColumn<std::optional<QDate>>("last");
+        QTest::addColumn<int>("completed");
+        QTest::addColumn<std::optional<QDate>>("after");
+        QTest::newRow("nothing remembered, today completes")
+            << std::optional<QDate>() << 0 << Day(0);
+        QTest::newRow("nothing remembered, an earlier date by hand: kept")
+            << std::optional<QDate>() << -5 << std::optional<QDate>();
+        QTest::newRow("the day after the last") << Day(-3) << -2 << Day(-2);
+        QTest::newRow("after a gap: kept, the gap is fetched next time")
+            << Day(-3) << -1 << Day(-3);
+        QTest::newRow("today after a gap: kept") << Day(-3) << 0 << Day(-3);
+        QTest::newRow("yesterday remembered, today completes") << Day(-1) << 0 << Day(0);
+        QTest::newRow("today again") << Day(0) << 0 << Day(0);
+        QTest::newRow("an older date by hand: kept") << Day(-1) << -10 << Day(-1);
+        QTest::newRow("the last date itself again") << Day(-4) << -4 << Day(-4);
+        QTest::newRow("tomorrow by hand: kept") << Day(0) << 1 << Day(0);
+        QTest::newRow("beyond the limit, the oldest date fetched") << Day(-60) << -30 << Day(-30);
+        QTest::newRow("beyond the limit, a later date: kept") << Day(-60) << -29 << Day(-60);
+        QTest::newRow("after today (clock set back), today completes") << Day(5) << 0 << Day(0);
+        QTest::newRow("after today, another date: kept") << Day(5) << -1 << Day(5);
+    }
+
+    void theLastDateMovesOnlyWithoutAGap()
+    {
+        QFETCH(std::optional<QDate>, last);
+        QFETCH(int, completed);
+        QFETCH(std::optional<QDate>, after);
+        QCOMPARE(CatchUp::Advanced(last, Today.addDays(completed), Today), after);
+    }
+
+    // A catch-up over three missed dates whose middle one fails: the last date stops
+    // before it, and the next catch-up starts with it again.
+    void aFailedDateIsFetchedAgainNextTime()
+    {
+        std::optional<QDate> last = Day(-3);
+        const QList<QDate> dates = CatchUp::Dates(last, Today);
+        QCOMPARE(dates, Days(-2, 0));
+        for (const QDate &date : dates) {
+            const bool failed = date == Today.addDays(-1);
+            if (!failed)
+                last = CatchUp::Advanced(last, date, Today);
+        }
+        QCOMPARE(last, Day(-2));
+        QCOMPARE(CatchUp::Dates(last, Today), Days(-1, 0));
+    }
+
+    void aDateIsCompleteWhenNoDueFileIsMissing_data()
+    {
+        const QByteArray fetched = RowCaption::Fetched();
+        const QByteArray toFetch = RowCaption::ToFetch();
+        const QByteArray notDue = RowCaption::NotDue();
+        QTest::addColumn<QList<QByteArray>>("captions");
+        QTest::addColumn<bool>("completed");
+        QTest::newRow("no items") << QList<QByteArray>{} << true;
+        QTest::newRow("nothing due that day") << QList<QByteArray>{notDue, notDue} << true;
+        QTest::newRow("every due file there")
+            << QList<QByteArray>{fetched, notDue, fetched} << true;
+        QTest::newRow("one due file missing")
+            << QList<QByteArray>{fetched, toFetch, notDue} << false;
+        QTest::newRow("none fetched") << QList<QByteArray>{toFetch} << false;
+        QTest::newRow("a row of no known status is not taken as done")
+            << QList<QByteArray>{fetched, QByteArray()} << false;
+    }
+
+    void aDateIsCompleteWhenNoDueFileIsMissing()
+    {
+        QFETCH(QList<QByteArray>, captions);
+        QFETCH(bool, completed);
+        QList<TListRow> rows;
+        for (const QByteArray &caption : captions)
+            rows.append(Row(caption));
+        QCOMPARE(CatchUp::Completed(rows), completed);
+    }
+
+    // The rule read from the save folder itself: the rows computed after the run.
+    void computedRowsTellWhetherTheDateIsComplete()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QByteArray saveDir = QFile::encodeName(dir.path()) + '/';
+        TUrlList items(2);
+        for (TUrlRec &item : items)
+            item.DayFlags.fill(true);
+        items[0].Url = "a/A%0D.txt";
+        items[1].Url = "b/B%0D.txt";
+        const int weekday = WeekdayOf(Today);
+        QVERIFY(!CatchUp::Completed(ComputeRows(items, Today, weekday, saveDir)));
+        QFile a(dir.filePath(QStringLiteral("A20000517.txt")));
+        QVERIFY(a.open(QIODevice::WriteOnly));
+        QVERIFY(!CatchUp::Completed(ComputeRows(items, Today, weekday, saveDir)));
+        QFile b(dir.filePath(QStringLiteral("B20000517.txt")));
+        QVERIFY(b.open(QIODevice::WriteOnly));
+        QVERIFY(CatchUp::Completed(ComputeRows(items, Today, weekday, saveDir)));
+        // An item whose expansion ends with '/' names no file: never complete.
+        items.append(items[0]);
+        items.back().Url = "c/%0D/";
+        QVERIFY(!CatchUp::Completed(ComputeRows(items, Today, weekday, saveDir)));
+    }
+};
+
+QTEST_GUILESS_MAIN(CatchUpTest)
+#include "CatchUpTest.moc"
