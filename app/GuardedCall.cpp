@@ -1,6 +1,7 @@
 #include "app/GuardedCall.h"
 
-#include <QGuiApplication>
+#include "app/AppIdentity.h"
+
 #include <QPushButton>
 
 void ShowBox(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text)
@@ -12,7 +13,7 @@ void ShowBox(QWidget *parent, QMessageBox::Icon icon, const QString &title, cons
 
 void ShowErrorBox(QWidget *parent, const QString &message)
 {
-    ShowBox(parent, QMessageBox::Critical, QGuiApplication::applicationDisplayName(), message);
+    ShowBox(parent, QMessageBox::Critical, AppIdentity::Title(), message);
 }
 
 void ShowErrorBoxLater(QWidget *parent, const QString &message)
@@ -23,7 +24,7 @@ void ShowErrorBoxLater(QWidget *parent, const QString &message)
 
 void ShowWarningBox(QWidget *parent, const QString &message)
 {
-    ShowBox(parent, QMessageBox::Warning, QGuiApplication::applicationDisplayName(), message);
+    ShowBox(parent, QMessageBox::Warning, AppIdentity::Title(), message);
 }
 
 bool AskOkCancel(QWidget *parent, const QString &title, const QString &text)
@@ -37,7 +38,7 @@ bool AskOkCancel(QWidget *parent, const QString &title, const QString &text)
 
 bool AskToCloseWithoutSaving(QWidget *parent, const QString &message)
 {
-    QMessageBox box(QMessageBox::Critical, QGuiApplication::applicationDisplayName(),
+    QMessageBox box(QMessageBox::Critical, AppIdentity::Title(),
                     message +
                         QStringLiteral("\n\nOK でウィンドウに戻ります。「保存せずに終了」を選ぶと、"
                                        "設定もウィンドウの位置も保存せずに終了します。"),

@@ -25,6 +25,7 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMenuBar>
@@ -161,6 +162,12 @@ void TFormMain::SetUpActions()
         BindAction(b.action, b.handler);
     }
 
+    // Alt+Enter or F2 for the properties; F5 rebuilds the rows as a date change does.
+    m_ui->ActionItemProperty->setShortcuts(
+        {Qt::ALT | Qt::Key_Return, Qt::ALT | Qt::Key_Enter, Qt::Key_F2});
+    addAction(m_ui->ActionRefresh);
+    BindAction(m_ui->ActionRefresh, &TFormMain::DateTimePicker1Change);
+
     connect(m_ui->MToolBar, &QAction::triggered, this,
             [this] { Guarded([this] { MToolBarClick(); }); });
     connect(m_ui->MOption, &QMenu::aboutToShow, this,
@@ -188,15 +195,9 @@ void TFormMain::SetUpActions()
     connect(m_rows, &QAbstractItemModel::rowsInserted, this, update);
     connect(m_rows, &QAbstractItemModel::rowsRemoved, this, update);
 
+    m_status->Follow(*m_fetch,
+                     [this](int row) { return SjisCodec::ToUnicode(m_rows->Row(row).Title); });
     connect(m_fetch, &FetchRun::RunStarted, this, [this] { Guarded([this] { OnRunStarted(); }); });
-    connect(m_fetch, &FetchRun::RowStarted, this, [this](int row) {
-        Guarded([&] { m_status->RowStarted(row, SjisCodec::ToUnicode(m_rows->Row(row).Title)); });
-    });
-    connect(m_fetch, &FetchRun::BytesReceived, this, [this](qint64 received, qint64 total) {
-        Guarded([&] { m_status->BytesReceived(received, total); });
-    });
-    connect(m_fetch, &FetchRun::RowFinished, this,
-            [this](int row) { Guarded([&] { m_status->RowFinished(row); }); });
     connect(m_fetch, &FetchRun::RunEnded, this, [this] { Guarded([this] { OnRunEnded(); }); });
     // Shown once the run has wound up, as an error leaving the command would be.
     connect(
@@ -271,6 +272,8 @@ void TFormMain::closeEvent(QCloseEvent *event)
 void TFormMain::FormClose(QCloseEvent *event)
 {
     if (!m_ui->ActionExecGet->isEnabled()) {
+        m_status->ShowHint(
+            QStringLiteral("取得中は終了できません。中止してから終了してください。"));
         event->ignore();
         return;
     }
@@ -426,6 +429,7 @@ void TFormMain::SetFetchCommands(bool execGet, bool cancel)
     m_ui->ActionCancel->setEnabled(cancel);
     // A new provision date would rebuild the rows under the run.
     m_ui->DateTimePicker1->setEnabled(!m_fetch->Running());
+    m_ui->ActionRefresh->setEnabled(!m_fetch->Running());
     ActionList1Update();
 }
 
@@ -436,14 +440,17 @@ void TFormMain::OnRunStarted()
 
 void TFormMain::OnRunEnded()
 {
-    m_status->RunEnded();
     SetFetchCommands(true, false);
 }
 
 void TFormMain::ActionContentExecute()
 {
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(m_helpFile)))
-        ShowErrorBox(this, QStringLiteral("ヘルプ %1 を開けません").arg(m_helpFile));
+    if (!QFileInfo(m_helpFile).isFile())
+        ShowErrorBox(this, QStringLiteral("ヘルプ %1 が見つかりません").arg(m_helpFile));
+    else if (!QDesktopServices::openUrl(QUrl::fromLocalFile(m_helpFile)))
+        ShowErrorBox(this, QStringLiteral("ヘルプ %1 を開けません。HTML を開くプログラムが"
+                                          "ありません")
+                               .arg(m_helpFile));
 }
 
 void TFormMain::ActionAboutExecute()
