@@ -1,6 +1,7 @@
 #include "app/GuardedCall.h"
 
 #include "app/AppIdentity.h"
+#include "app/DesignFont.h"
 
 #include <QPushButton>
 
@@ -8,6 +9,7 @@ void ShowBox(QWidget *parent, QMessageBox::Icon icon, const QString &title, cons
 {
     QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
+    box.setFont(DesignFont()); // as the dialogs
     box.exec();
 }
 
@@ -32,6 +34,7 @@ bool AskOkCancel(QWidget *parent, const QString &title, const QString &text)
     QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok | QMessageBox::Cancel,
                     parent);
     box.setTextFormat(Qt::PlainText);
+    box.setFont(DesignFont()); // as the dialogs
     box.setDefaultButton(QMessageBox::Ok);
     return box.exec() == QMessageBox::Ok;
 }
@@ -44,6 +47,7 @@ bool AskToCloseWithoutSaving(QWidget *parent, const QString &message)
                                        "設定もウィンドウの位置も保存せずに終了します。"),
                     QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
+    box.setFont(DesignFont()); // as the dialogs
     QPushButton *discard =
         box.addButton(QStringLiteral("保存せずに終了"), QMessageBox::DestructiveRole);
     box.setDefaultButton(QMessageBox::Ok);

@@ -6,6 +6,7 @@
 #include "app/DialogFrame.h"
 #include "app/FetchRowsBinding.h"
 #include "app/GuardedCall.h"
+#include "app/HelpPage.h"
 #include "app/PlainTextDelegate.h"
 #include "app/StatusPanels.h"
 #include "app/TFormCfg.h"
@@ -23,9 +24,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDir>
-#include <QFileInfo>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMenuBar>
@@ -33,7 +32,6 @@
 #include <QSignalBlocker>
 #include <QStatusTipEvent>
 #include <QToolBar>
-#include <QUrl>
 
 #include <algorithm>
 #include <cstdio>
@@ -445,12 +443,7 @@ void TFormMain::OnRunEnded()
 
 void TFormMain::ActionContentExecute()
 {
-    if (!QFileInfo(m_helpFile).isFile())
-        ShowErrorBox(this, QStringLiteral("ヘルプ %1 が見つかりません").arg(m_helpFile));
-    else if (!QDesktopServices::openUrl(QUrl::fromLocalFile(m_helpFile)))
-        ShowErrorBox(this, QStringLiteral("ヘルプ %1 を開けません。HTML を開くプログラムが"
-                                          "ありません")
-                               .arg(m_helpFile));
+    OpenHelpPage(this, m_helpFile);
 }
 
 void TFormMain::ActionAboutExecute()

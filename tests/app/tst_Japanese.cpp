@@ -5,6 +5,7 @@
 
 #include "app/AppIdentity.h"
 #include "app/ApplicationSetUp.h"
+#include "app/DesignFont.h"
 #include "app/GuardedCall.h"
 
 #include <QAbstractButton>
@@ -52,7 +53,7 @@ private Q_SLOTS:
     void folderChooserIsJapanese();
     void captions_data();
     void captions();
-    void errorAndWarningBoxesAreCaptionedWithTheTitle();
+    void boxesAreCaptionedExactlyInTheDialogFont();
     void nothingIsAppendedToCaptions();
 
 private:
@@ -171,16 +172,26 @@ void TestJapanese::captions()
     QCOMPARE(answer.Unexpected, 0);
 }
 
-void TestJapanese::errorAndWarningBoxesAreCaptionedWithTheTitle()
+void TestJapanese::boxesAreCaptionedExactlyInTheDialogFont()
 {
     QStringList shown;
+    QList<QFont> fonts;
     ModalAnswerer answer;
-    answer.Then([&](QDialog &d) { shown << PlatformTitle(d); }).Then([&](QDialog &d) {
+    const auto record = [&](QDialog &d) {
         shown << PlatformTitle(d);
-    });
+        fonts << d.font();
+    };
+    answer.Then(record).Then(record).Then(record);
     ShowErrorBox(nullptr, QStringLiteral("e"));
     ShowWarningBox(nullptr, QStringLiteral("w"));
-    QCOMPARE(shown, (QStringList{AppIdentity::Title(), AppIdentity::Title()}));
+    AskOkCancel(nullptr, QStringLiteral("確認"), QStringLiteral("x"));
+    QCOMPARE(shown,
+             (QStringList{AppIdentity::Title(), AppIdentity::Title(), QStringLiteral("確認")}));
+    // The boxes use the dialogs' font.
+    for (const QFont &font : fonts) {
+        QCOMPARE(font.families(), DesignFont().families());
+        QCOMPARE(font.pixelSize(), DesignFont().pixelSize());
+    }
 }
 
 // The X11 platform appends the application display name, when one is set, to every
