@@ -3,6 +3,7 @@
 #include "ModalAnswerer.h"
 #include "WindowsFixture.h"
 
+#include "about/TFormVer.h"
 #include "app/AppIdentity.h"
 #include "app/ApplicationSetUp.h"
 #include "app/DesignFont.h"
@@ -55,6 +56,7 @@ private Q_SLOTS:
     void captions();
     void boxesAreCaptionedExactlyInTheDialogFont();
     void nothingIsAppendedToCaptions();
+    void noLabelIsCut();
 
 private:
     QTemporaryDir m_home;
@@ -199,6 +201,28 @@ void TestJapanese::boxesAreCaptionedExactlyInTheDialogFont()
 void TestJapanese::nothingIsAppendedToCaptions()
 {
     QCOMPARE(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
+}
+
+void TestJapanese::noLabelIsCut()
+{
+    FormFixture fx;
+    TWindows w = OpenWindows(fx, Sunday);
+    for (QDialog *dialog :
+         {static_cast<QDialog *>(w.Cfg.get()), static_cast<QDialog *>(w.Proper.get()),
+          static_cast<QDialog *>(w.Ver.get())}) {
+        dialog->show();
+        for (const QLabel *label : dialog->findChildren<QLabel *>()) {
+            if (label->text().isEmpty() || label->wordWrap())
+                continue;
+            const int needed = label->fontMetrics().horizontalAdvance(label->text());
+            QVERIFY2(label->width() >= needed,
+                     qPrintable(QStringLiteral("%1 %2: %3 < %4")
+                                    .arg(dialog->objectName(), label->objectName())
+                                    .arg(label->width())
+                                    .arg(needed)));
+        }
+        dialog->hide();
+    }
 }
 
 QTEST_MAIN(TestJapanese)
