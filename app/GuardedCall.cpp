@@ -1,18 +1,21 @@
 #include "app/GuardedCall.h"
 
-#include <QGuiApplication>
+#include "app/AppIdentity.h"
+#include "app/DesignFont.h"
+
 #include <QPushButton>
 
 void ShowBox(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text)
 {
     QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
+    box.setFont(DesignFont()); // as the dialogs
     box.exec();
 }
 
 void ShowErrorBox(QWidget *parent, const QString &message)
 {
-    ShowBox(parent, QMessageBox::Critical, QGuiApplication::applicationDisplayName(), message);
+    ShowBox(parent, QMessageBox::Critical, AppIdentity::Title(), message);
 }
 
 void ShowErrorBoxLater(QWidget *parent, const QString &message)
@@ -23,7 +26,7 @@ void ShowErrorBoxLater(QWidget *parent, const QString &message)
 
 void ShowWarningBox(QWidget *parent, const QString &message)
 {
-    ShowBox(parent, QMessageBox::Warning, QGuiApplication::applicationDisplayName(), message);
+    ShowBox(parent, QMessageBox::Warning, AppIdentity::Title(), message);
 }
 
 bool AskOkCancel(QWidget *parent, const QString &title, const QString &text)
@@ -31,18 +34,20 @@ bool AskOkCancel(QWidget *parent, const QString &title, const QString &text)
     QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok | QMessageBox::Cancel,
                     parent);
     box.setTextFormat(Qt::PlainText);
+    box.setFont(DesignFont()); // as the dialogs
     box.setDefaultButton(QMessageBox::Ok);
     return box.exec() == QMessageBox::Ok;
 }
 
 bool AskToCloseWithoutSaving(QWidget *parent, const QString &message)
 {
-    QMessageBox box(QMessageBox::Critical, QGuiApplication::applicationDisplayName(),
+    QMessageBox box(QMessageBox::Critical, AppIdentity::Title(),
                     message +
                         QStringLiteral("\n\nOK でウィンドウに戻ります。「保存せずに終了」を選ぶと、"
                                        "設定もウィンドウの位置も保存せずに終了します。"),
                     QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
+    box.setFont(DesignFont()); // as the dialogs
     QPushButton *discard =
         box.addButton(QStringLiteral("保存せずに終了"), QMessageBox::DestructiveRole);
     box.setDefaultButton(QMessageBox::Ok);

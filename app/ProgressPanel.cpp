@@ -5,6 +5,8 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include <algorithm>
+
 ProgressPanel::ProgressPanel(QWidget *parent) : QWidget(parent) {}
 
 void ProgressPanel::SetText(const QString &text)
@@ -26,6 +28,12 @@ void ProgressPanel::Paint(QPainter &painter, const QRect &rect, const QColor &ba
     painter.setBackgroundMode(Qt::TransparentMode);
     const QFontMetrics metrics(painter.font());
     painter.drawText(QPoint(rect.left() + 10, rect.top() + 2 + metrics.ascent()), progress.Text);
+}
+
+QRect ProgressPanel::PanelRect() const
+{
+    const int barRight = parentWidget() ? parentWidget()->width() : x() + width();
+    return QRect(0, 0, std::max(PanelWidth, barRight - x()), height());
 }
 
 QSize ProgressPanel::sizeHint() const

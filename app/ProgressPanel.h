@@ -7,9 +7,9 @@
 
 class QPainter;
 
-// The owner-drawn last panel of the status bar. The panel proper is the leftmost
-// PanelWidth pixels; the widget also takes the rest of the status bar so that a bar
-// or text running past the panel's right edge stays visible there, not clipped.
+// The owner-drawn last panel of the status bar. Its design width is PanelWidth pixels;
+// as the status bar's last panel it stretches to the bar's right edge, and the drawing
+// gets that whole rectangle, so that the bar's length follows the percentage across it.
 class ProgressPanel : public QWidget
 {
     Q_OBJECT
@@ -22,8 +22,9 @@ public:
     void SetText(const QString &text);
     const QString &Text() const { return m_text; }
 
-    // The panel's rectangle in widget coordinates.
-    QRect PanelRect() const { return QRect(0, 0, PanelWidth, height()); }
+    // The panel's rectangle in widget coordinates: from its left edge to the status
+    // bar's right edge, and never narrower than the design width.
+    QRect PanelRect() const;
 
     // The drawing handler; without one the panel paints its background only.
     std::function<void(QPainter &painter, const QRect &rect)> OnDrawPanel;

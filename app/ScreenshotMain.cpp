@@ -2,7 +2,7 @@
 //   QT_QPA_PLATFORM=offscreen quarvin_screenshot <out.png> <yyyy-MM-dd>
 // The window reads the settings file of `quarvin` beside this program, as the
 // program itself would.
-#include "app/AppIdentity.h"
+#include "app/ApplicationSetUp.h"
 #include "app/TFormMain.h"
 #include "util/AppPaths.h"
 
@@ -18,7 +18,7 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(AppIdentity::Title());
+    SetUpApplication(*qApp);
     const QStringList args = QCoreApplication::arguments();
     const QDate date = args.size() > 2 ? QDate::fromString(args.at(2), Qt::ISODate) : QDate();
     if (args.size() != 3 || !date.isValid()) {

@@ -1,6 +1,7 @@
 #include "app/StatusPanels.h"
 
 #include "app/ProgressPanel.h"
+#include "fetch/FetchRun.h"
 
 #include <QLabel>
 #include <QStatusBar>
@@ -35,9 +36,31 @@ StatusPanels::StatusPanels(QStatusBar &bar)
     bar.addWidget(m_progress, 1);
 }
 
+void StatusPanels::Follow(FetchRun &run, std::function<QString(int row)> titleOf)
+{
+    // The bar is the context: it goes with the window, after the run.
+    QObject::connect(&run, &FetchRun::RunStarted, &m_bar, [this] { RunStarted(); });
+    QObject::connect(
+        &run, &FetchRun::RowStarted, &m_bar,
+        [this, titleOf = std::move(titleOf)](int row) { RowStarted(row, titleOf(row)); });
+    QObject::connect(&run, &FetchRun::BytesReceived, &m_bar,
+                     [this](qint64 received, qint64 total) { BytesReceived(received, total); });
+    QObject::connect(
+        &run, &FetchRun::RowFinished, &m_bar,
+        [this](int row, const QByteArray &, bool stored) { RowFinished(row, stored); });
+    QObject::connect(&run, &FetchRun::RunEnded, &m_bar,
+                     [this](const QString &failure) { RunEnded(!failure.isEmpty()); });
+}
+
 void StatusPanels::ShowHint(const QString &hint)
 {
     m_hint->setText(hint);
+}
+
+void StatusPanels::RunStarted()
+{
+    m_fetched = 0;
+    m_failed = 0;
 }
 
 void StatusPanels::RowStarted(int row, const QString &title)
@@ -57,19 +80,24 @@ void StatusPanels::BytesReceived(qint64 received, qint64 total)
     m_progress->SetText(QString::number(received));
 }
 
-void StatusPanels::RowFinished(int row)
+void StatusPanels::RowFinished(int row, bool stored)
 {
+    ++(stored ? m_fetched : m_failed);
     if (row != m_fetchingRow)
         return;
     m_fetchingRow = -1;
     Clear();
 }
 
-void StatusPanels::RunEnded()
+void StatusPanels::RunEnded(bool failed)
 {
-    if (m_fetchingRow >= 0)
+    if (m_fetchingRow >= 0) {
+        if (failed)
+            ++m_failed;
         Clear();
+    }
     m_fetchingRow = -1;
+    m_hint->setText(QStringLiteral("取得 %1 件、失敗 %2 件").arg(m_fetched).arg(m_failed));
 }
 
 void StatusPanels::Clear()

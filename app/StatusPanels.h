@@ -3,6 +3,9 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
+
+class FetchRun;
 class ProgressPanel;
 class QLabel;
 class QPainter;
@@ -11,22 +14,30 @@ class QStatusBar;
 
 // The three panels of the main window's status bar: 0 the hint, 1 the data name of the
 // row being fetched, 2 the owner-drawn progress of its transfer (its text is the byte
-// count). Texts show as plain text: data names come from the settings file.
+// count). Texts show as plain text: data names come from the settings file. When a run
+// ends, panel 0 sums it up ("取得 3 件、失敗 1 件") until the next hint.
 class StatusPanels
 {
 public:
     // Adds the panels to `bar`, which owns them.
     explicit StatusPanels(QStatusBar &bar);
 
+    // Shows what `run` reports; `titleOf` gives the data name of a row. The run must
+    // not outlive the panels' use of it.
+    void Follow(FetchRun &run, std::function<QString(int row)> titleOf);
+
     void ShowHint(const QString &hint);
     // What a fetch run reports. Panels 1 and 2 show the transfer of row `row`, whose data
     // name is `title`, from its start until that row is finished or the run ends; a row
     // that never started (nothing to fetch) leaves them alone.
+    void RunStarted();
     void RowStarted(int row, const QString &title);
     // Only a transfer of announced size (`total` > 0) shows progress.
     void BytesReceived(qint64 received, qint64 total);
-    void RowFinished(int row);
-    void RunEnded();
+    // A row whose file was `stored` counts as fetched, any other as failed.
+    void RowFinished(int row, bool stored);
+    // `failed`: a failure ended the run, and the row it cut short counts as failed.
+    void RunEnded(bool failed);
     void Clear();
 
 private:
@@ -43,4 +54,7 @@ private:
     qint64 m_contentLength = -1;
     // The row whose transfer the panels show; -1 when none.
     int m_fetchingRow = -1;
+    // The rows of the run so far: files stored, and rows that ended without one.
+    int m_fetched = 0;
+    int m_failed = 0;
 };

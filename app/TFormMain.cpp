@@ -6,6 +6,7 @@
 #include "app/DialogFrame.h"
 #include "app/FetchRowsBinding.h"
 #include "app/GuardedCall.h"
+#include "app/HelpPage.h"
 #include "app/PlainTextDelegate.h"
 #include "app/StatusPanels.h"
 #include "app/TFormCfg.h"
@@ -24,7 +25,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDir>
 #include <QHeaderView>
 #include <QMenu>
@@ -33,7 +33,6 @@
 #include <QSignalBlocker>
 #include <QStatusTipEvent>
 #include <QToolBar>
-#include <QUrl>
 
 #include <algorithm>
 #include <cstdio>
@@ -162,6 +161,12 @@ void TFormMain::SetUpActions()
         BindAction(b.action, b.handler);
     }
 
+    // Alt+Enter or F2 for the properties; F5 rebuilds the rows as a date change does.
+    m_ui->ActionItemProperty->setShortcuts(
+        {Qt::ALT | Qt::Key_Return, Qt::ALT | Qt::Key_Enter, Qt::Key_F2});
+    addAction(m_ui->ActionRefresh);
+    BindAction(m_ui->ActionRefresh, &TFormMain::DateTimePicker1Change);
+
     connect(m_ui->MToolBar, &QAction::triggered, this,
             [this] { Guarded([this] { MToolBarClick(); }); });
     connect(m_ui->MOption, &QMenu::aboutToShow, this,
@@ -189,15 +194,9 @@ void TFormMain::SetUpActions()
     connect(m_rows, &QAbstractItemModel::rowsInserted, this, update);
     connect(m_rows, &QAbstractItemModel::rowsRemoved, this, update);
 
+    m_status->Follow(*m_fetch,
+                     [this](int row) { return SjisCodec::ToUnicode(m_rows->Row(row).Title); });
     connect(m_fetch, &FetchRun::RunStarted, this, [this] { Guarded([this] { OnRunStarted(); }); });
-    connect(m_fetch, &FetchRun::RowStarted, this, [this](int row) {
-        Guarded([&] { m_status->RowStarted(row, SjisCodec::ToUnicode(m_rows->Row(row).Title)); });
-    });
-    connect(m_fetch, &FetchRun::BytesReceived, this, [this](qint64 received, qint64 total) {
-        Guarded([&] { m_status->BytesReceived(received, total); });
-    });
-    connect(m_fetch, &FetchRun::RowFinished, this,
-            [this](int row) { Guarded([&] { m_status->RowFinished(row); }); });
     connect(m_fetch, &FetchRun::RunEnded, this, [this] { Guarded([this] { OnRunEnded(); }); });
     // Shown once the run has wound up, as an error leaving the command would be.
     connect(
@@ -272,6 +271,8 @@ void TFormMain::closeEvent(QCloseEvent *event)
 void TFormMain::FormClose(QCloseEvent *event)
 {
     if (!m_ui->ActionExecGet->isEnabled()) {
+        m_status->ShowHint(
+            QStringLiteral("取得中は終了できません。中止してから終了してください。"));
         event->ignore();
         return;
     }
@@ -430,6 +431,7 @@ void TFormMain::SetFetchCommands(bool execGet, bool cancel)
     m_ui->ActionCancel->setEnabled(cancel);
     // A new provision date would rebuild the rows under the run.
     m_ui->DateTimePicker1->setEnabled(!m_fetch->Running());
+    m_ui->ActionRefresh->setEnabled(!m_fetch->Running());
     ActionList1Update();
 }
 
@@ -440,7 +442,6 @@ void TFormMain::OnRunStarted()
 
 void TFormMain::OnRunEnded()
 {
-    m_status->RunEnded();
     // A date whose every due file is now there is not fetched again by a catch-up. The
     // state file is a convenience: a failure to keep it is only logged.
     if (m_workspace.IsLoaded()) {
@@ -454,8 +455,7 @@ void TFormMain::OnRunEnded()
 
 void TFormMain::ActionContentExecute()
 {
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(m_helpFile)))
-        ShowErrorBox(this, QStringLiteral("ヘルプ %1 を開けません").arg(m_helpFile));
+    OpenHelpPage(this, m_helpFile);
 }
 
 void TFormMain::ActionAboutExecute()

@@ -2,6 +2,7 @@
 
 #include "app/AppIdentity.h"
 #include "app/AppWindows.h"
+#include "app/ApplicationSetUp.h"
 #include "app/DialogFrame.h"
 #include "app/GuardedCall.h"
 #include "app/SingleInstance.h"
@@ -17,10 +18,7 @@
 int RunWindow(int &argc, char *argv[], const std::function<void(TFormMain &)> &shown)
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(AppIdentity::Title());
-    QApplication::setApplicationVersion(AppIdentity::Version());
-    QApplication::setWindowIcon(AppIdentity::Icon());
-    QApplication::setDesktopFileName(AppIdentity::DesktopFileName());
+    SetUpApplication(app);
 
     // From here a stop signal no longer kills the process. Until the main window exists
     // it dismisses the box that may be open (the guard's error); then it ends the window

@@ -4,6 +4,7 @@
 #include "WindowsFixture.h"
 
 #include "app/AppIdentity.h"
+#include "app/ApplicationSetUp.h"
 #include "list/ListRows.h"
 #include "list/RowsModel.h"
 #include "settings/PasswordStore.h"
@@ -93,7 +94,7 @@ void TestFormCfg::initTestCase()
 {
     QVERIFY(m_home.isValid());
     IsolateUserFolders(m_home);
-    QApplication::setApplicationDisplayName(AppIdentity::Title());
+    SetUpApplication(*qApp);
 }
 
 void TestFormCfg::accessDialogLayout()

@@ -3,6 +3,7 @@
 #include "WindowsFixture.h"
 
 #include "app/AppIdentity.h"
+#include "app/ApplicationSetUp.h"
 #include "list/ListRows.h"
 #include "list/RowsModel.h"
 #include "util/SjisCodec.h"
@@ -161,7 +162,7 @@ void TestFormItems::initTestCase()
 {
     QVERIFY(m_home.isValid());
     IsolateUserFolders(m_home);
-    QApplication::setApplicationDisplayName(AppIdentity::Title());
+    SetUpApplication(*qApp);
 }
 
 void TestFormItems::propertyDialogLayout()

@@ -5,6 +5,7 @@
 #include "settings/SpecialFiles.h"
 
 #include "app/AppIdentity.h"
+#include "app/ApplicationSetUp.h"
 #include "app/TFormMain.h"
 #include "app/TImageList.h"
 #include "list/ListRows.h"
@@ -93,6 +94,8 @@ private Q_SLOTS:
     void doubleClickRunsTheProperties();
     void everyDialogIsBuiltAndWired();
     void helpOpensThePageNamedAfterTheExecutable();
+    void helpThatCannotBeOpenedSaysSo_data();
+    void helpThatCannotBeOpenedSaysSo();
     void closeIsRefusedWhileGetFilesIsDisabled();
     void untouchedColumnWidthsAreWrittenBackAsRead();
     void closeWritesTheSettings_data();
@@ -119,7 +122,7 @@ void TestFormMain::initTestCase()
     // Nothing may reach the real user's files, whatever reads the environment.
     QVERIFY(m_home.isValid());
     IsolateUserFolders(m_home);
-    QApplication::setApplicationDisplayName(AppIdentity::Title());
+    SetUpApplication(*qApp);
 }
 
 void TestFormMain::firstStartWithoutSettingsFile()
@@ -499,6 +502,9 @@ void TestFormMain::helpOpensThePageNamedAfterTheExecutable()
         QFile::exists(QCoreApplication::applicationDirPath() + QStringLiteral("/quarvin.html")));
 
     FormFixture fx;
+    QFile page(fx.Root() + QStringLiteral("/bin/quarvin.html"));
+    QVERIFY(page.open(QIODevice::WriteOnly));
+    page.close();
     auto form = fx.Open(Sunday);
     m_openedUrls.clear();
     QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "OpenUrl");
@@ -506,6 +512,36 @@ void TestFormMain::helpOpensThePageNamedAfterTheExecutable()
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     QCOMPARE(m_openedUrls,
              QList<QUrl>{QUrl::fromLocalFile(fx.Root() + QStringLiteral("/bin/quarvin.html"))});
+}
+
+void TestFormMain::helpThatCannotBeOpenedSaysSo_data()
+{
+    QTest::addColumn<bool>("pagePresent");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("page missing") << false << QStringLiteral("が見つかりません");
+    QTest::newRow("no program opens it") << true << QStringLiteral("を開けません");
+}
+
+void TestFormMain::helpThatCannotBeOpenedSaysSo()
+{
+    QFETCH(bool, pagePresent);
+    QFETCH(QString, why);
+    FormFixture fx;
+    const QString path = fx.Root() + QStringLiteral("/bin/quarvin.html");
+    if (pagePresent) {
+        QFile page(path);
+        QVERIFY(page.open(QIODevice::WriteOnly));
+    }
+    auto form = fx.Open(Sunday);
+    // No handler for the page: no opener on the search path either.
+    const QByteArray searchPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(fx.Root() + QStringLiteral("/home")));
+    MessageBoxAnswerer boxes;
+    Action(form.get(), "ActionContent")->trigger();
+    qputenv("PATH", searchPath);
+    QCOMPARE(boxes.Titles, QStringList{AppIdentity::Title()});
+    QVERIFY2(boxes.Texts[0].contains(path) && boxes.Texts[0].contains(why),
+             qPrintable(boxes.Texts[0]));
 }
 
 void TestFormMain::closeIsRefusedWhileGetFilesIsDisabled()

@@ -3,6 +3,7 @@
 #include "ScriptedServer.h"
 
 #include "app/AppIdentity.h"
+#include "app/ApplicationSetUp.h"
 #include "app/ProgressPanel.h"
 #include "app/TFormMain.h"
 #include "fetch/FetchRun.h"
@@ -14,6 +15,7 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QStatusTipEvent>
 #include <QTest>
 #include <QToolTip>
 #include <QTreeView>
@@ -47,7 +49,7 @@ void TestFormMainFetch::initTestCase()
 {
     QVERIFY(m_home.isValid());
     IsolateUserFolders(m_home);
-    QApplication::setApplicationDisplayName(AppIdentity::Title());
+    SetUpApplication(*qApp);
 }
 
 void TestFormMainFetch::runLocksTheListAndShowsProgressUntilCancelled()
@@ -88,19 +90,25 @@ void TestFormMainFetch::runLocksTheListAndShowsProgressUntilCancelled()
     QCOMPARE(server.Requests().size(), 1);
     QVERIFY(server.Requests().at(0).startsWith("GET /a/A20000514.txt HTTP/1.0\r\n"));
 
-    // Half of 2 KB: a navy bar over the left half of the 50-pixel panel.
+    // Half of 2 KB: a navy bar over the left half of the panel, which as the last one
+    // reaches the status bar's right edge.
+    const int panelWidth = panel2->parentWidget()->width() - panel2->x();
+    QVERIFY2(panelWidth > 2 * ProgressPanel::PanelWidth, qPrintable(QString::number(panelWidth)));
     const QImage image = panel2->grab().toImage();
     const int bottom = image.height() - 1;
     QCOMPARE(image.pixelColor(3, bottom), Navy);
-    QCOMPARE(image.pixelColor(24, bottom), Navy);
-    QVERIFY(image.pixelColor(25, bottom) != Navy);
+    QCOMPARE(image.pixelColor(panelWidth / 2 - 1, bottom), Navy);
+    QVERIFY(image.pixelColor(panelWidth / 2 + 1, bottom) != Navy);
 
-    // A close during the run is refused without a word.
+    // A close during the run is refused without a box; panel 0 says why.
+    auto *panel0 = Child<QLabel>(form.get(), "StatusPanel0");
     {
         MessageBoxAnswerer boxes;
         QVERIFY(!form->close());
         QCoreApplication::processEvents();
         QVERIFY(boxes.Texts.isEmpty());
+        QCOMPARE(panel0->text(),
+                 QStringLiteral("取得中は終了できません。中止してから終了してください。"));
     }
 
     Action(form.get(), "ActionCancel")->trigger();
@@ -113,6 +121,8 @@ void TestFormMainFetch::runLocksTheListAndShowsProgressUntilCancelled()
     QVERIFY(rows->Row(0).Checked);
     QVERIFY(rows->Row(1).Result.isEmpty());
     QCOMPARE(ItemCommands(form.get()), QStringLiteral("11101"));
+    // The cancelled row counts as failed; the row never reached counts as neither.
+    QTRY_COMPARE(panel0->text(), QStringLiteral("取得 0 件、失敗 1 件"));
 
     QVERIFY(form->close());
 }
@@ -139,6 +149,8 @@ void TestFormMainFetch::failedRunShowsItsErrorAfterwards()
     QVERIFY(Action(form.get(), "ActionExecGet")->isEnabled());
     QVERIFY(!Action(form.get(), "ActionCancel")->isEnabled());
     QVERIFY(Child<QDateEdit>(form.get(), "DateTimePicker1")->isEnabled());
+    QCOMPARE(Child<QLabel>(form.get(), "StatusPanel0")->text(),
+             QStringLiteral("取得 0 件、失敗 1 件"));
 }
 
 // The list follows the run: results cleared at its start, "取得中" while a row is fetched,
@@ -187,6 +199,12 @@ void TestFormMainFetch::listShowsWhatTheRunDidAndTicksByHandCount()
     QCOMPARE(server.Requests().size(), 3);
     QVERIFY(server.Requests().at(1).startsWith("GET /c/C20000514.txt HTTP/1.0\r\n"));
     QVERIFY(server.Requests().at(2).startsWith("GET /d/D20000514.txt HTTP/1.0\r\n"));
+    // Until the next hint, panel 0 sums the run up.
+    auto *panel0 = Child<QLabel>(form.get(), "StatusPanel0");
+    QCOMPARE(panel0->text(), QStringLiteral("取得 2 件、失敗 1 件"));
+    QStatusTipEvent hint(QStringLiteral("ヒント"));
+    QApplication::sendEvent(form.get(), &hint);
+    QCOMPARE(panel0->text(), QStringLiteral("ヒント"));
     QVERIFY(form->close());
 }
 

@@ -2,6 +2,7 @@
 #include "MessageBoxAnswerer.h"
 
 #include "app/AppIdentity.h"
+#include "app/ApplicationSetUp.h"
 #include "app/TFramePos.h"
 #include "app/platform/FramePosValues.h"
 
@@ -142,7 +143,7 @@ void TestFramePos::initTestCase()
 {
     QVERIFY(m_home.isValid());
     IsolateUserFolders(m_home);
-    QApplication::setApplicationDisplayName(AppIdentity::Title());
+    SetUpApplication(*qApp);
 }
 
 void TestFramePos::firstStartWritesAllThreeKeys()

@@ -1,6 +1,7 @@
 #include "MessageBoxAnswerer.h"
 
 #include "app/AppIdentity.h"
+#include "app/ApplicationSetUp.h"
 #include "app/GuardedCall.h"
 
 #include <QTest>
@@ -15,7 +16,7 @@ class TestGuardedCall : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QApplication::setApplicationDisplayName(AppIdentity::Title()); }
+    void initTestCase() { SetUpApplication(*qApp); }
     void handlerErrors_data();
     void handlerErrors();
     void boxesShowTextAsPlainText_data();

@@ -2,6 +2,7 @@
 #include "MessageBoxAnswerer.h"
 
 #include "app/AppIdentity.h"
+#include "app/ApplicationSetUp.h"
 #include "app/SingleInstance.h"
 #include "app/platform/TDupCheck.h"
 
@@ -152,7 +153,7 @@ void TestSingleInstance::initTestCase()
 {
     QVERIFY(m_home.isValid());
     IsolateUserFolders(m_home);
-    QApplication::setApplicationDisplayName(AppIdentity::Title());
+    SetUpApplication(*qApp);
 }
 
 void TestSingleInstance::secondStart_data()
