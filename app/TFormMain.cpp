@@ -32,7 +32,6 @@
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QStatusTipEvent>
-#include <QToolBar>
 
 #include <algorithm>
 #include <cstdio>
@@ -442,8 +441,7 @@ void TFormMain::OnRunStarted()
 
 void TFormMain::OnRunEnded()
 {
-    // A date whose every due file is now there is not fetched again by a catch-up. The
-    // state file is a convenience: a failure to keep it is only logged.
+    // A completed date is not fetched again by a catch-up; failing to note it is only logged.
     if (m_workspace.IsLoaded()) {
         const Result<void> remembered = CompletedDateRecord::AfterRun(
             m_workspace, m_ui->DateTimePicker1->date(), QDate::currentDate());
