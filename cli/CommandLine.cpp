@@ -14,36 +14,36 @@ namespace {
 using TCommand = TCommandLine::TCommand;
 
 // The options before any command.
-const TOptionSpec Help{"--help", 'h'};
-const TOptionSpec Version{"--version", 'V'};
+const TOptionDef Help{"--help", 'h'};
+const TOptionDef Version{"--version", 'V'};
 
 // The options of the commands.
-const TOptionSpec Date{"--date", 0, true, "the provision date (default: today)"};
-const TOptionSpec From{"--from", 0, true};
-const TOptionSpec To{"--to", 0, true};
-const TOptionSpec Settings{"--settings", 0, true,
+const TOptionDef Date{"--date", 0, true, "the provision date (default: today)"};
+const TOptionDef From{"--from", 0, true};
+const TOptionDef To{"--to", 0, true};
+const TOptionDef Settings{"--settings", 0, true,
                            "the settings file (default: as the window finds it); only read"};
-const TOptionSpec Quiet{"--quiet", 'q', false, "print failures only"};
-const TOptionSpec CatchUp{"--catch-up", 0, false,
+const TOptionDef Quiet{"--quiet", 'q', false, "print failures only"};
+const TOptionDef CatchUp{"--catch-up", 0, false,
                           "every date from the day after the last completed one through\n"
                           "today, at most 31 (the first time: today only)"};
 
-const TOptionSpec Notify{"--notify", 0, false,
+const TOptionDef Notify{"--notify", 0, false,
                          "a desktop notification when a file failed: how many, the first reason"};
 
-const TOptionSpec *const FetchOptions[] = {&Date, &From, &To, &CatchUp, &Settings, &Quiet, &Notify};
-const TOptionSpec *const ListOptions[] = {&Date, &From, &To, &CatchUp, &Settings};
+const TOptionDef *const FetchOptions[] = {&Date, &From, &To, &CatchUp, &Settings, &Quiet, &Notify};
+const TOptionDef *const ListOptions[] = {&Date, &From, &To, &CatchUp, &Settings};
 
 // One command with the options it takes, as --help tells of it.
-struct TCommandSpec
+struct TCommandDef
 {
     const char *Name;
     TCommand Command;
-    std::span<const TOptionSpec *const> Options;
+    std::span<const TOptionDef *const> Options;
     const char *Help;
 };
 
-const TCommandSpec Commands[] = {
+const TCommandDef Commands[] = {
     {"fetch", TCommand::Fetch, FetchOptions,
      "fetch every file due on the date and not yet in the save folder;\n"
      "with --from/--to every date in turn (--to defaults to today)"},
@@ -112,21 +112,21 @@ Result<TCommandLine> Interpret(TCommand command, const QList<TGivenOption> &give
     TCommandLine line = Asking(command);
     std::optional<QDate> date, from, to;
     for (const TGivenOption &option : given) {
-        if (option.Spec == &Settings) {
+        if (option.Def == &Settings) {
             if (option.Value.isEmpty())
                 return Fail(QStringLiteral("--settings needs a file name"));
             line.SettingsFile = option.Value;
             continue;
         }
-        if (option.Spec == &Quiet) {
+        if (option.Def == &Quiet) {
             line.Quiet = true;
             continue;
         }
-        if (option.Spec == &CatchUp) {
+        if (option.Def == &CatchUp) {
             line.CatchUp = true;
             continue;
         }
-        if (option.Spec == &Notify) {
+        if (option.Def == &Notify) {
             line.Notify = true;
             continue;
         }
@@ -134,9 +134,9 @@ Result<TCommandLine> Interpret(TCommand command, const QList<TGivenOption> &give
         const std::optional<QDate> parsed = ParseDate(option.Value);
         if (!parsed) {
             return Fail(QStringLiteral("bad date for %1: \"%2\" (expected YYYY-MM-DD)")
-                            .arg(QLatin1String(option.Spec->Long), option.Value));
+                            .arg(QLatin1String(option.Def->Long), option.Value));
         }
-        (option.Spec == &Date ? date : option.Spec == &From ? from : to) = parsed;
+        (option.Def == &Date ? date : option.Def == &From ? from : to) = parsed;
     }
     if (date && (from || to))
         return Fail(QStringLiteral("--date cannot be combined with --from or --to"));
@@ -158,10 +158,10 @@ Result<TCommandLine> Interpret(TCommand command, const QList<TGivenOption> &give
 QString HelpLines()
 {
     QList<std::pair<QString, QString>> entries;
-    for (const TCommandSpec &command : Commands)
+    for (const TCommandDef &command : Commands)
         entries.append({QLatin1String(command.Name), QLatin1String(command.Help)});
-    for (const TCommandSpec &command : Commands) {
-        for (const TOptionSpec *option : command.Options) {
+    for (const TCommandDef &command : Commands) {
+        for (const TOptionDef *option : command.Options) {
             const QString name = QLatin1String(option->Long);
             const auto listed = [&](const auto &entry) { return entry.first == name; };
             if (option->Help && std::none_of(entries.begin(), entries.end(), listed))
@@ -238,8 +238,8 @@ Result<TCommandLine> Parse(const QStringList &args, QDate today)
             return Fail(QStringLiteral("%1 takes no arguments").arg(first));
         return Asking(TCommand::Version);
     }
-    const auto named = [&](const TCommandSpec &c) { return first == QLatin1String(c.Name); };
-    const TCommandSpec *command = std::find_if(std::begin(Commands), std::end(Commands), named);
+    const auto named = [&](const TCommandDef &c) { return first == QLatin1String(c.Name); };
+    const TCommandDef *command = std::find_if(std::begin(Commands), std::end(Commands), named);
     if (command == std::end(Commands)) {
         // The window's own options go with no command.
         const qsizetype window = WindowOptionCount(args);

@@ -4,27 +4,27 @@ namespace OptionTable {
 
 namespace {
 
-const TOptionSpec *Find(std::span<const TOptionSpec *const> options, const QString &name)
+const TOptionDef *Find(std::span<const TOptionDef *const> options, const QString &name)
 {
-    for (const TOptionSpec *spec : options) {
-        if (Names(*spec, name))
-            return spec;
+    for (const TOptionDef *def : options) {
+        if (Names(*def, name))
+            return def;
     }
     return nullptr;
 }
 
 } // namespace
 
-bool Names(const TOptionSpec &spec, const QString &arg)
+bool Names(const TOptionDef &def, const QString &arg)
 {
-    if (arg == QLatin1String(spec.Long))
+    if (arg == QLatin1String(def.Long))
         return true;
-    return spec.Short != 0 && arg.size() == 2 && arg[0] == u'-' &&
-           arg[1] == QLatin1Char(spec.Short);
+    return def.Short != 0 && arg.size() == 2 && arg[0] == u'-' &&
+           arg[1] == QLatin1Char(def.Short);
 }
 
 Result<QList<TGivenOption>>
-Parse(const QStringList &args, std::span<const TOptionSpec *const> options, const QString &command)
+Parse(const QStringList &args, std::span<const TOptionDef *const> options, const QString &command)
 {
     QList<TGivenOption> given;
     for (qsizetype i = 0; i < args.size(); ++i) {
@@ -32,18 +32,18 @@ Parse(const QStringList &args, std::span<const TOptionSpec *const> options, cons
         // Only the long form carries its value after "=".
         const qsizetype equals = arg.startsWith(QLatin1String("--")) ? arg.indexOf(u'=') : -1;
         const QString name = equals > 0 ? arg.left(equals) : arg;
-        const TOptionSpec *spec = Find(options, name);
-        if (!spec) {
+        const TOptionDef *def = Find(options, name);
+        if (!def) {
             return Fail(arg.startsWith(u'-')
                             ? QStringLiteral("unknown option %1 for %2").arg(name, command)
                             : QStringLiteral("unexpected argument %1").arg(arg));
         }
         for (const TGivenOption &seen : std::as_const(given)) {
-            if (seen.Spec == spec)
+            if (seen.Def == def)
                 return Fail(QStringLiteral("%1 given twice").arg(name));
         }
-        TGivenOption option{spec, {}};
-        if (!spec->TakesValue) {
+        TGivenOption option{def, {}};
+        if (!def->TakesValue) {
             if (equals > 0)
                 return Fail(QStringLiteral("%1 takes no value").arg(name));
         } else if (equals > 0) {

@@ -2,7 +2,7 @@
 #include "MessageBoxAnswerer.h"
 #include "ModalAnswerer.h"
 #include "WindowsFixture.h"
-#include "settings/SpecialFiles.h"
+#include "settings/InPlaceOfFile.h"
 
 #include "app/AppIdentity.h"
 #include "app/ApplicationSetUp.h"

@@ -1,4 +1,4 @@
-#include "SpecialFiles.h"
+#include "InPlaceOfFile.h"
 
 #include "settings/FileMessage.h"
 #include "settings/IniFile.h"

@@ -1,4 +1,4 @@
-#include "SpecialFiles.h"
+#include "InPlaceOfFile.h"
 
 #include "settings/Workspace.h"
 
