@@ -11,6 +11,7 @@
 #include <QList>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTreeView>
 
 #include <memory>
@@ -29,6 +30,22 @@ inline QAction *Action(QObject *form, const char *name)
 inline RowsModel *Rows(QObject *form)
 {
     return qobject_cast<RowsModel *>(Child<QTreeView>(form, "ListView1")->model());
+}
+
+// Shows the window and waits until it is the active one.
+inline bool Activate(QWidget *form)
+{
+    form->show();
+    form->activateWindow();
+    return QTest::qWaitForWindowActive(form);
+}
+
+// Focuses the list and makes row r the current one, as a click would.
+inline void SelectRow(QObject *form, int r)
+{
+    auto *list = Child<QTreeView>(form, "ListView1");
+    list->setFocus();
+    list->setCurrentIndex(Rows(form)->index(r, 0));
 }
 
 // Which of the five item commands are enabled, as "add del up down prop" flags.

@@ -23,13 +23,6 @@ namespace {
 const QDate Sunday(2000, 5, 14);
 const QColor Silver(0xC0, 0xC0, 0xC0);
 
-bool Activate(QWidget *form)
-{
-    form->show();
-    form->activateWindow();
-    return QTest::qWaitForWindowActive(form);
-}
-
 QByteArray Sjis(const QString &text)
 {
     return SjisCodec::FromUnicode(text).value();

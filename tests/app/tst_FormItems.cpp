@@ -22,13 +22,6 @@ namespace {
 const QDate Sunday(2000, 5, 14);
 const QColor Silver(0xC0, 0xC0, 0xC0);
 
-bool Activate(QWidget *form)
-{
-    form->show();
-    form->activateWindow();
-    return QTest::qWaitForWindowActive(form);
-}
-
 // Items "I0" ... "I<n-1>", each due every day.
 QList<TStoredItem> Numbered(int n)
 {
@@ -78,9 +71,7 @@ void Select(QObject *form, int r)
         Child<QDateEdit>(form, "DateTimePicker1")->setFocus();
         return;
     }
-    QTreeView *list = List(form);
-    list->setFocus();
-    list->setCurrentIndex(Rows(form)->index(r, 0));
+    SelectRow(form, r);
 }
 
 // The selected row, or -1; the focus mark must sit on it.

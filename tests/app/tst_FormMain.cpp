@@ -63,13 +63,6 @@ QStringList Names(std::initializer_list<const char *> names)
     return list;
 }
 
-bool Activate(QWidget *form)
-{
-    form->show();
-    form->activateWindow();
-    return QTest::qWaitForWindowActive(form);
-}
-
 } // namespace
 
 class TestFormMain : public QObject

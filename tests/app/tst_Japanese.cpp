@@ -149,12 +149,8 @@ void TestJapanese::captions()
     fx.WriteSettings({{"I0", "I0/F.txt", "1111111"}});
     TWindows w = OpenWindows(fx, Sunday);
     TFormMain *form = w.Main.get();
-    form->show();
-    form->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(form));
-    auto *list = Child<QTreeView>(form, "ListView1");
-    list->setFocus();
-    list->setCurrentIndex(Rows(form)->index(0, 0));
+    QVERIFY(Activate(form));
+    SelectRow(form, 0);
 
     QStringList shown;
     ModalAnswerer answer;

@@ -95,16 +95,12 @@ void TestShortcuts::keys()
     page.close();
     TWindows w = OpenWindows(fx, Sunday);
     TFormMain *form = w.Main.get();
-    form->show();
-    form->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(form));
-    auto *list = Child<QTreeView>(form, "ListView1");
-    list->setFocus();
-    list->setCurrentIndex(Rows(form)->index(1, 0));
+    QVERIFY(Activate(form));
+    SelectRow(form, 1);
     QCOMPARE(ItemCommands(form), QStringLiteral("11111"));
     if (!enabled) {
         // With no row selected, the item commands are disabled; the others by hand.
-        list->selectionModel()->clearSelection();
+        Child<QTreeView>(form, "ListView1")->selectionModel()->clearSelection();
         for (const char *name : {"ActionContent", "ActionExit", "ActionRefresh"})
             Action(form, name)->setEnabled(false);
     }
