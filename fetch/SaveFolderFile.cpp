@@ -1,5 +1,7 @@
 #include "fetch/SaveFolderFile.h"
 
+#include "settings/FileMessage.h"
+
 #include <QFile>
 #include <QRandomGenerator>
 
@@ -16,11 +18,6 @@
 #include <unistd.h>
 
 namespace {
-
-QString Reason(int err)
-{
-    return QString::fromLocal8Bit(std::strerror(err));
-}
 
 mode_t NewFileMode()
 {
@@ -153,7 +150,7 @@ protected:
         if (!m_error.isEmpty())
             return -1;
         if (!WriteAll(m_fd, data, size, err)) {
-            m_error = Reason(err);
+            m_error = FileMessage::SystemReason(err);
             setErrorString(m_error);
             return -1;
         }
@@ -208,20 +205,20 @@ Result<void> SaveFolderFile::Create(const QString &folder)
     m_folder = folder;
     m_dirFd = OpenFolder(folder);
     if (m_dirFd < 0)
-        return Fail(Reason(errno));
+        return Fail(FileMessage::SystemReason(errno));
     for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
         m_name = RandomName();
         const int fd = ::openat(m_dirFd, m_name.constData(),
                                 O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0 && errno != EEXIST)
-            return Fail(Reason(errno));
+            return Fail(FileMessage::SystemReason(errno));
         if (fd >= 0 && LockNewFile(m_dirFd, m_name.constData(), fd))
             m_fd = fd;
         else if (fd >= 0)
             ::close(fd);
     }
     if (m_fd < 0)
-        return Fail(Reason(EEXIST));
+        return Fail(FileMessage::SystemReason(EEXIST));
     m_device = std::make_unique<Writer>(m_fd);
     return Ok();
 }
@@ -279,23 +276,23 @@ QString SaveFolderFile::NameProblem(const QString &folder, const QString &fileNa
 Result<void> SaveFolderFile::Commit(const QString &fileName)
 {
     if (m_fd < 0 || m_committed)
-        return Fail(Reason(EBADF));
+        return Fail(FileMessage::SystemReason(EBADF));
     const QByteArray target = QFile::encodeName(fileName);
     struct stat st;
     const bool replacing = ::fstatat(m_dirFd, target.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
     if (replacing && S_ISDIR(st.st_mode))
-        return Fail(Reason(EISDIR));
+        return Fail(FileMessage::SystemReason(EISDIR));
     // On the descriptor, never by name: the name could meanwhile lead elsewhere.
     if (::fchmod(m_fd, NewFileMode()) != 0)
-        return Fail(Reason(errno));
+        return Fail(FileMessage::SystemReason(errno));
     // An old file is replaced only by one that is on the disk, even should the power
     // fail right after. A new name risks nothing of the user's, and a flush per file
     // would make a run of many small files several times slower.
     if (replacing && ::fdatasync(m_fd) != 0)
-        return Fail(Reason(errno));
+        return Fail(FileMessage::SystemReason(errno));
     // rename(2) replaces whatever has that name, a symbolic link included, in one step.
     if (::renameat(m_dirFd, m_name.constData(), m_dirFd, target.constData()) != 0)
-        return Fail(Reason(errno));
+        return Fail(FileMessage::SystemReason(errno));
     m_committed = true;
     Close();
     return Ok();
@@ -310,12 +307,12 @@ Result<void> SaveFolderFile::CopyTo(SaveFolderFile &other)
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            return Fail(Reason(errno));
+            return Fail(FileMessage::SystemReason(errno));
         if (n == 0)
             return Ok();
         int err = 0;
         if (!WriteAll(other.m_fd, buffer.get(), n, err))
-            return Fail(Reason(err));
+            return Fail(FileMessage::SystemReason(err));
         at += n;
     }
 }

@@ -1,5 +1,6 @@
 #include "settings/CompletedDates.h"
 
+#include "settings/FileMessage.h"
 #include "settings/PrivateFolder.h"
 
 #include <QCryptographicHash>
@@ -19,11 +20,6 @@ const QByteArray SettingsKey = "settings=";
 
 // A state file is a few lines; anything much longer is not one.
 constexpr qint64 MaxStateBytes = 64 * 1024;
-
-QString SystemReason(int err)
-{
-    return QString::fromLocal8Bit(std::strerror(err));
-}
 
 // The settings file as the file system knows it: symbolic links resolved, or, while it
 // does not exist yet, its absolute path without "." and "..".
@@ -52,7 +48,8 @@ Result<void> ReplaceFile(const QString &path, const QByteArray &bytes)
     QByteArray temp = QFile::encodeName(path) + ".XXXXXX";
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC); // mode 0600
     if (fd < 0)
-        return Fail(QStringLiteral("cannot write %1: %2").arg(path, SystemReason(errno)));
+        return Fail(
+            QStringLiteral("cannot write %1: %2").arg(path, FileMessage::SystemReason(errno)));
     QString reason;
     {
         QFile file;
@@ -61,11 +58,11 @@ Result<void> ReplaceFile(const QString &path, const QByteArray &bytes)
             reason = file.errorString();
     }
     if (reason.isEmpty() && ::fsync(fd) != 0)
-        reason = SystemReason(errno);
+        reason = FileMessage::SystemReason(errno);
     if (::close(fd) != 0 && reason.isEmpty())
-        reason = SystemReason(errno);
+        reason = FileMessage::SystemReason(errno);
     if (reason.isEmpty() && ::rename(temp.constData(), QFile::encodeName(path).constData()) != 0)
-        reason = SystemReason(errno);
+        reason = FileMessage::SystemReason(errno);
     if (!reason.isEmpty()) {
         ::unlink(temp.constData());
         return Fail(QStringLiteral("cannot write %1: %2").arg(path, reason));
@@ -123,8 +120,8 @@ Result<void> CompletedDates::Remember(const QString &settingsFile, QDate date) c
     if (!date.isValid())
         return Fail(QStringLiteral("no valid date to remember"));
     if (const Result<void> made = EnsurePrivateFolder(m_stateDir); !made)
-        return Fail(QStringLiteral("cannot create the state folder %1: %2")
-                        .arg(m_stateDir, made.error()));
+        return Fail(
+            QStringLiteral("cannot create the state folder %1: %2").arg(m_stateDir, made.error()));
     const QByteArray text =
         "# Quorvin: the last provision date whose every due file was in the save folder\n" +
         DateKey + date.toString(Qt::ISODate).toLatin1() + '\n' + SettingsKey +

@@ -1,5 +1,6 @@
 #include "settings/PasswordStore.h"
 
+#include "settings/FileMessage.h"
 #include "settings/IniFile.h"
 #include "settings/PrivateFolder.h"
 #include "settings/jconvert.h"
@@ -80,7 +81,7 @@ struct KeyProblem
     int Errno = 0; // 0: the file is there but holds no key
     QString Text() const
     {
-        return Errno ? QString::fromLocal8Bit(std::strerror(Errno))
+        return Errno ? FileMessage::SystemReason(Errno)
                      : QStringLiteral("鍵の長さが正しくありません");
     }
 };
