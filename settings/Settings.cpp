@@ -171,6 +171,7 @@ void ReadSettingsFrom(const IniFile &ini, const QByteArray &defaultSaveDir,
         urlList.append(std::move(rec));
     }
 
+    settings.ProxyUrl = ini.Read("Proxy", "URL", {});
     settings.UserName = ini.Read("User", "Name", {});
     settings.StoredPass = ini.Read("User", "Pass", {});
     settings.Password = passwords.DecodePassword(settings.StoredPass);
@@ -208,6 +209,9 @@ void WriteSettingsInto(IniFile &ini, const TSettings &settings, const TUrlList &
     WriteUnlessSame(ini, "HP", "SaveDir", settings.SaveDir, [&](const QByteArray &stored) {
         return ReduceToFolder(stored) == settings.SaveDir;
     });
+    // A file that never named a proxy does not gain an empty section.
+    if (!settings.ProxyUrl.isEmpty() || ini.Value("Proxy", "URL"))
+        WriteText(ini, "Proxy", "URL", settings.ProxyUrl);
     for (qsizetype i = 0; i < urlList.size(); ++i) {
         const QByteArray section = ItemSection(i);
         const TUrlRec &item = urlList[i];

@@ -22,6 +22,8 @@ struct TSettings
     // so that an unchanged password never depends on the key being at hand.
     QByteArray StoredPass;
     std::array<int, 4> ColWidths{80, 80, 80, 80};
+    // "[Proxy] URL": empty takes the proxy from the environment, "-" means none.
+    QByteArray ProxyUrl;
 };
 
 // The site root used when the file names none.

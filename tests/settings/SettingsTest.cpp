@@ -81,6 +81,7 @@ private Q_SLOTS:
     void aPasswordThatCannotBeStoredKeepsTheStoredOne_data();
     void aPasswordThatCannotBeStoredKeepsTheStoredOne();
     void anUnchangedPasswordIsWrittenBackAsRead();
+    void theProxyIsWrittenOnceItIsNamed();
 
 private:
     QString Path() const { return m_dir->filePath(QStringLiteral("Quorvin.INI")); }
@@ -753,6 +754,26 @@ void SettingsTest::anUnchangedPasswordIsWrittenBackAsRead()
         QCOMPARE(warning, QString());
         QCOMPARE(IniFile::FromBytes(FileBytes()).Value("User", "Pass"), stored);
     }
+}
+
+void SettingsTest::theProxyIsWrittenOnceItIsNamed()
+{
+    TSettings settings;
+    TUrlList list;
+    Load(settings, list);
+    QCOMPARE(settings.ProxyUrl, QByteArray());
+    settings.ProxyUrl = "http://proxy.example:3128/";
+    QVERIFY(Save(settings, list));
+    QVERIFY(FileBytes().contains("[Proxy]\r\nURL=http://proxy.example:3128/\r\n"));
+
+    TSettings loaded;
+    TUrlList loadedList;
+    Load(loaded, loadedList);
+    QCOMPARE(loaded.ProxyUrl, settings.ProxyUrl);
+    // Cleared again, the key stays and says so, rather than leaving a stale proxy behind.
+    loaded.ProxyUrl.clear();
+    QVERIFY(Save(loaded, loadedList));
+    QVERIFY(FileBytes().contains("[Proxy]\r\nURL=\r\n"));
 }
 
 QTEST_GUILESS_MAIN(SettingsTest)
