@@ -1,6 +1,7 @@
 #include "cli/CommandLine.h"
 
 #include "cli/OptionTable.h"
+#include "util/StrParse.h"
 
 #include <QRegularExpression>
 
@@ -22,16 +23,21 @@ const TOptionDef Date{"--date", 0, true, "the provision date (default: today)"};
 const TOptionDef From{"--from", 0, true};
 const TOptionDef To{"--to", 0, true};
 const TOptionDef Settings{"--settings", 0, true,
-                           "the settings file (default: as the window finds it); only read"};
+                          "the settings file (default: as the window finds it); only read"};
 const TOptionDef Quiet{"--quiet", 'q', false, "print failures only"};
 const TOptionDef CatchUp{"--catch-up", 0, false,
-                          "every date from the day after the last completed one through\n"
-                          "today, at most 31 (the first time: today only)"};
+                         "every date from the day after the last completed one through\n"
+                         "today, at most 31 (the first time: today only)"};
 
 const TOptionDef Notify{"--notify", 0, false,
-                         "a desktop notification when a file failed: how many, the first reason"};
+                        "a desktop notification when a file failed: how many, the first reason"};
 
-const TOptionDef *const FetchOptions[] = {&Date, &From, &To, &CatchUp, &Settings, &Quiet, &Notify};
+const TOptionDef Retries{"--retries", 0, true,
+                         "how often a file is tried again after a passing failure (default 2;\n"
+                         "0: never): waits 1, 4, then 16 s, or what the server asks up to 120 s"};
+
+const TOptionDef *const FetchOptions[] = {&Date,     &From,  &To,     &CatchUp,
+                                          &Settings, &Quiet, &Notify, &Retries};
 const TOptionDef *const ListOptions[] = {&Date, &From, &To, &CatchUp, &Settings};
 
 // One command with the options it takes, as --help tells of it.
@@ -128,6 +134,16 @@ Result<TCommandLine> Interpret(TCommand command, const QList<TGivenOption> &give
         }
         if (option.Def == &Notify) {
             line.Notify = true;
+            continue;
+        }
+        if (option.Def == &Retries) {
+            const StrParse::TNumber n =
+                StrParse::Decimal(option.Value.toLatin1(), TCommandLine::MaxRetries);
+            if (!n.Ok())
+                return Fail(QStringLiteral("bad count for --retries: \"%1\" (expected 0 to %2)")
+                                .arg(option.Value)
+                                .arg(TCommandLine::MaxRetries));
+            line.Retries = int(n.Value);
             continue;
         }
         // The rest are dates: --date, --from, --to.
@@ -262,6 +278,7 @@ QString Usage(const QString &program)
                "usage: %1\n"
                "       %1 fetch [--date YYYY-MM-DD | --from YYYY-MM-DD [--to YYYY-MM-DD] |\n"
                "              --catch-up] [--settings FILE] [-q | --quiet] [--notify]\n"
+               "              [--retries N]\n"
                "       %1 list [--date YYYY-MM-DD | --from YYYY-MM-DD [--to YYYY-MM-DD] |\n"
                "              --catch-up] [--settings FILE]\n"
                "       %1 -h | --help | -V | --version\n"

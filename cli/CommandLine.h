@@ -30,6 +30,10 @@ struct TCommandLine
     bool Quiet = false;
     // fetch: a desktop notification when a file failed.
     bool Notify = false;
+    // fetch: the tries of a file after a passing failure (--retries).
+    int Retries = DefaultRetries;
+    static constexpr int DefaultRetries = 2;
+    static constexpr int MaxRetries = 100;
 };
 
 namespace CommandLine {

@@ -92,6 +92,7 @@ int RunCommandLine(const QString &program, Console &console)
     FetchOutput output(console, mode);
     FetchCommand fetch(workspace, dates, today, output);
     fetch.Notify = line->Notify;
+    fetch.Retries = line->Retries;
     return fetch.Run();
 }
 

@@ -35,6 +35,7 @@ FetchCommand::FetchCommand(Workspace &workspace, QList<QDate> dates, QDate today
     connect(&m_run, &FetchRun::BytesReceived, this,
             [this](qint64 received, qint64 total) { m_output.BytesReceived(received, total); });
     connect(&m_run, &FetchRun::RowRefused, this, &FetchCommand::OnRowRefused);
+    connect(&m_run, &FetchRun::RowRetrying, this, &FetchCommand::OnRowRetrying);
     connect(&m_run, &FetchRun::RowFinished, this, &FetchCommand::OnRowFinished);
     connect(&m_run, &FetchRun::RunEnded, this, &FetchCommand::OnRunEnded);
     connect(&m_stopSignals, &StopSignals::Stop, this, &FetchCommand::OnStop);
@@ -59,6 +60,7 @@ int FetchCommand::Run()
                            "https://")
                 .arg(QCoreApplication::applicationName(), SiteRootShown(settings.HomeUrl)));
     }
+    m_run.Retries = Retries;
     QMetaObject::invokeMethod(this, &FetchCommand::StartDate, Qt::QueuedConnection);
     m_loop.exec();
     m_output.Summary();
@@ -92,12 +94,22 @@ void FetchCommand::OnRowStarted(int row)
     m_output.RowStarted(m_date, SjisCodec::ToUnicode(r.Title), SjisCodec::ToUnicode(r.Expansion));
 }
 
-void FetchCommand::OnRowRefused(int row, quint16 code)
+void FetchCommand::OnRowRefused(int /*row*/, quint16 code)
 {
     // Without credentials a 401 is the file's own answer, as any other status.
     if (code == 401 && !m_workspace.Settings().UserName.isEmpty()) {
         m_loginRefused = true;
     }
+}
+
+void FetchCommand::OnRowRetrying(int row, const QByteArray &reason, int waitSeconds, int retry)
+{
+    m_startedRow = -1;
+    const TListRow &r = m_rows.at(row);
+    m_output.RowRetrying(
+        m_date, SjisCodec::ToUnicode(r.Title), SjisCodec::ToUnicode(r.Expansion),
+        SjisCodec::ToUnicode(reason),
+        QStringLiteral("trying again in %1 s (%2 of %3)").arg(waitSeconds).arg(retry).arg(Retries));
 }
 
 void FetchCommand::OnRowFinished(int row, const QByteArray &result, bool stored)

@@ -30,6 +30,8 @@ public:
     // At the end of a run in which a file failed, or the run itself, one notification
     // on the desktop: how many files failed and the first reason.
     bool Notify = false;
+    // How often a file is tried again after a passing failure (see FetchRun::Retries).
+    int Retries = 0;
     ~FetchCommand() override;
 
     // 0 when every due file was fetched or already there, 1 when one failed, 128 + n after
@@ -40,6 +42,7 @@ private:
     void StartDate();
     void OnRowStarted(int row);
     void OnRowRefused(int row, quint16 code);
+    void OnRowRetrying(int row, const QByteArray &reason, int waitSeconds, int retry);
     void OnRowFinished(int row, const QByteArray &result, bool stored);
     void SkipTheRest();
     void OnRunEnded(const QString &failure);

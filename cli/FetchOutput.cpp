@@ -71,6 +71,12 @@ void FetchOutput::RowFinished(QDate date, const QString &title, const QString &e
         m_console.Print(line);
 }
 
+void FetchOutput::RowRetrying(QDate date, const QString &title, const QString &expansion,
+                              const QString &reason, const QString &retry)
+{
+    Warning(RowLine(m_mode, date, title, expansion, reason + QStringLiteral("; ") + retry));
+}
+
 void FetchOutput::Message(const QString &text)
 {
     m_liveLabel.clear();

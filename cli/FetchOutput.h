@@ -35,6 +35,10 @@ public:
     void BytesReceived(qint64 received, qint64 total);
     void RowFinished(QDate date, const QString &title, const QString &expansion,
                      const QString &result, bool stored);
+    // A file that failed for a passing reason and is tried again: its line with the reason
+    // and `retry` ("trying again in 4 s (2 of 2)"), on standard error; not when quiet.
+    void RowRetrying(QDate date, const QString &title, const QString &expansion,
+                     const QString &reason, const QString &retry);
     void Message(const QString &text);
     // A message that --quiet leaves out.
     void Warning(const QString &text);

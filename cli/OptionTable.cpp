@@ -19,8 +19,7 @@ bool Names(const TOptionDef &def, const QString &arg)
 {
     if (arg == QLatin1String(def.Long))
         return true;
-    return def.Short != 0 && arg.size() == 2 && arg[0] == u'-' &&
-           arg[1] == QLatin1Char(def.Short);
+    return def.Short != 0 && arg.size() == 2 && arg[0] == u'-' && arg[1] == QLatin1Char(def.Short);
 }
 
 Result<QList<TGivenOption>>

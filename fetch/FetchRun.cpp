@@ -8,6 +8,8 @@
 
 #include <QDir>
 
+#include <iterator>
+
 namespace {
 
 const QByteArray ResultOk = "OK";
@@ -47,6 +49,18 @@ FetchRun::FetchRun(HttpClient &client, const TSettings &settings, const TAppPath
 {
     connect(&m_client, &HttpClient::BodyWritten, this, &FetchRun::OnBodyWritten);
     connect(&m_client, &HttpClient::Finished, this, &FetchRun::OnFinished);
+    m_retryTimer.setSingleShot(true);
+    connect(&m_retryTimer, &QTimer::timeout, this, &FetchRun::OnRetryDue);
+}
+
+int FetchRun::RetryWaitSeconds(int retry, int retryAfterSeconds)
+{
+    if (retryAfterSeconds > MaxRetryAfterSeconds)
+        return -1;
+    if (retryAfterSeconds >= 0)
+        return retryAfterSeconds;
+    static constexpr int Waits[] = {1, 4, 16};
+    return Waits[qBound(1, retry, int(std::size(Waits))) - 1];
 }
 
 FetchRun::~FetchRun()
@@ -92,6 +106,13 @@ void FetchRun::Cancel()
     if (!m_running || m_cancelRequested)
         return;
     m_cancelRequested = true;
+    // A row waiting for its next try ends with the failure it waits after.
+    if (m_retryTimer.isActive()) {
+        m_retryTimer.stop();
+        FinishRow(m_retryReason, false);
+        EndRun();
+        return;
+    }
     // The transfer under way stops now rather than at its next block: a stalled server
     // would otherwise keep the run alive. Its end then ends the run.
     if (m_client.Busy())
@@ -116,9 +137,11 @@ void FetchRun::NextRow()
             continue;
         }
         m_receivedBytes = 0;
+        m_retry = 0;
+        m_requestUrl = m_settings.HomeUrl + expansion;
         Q_EMIT RowStarted(m_row);
         // On success OnFinished goes on with the run; on failure it has already ended.
-        FetchOne(m_settings.HomeUrl + expansion);
+        FetchOne(m_requestUrl);
         return;
     }
     EndRun();
@@ -168,6 +191,8 @@ void FetchRun::OnFinished(const TTransferOutcome &outcome)
         break;
     }
     case TTransferOutcome::Next::RowFailed:
+        if (RetryLater(outcome))
+            return;
         Q_EMIT RowRefused(m_row, outcome.Code);
         FinishRow(outcome.Message, false);
         break;
@@ -185,6 +210,31 @@ void FetchRun::OnFinished(const TTransferOutcome &outcome)
     }
     DropWorkFile();
     NextRow();
+}
+
+// Waits for the next try of a row that failed for a passing reason, when it has tries left.
+bool FetchRun::RetryLater(const TTransferOutcome &outcome)
+{
+    if (!outcome.Temporary || m_retry >= Retries || m_cancelRequested)
+        return false;
+    const int wait = RetryWaitSeconds(m_retry + 1, outcome.RetryAfterSeconds);
+    if (wait < 0)
+        return false;
+    ++m_retry;
+    DropWorkFile();
+    m_retryReason = outcome.Message;
+    m_retryTimer.start(wait * 1000);
+    Q_EMIT RowRetrying(m_row, outcome.Message, wait, m_retry);
+    return true;
+}
+
+void FetchRun::OnRetryDue()
+{
+    if (!m_running || m_cancelRequested || m_row < 0)
+        return;
+    m_receivedBytes = 0;
+    Q_EMIT RowStarted(m_row);
+    FetchOne(m_requestUrl);
 }
 
 void FetchRun::FinishRow(const QByteArray &result, bool stored)
@@ -230,6 +280,7 @@ void FetchRun::FailToStore(const QString &reason)
 
 void FetchRun::EndRun(const QString &failure)
 {
+    m_retryTimer.stop();
     DropWorkFile();
     m_running = false;
     m_row = -1;

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <memory>
 
 class HttpClient;
@@ -44,6 +45,15 @@ public:
     // not been cancelled yet.
     void Cancel();
 
+    // How often a file is asked for again after a passing failure (see
+    // TTransferOutcome::Temporary), each time into a new work file; 0: never.
+    int Retries = 0;
+    static constexpr int MaxRetryAfterSeconds = 120;
+    // The wait before retry `retry` (1 for the first): what a Retry-After of at most
+    // MaxRetryAfterSeconds asked for, otherwise 1, 4, then 16 seconds. -1 when the server
+    // asked for a longer wait: the file is then not tried again in this run.
+    static int RetryWaitSeconds(int retry, int retryAfterSeconds);
+
     // True from Start until RunEnded.
     bool Running() const { return m_running; }
     // The work file of the transfer under way; empty between transfers.
@@ -52,11 +62,14 @@ public:
 Q_SIGNALS:
     // A run begins: results of an earlier run are void.
     void RunStarted();
-    // Row `row`'s transfer begins: it is being fetched ("取得中").
+    // Row `row`'s transfer begins: it is being fetched ("取得中"). Again at each retry.
     void RowStarted(int row);
     // After each block of the body: the bytes of this transfer so far, and the announced
     // size (-1 when none has been announced).
     void BytesReceived(qint64 received, qint64 total);
+    // Row `row` failed for a passing reason and is tried again in `waitSeconds`; this is
+    // its retry number `retry`. RowStarted follows when the new try begins.
+    void RowRetrying(int row, const QByteArray &reason, int waitSeconds, int retry);
     // A row is done with: `result` is its result text, `stored` tells whether its file is
     // now in the save folder (so the row is fetched and no longer to be fetched). Also for
     // a ticked row with nothing to fetch ("URL Error") and for one whose file name could
@@ -76,6 +89,8 @@ private:
     bool FetchOne(const QByteArray &requestUrl);
     void OnBodyWritten(qint64 bytes);
     void OnFinished(const TTransferOutcome &outcome);
+    bool RetryLater(const TTransferOutcome &outcome);
+    void OnRetryDue();
     void FinishRow(const QByteArray &result, bool stored);
     Result<void> MoveIntoSaveDir(const QByteArray &fileName);
     void FailToStore(const QString &reason);
@@ -92,5 +107,9 @@ private:
     QList<TListRow> m_rows;
     int m_row = -1;
     QByteArray m_fileName;
+    QByteArray m_requestUrl;
+    int m_retry = 0;          // the retries of the row so far
+    QByteArray m_retryReason; // why the row waits for its next try
+    QTimer m_retryTimer;
     std::unique_ptr<SaveFolderFile> m_workFile;
 };

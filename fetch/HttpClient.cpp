@@ -27,17 +27,6 @@ const QByteArray NotHttpText = "Not an HTTP response";
 
 using Next = TTransferOutcome::Next;
 
-// The client's own reason why a row's file is not to be had.
-TTransferOutcome Status404(const QByteArray &message)
-{
-    return {Next::RowFailed, 404, message};
-}
-
-TTransferOutcome RunEnds(const QByteArray &message)
-{
-    return {Next::RunEnds, 0, message};
-}
-
 // Scheme, host and port in one text, letter case of scheme and host ignored.
 QByteArray OriginKey(const THttpTarget &target)
 {
@@ -84,6 +73,7 @@ struct HttpClient::Private
     void DropSocket();
     void Finish(const TTransferOutcome &outcome);
     TTransferOutcome SocketFailure(QAbstractSocket::SocketError error) const;
+    TTransferOutcome Refused() const;
     QByteArray ErrorText(QAbstractSocket::SocketError error) const;
     TTransferOutcome WriteFailure(const QIODevice &device) const;
 
@@ -140,7 +130,7 @@ bool HttpClient::Get(const QByteArray &url, QIODevice *receiveStream)
     ++d->deferDepth;
     d->phase = Private::Phase::Connecting;
     if (!parsed) {
-        d->Finish(RunEnds(SjisCodec::FromUnicodeLossy(parsed.error())));
+        d->Finish(TTransferOutcome::EndsRun(SjisCodec::FromUnicodeLossy(parsed.error())));
     } else {
         d->origin = *parsed;
         d->sendAuthorization = !Username.isEmpty();
@@ -156,7 +146,7 @@ void HttpClient::Abort()
         return;
     const int depth = d->deferDepth;
     d->deferDepth = 0;
-    d->Finish(Status404(AbortedText));
+    d->Finish(TTransferOutcome::Failed(AbortedText));
     d->deferDepth = depth;
 }
 
@@ -193,7 +183,7 @@ void HttpClient::Private::Start(const THttpTarget &to)
 
     tls = HttpRequest::UsesTls(to);
     if (tls && !QSslSocket::supportsSsl()) {
-        Finish(RunEnds("TLS is not available: Qt could not load OpenSSL"));
+        Finish(TTransferOutcome::EndsRun("TLS is not available: Qt could not load OpenSSL"));
         return;
     }
     socket = NewSocket();
@@ -288,7 +278,7 @@ void HttpClient::Private::OnReadyRead(bool drain)
         // apart. A TLS socket reads the connection itself and keeps its descriptor number
         // after the connection has closed, so a peek there could look at another file.
         if (const int err = tls ? 0 : SocketErrors::Pending(socket->socketDescriptor())) {
-            Finish(Status404(SocketErrors::Text(err)));
+            Finish(TTransferOutcome::ForErrno(err, SocketErrors::Text(err)));
             return;
         }
         const qint64 n = socket->read(buffer.get(), BlockSize);
@@ -341,24 +331,26 @@ void HttpClient::Private::OnError(QAbstractSocket::SocketError error)
         return;
     }
     if (phase == Phase::Handshake) {
-        Finish(Status404(HandshakeFailedText + (error == QAbstractSocket::RemoteHostClosedError
-                                                    ? QByteArray("the server closed the connection")
-                                                    : ErrorText(error))));
+        Finish(TTransferOutcome::Failed(HandshakeFailedText +
+                                        (error == QAbstractSocket::RemoteHostClosedError
+                                             ? QByteArray("the server closed the connection")
+                                             : ErrorText(error))));
         return;
     }
     if (phase != Phase::Connecting)
         return;
     if (error == QAbstractSocket::HostNotFoundError) {
-        Finish(Status404(NotResolvedText));
+        Finish(TTransferOutcome::Passing(NotResolvedText));
         return;
     }
     if (SocketErrors::IsTls(error)) {
-        Finish(Status404(HandshakeFailedText + ErrorText(error)));
+        Finish(TTransferOutcome::Failed(HandshakeFailedText + ErrorText(error)));
         return;
     }
     const SocketErrors::TErrno mapped = SocketErrors::Map(error, socket->errorString());
     const QByteArray text = SocketErrors::Text(mapped.Errno);
-    Finish(Status404(mapped.StartFailed ? "can't connect: " + text : text));
+    Finish(TTransferOutcome::ForErrno(mapped.Errno,
+                                      mapped.StartFailed ? "can't connect: " + text : text));
 }
 
 void HttpClient::Private::OnTimer()
@@ -372,7 +364,7 @@ void HttpClient::Private::OnTimer()
         timer.start(int(limit - idle));
         return;
     }
-    Finish(Status404(SocketErrors::TimedOutText(limit)));
+    Finish(TTransferOutcome::Passing(SocketErrors::TimedOutText(limit)));
 }
 
 void HttpClient::Private::OnRateTimer()
@@ -380,7 +372,8 @@ void HttpClient::Private::OnRateTimer()
     if (phase != Phase::Header && phase != Phase::Body)
         return;
     if (windowBytes < q->MinRateBytes) {
-        Finish(Status404(SocketErrors::TooSlowText(q->MinRateBytes, q->MinRateWindowMs)));
+        Finish(TTransferOutcome::Passing(
+            SocketErrors::TooSlowText(q->MinRateBytes, q->MinRateWindowMs)));
         return;
     }
     windowBytes = 0;
@@ -399,13 +392,13 @@ bool HttpClient::Private::Consume(char *data, qint64 size)
         case HttpResponseParser::State::Header:
             return true;
         case HttpResponseParser::State::Malformed:
-            Finish(RunEnds(parser.Error()));
+            Finish(TTransferOutcome::EndsRun(parser.Error()));
             return false;
         case HttpResponseParser::State::NotHttp:
-            Finish(Status404(NotHttpText));
+            Finish(TTransferOutcome::Failed(NotHttpText));
             return false;
         case HttpResponseParser::State::Rejected:
-            Finish({Next::RowFailed, quint16(parser.Status()), parser.Reason()});
+            Finish(Refused());
             return false;
         case HttpResponseParser::State::Complete:
             if (parser.HasLocation())
@@ -441,7 +434,7 @@ bool HttpClient::Private::Body(char *data, qint64 size)
     case ResponseBody::State::More:
         return true;
     case ResponseBody::State::Malformed:
-        Finish(RunEnds(body.Error()));
+        Finish(TTransferOutcome::EndsRun(body.Error()));
         return false;
     case ResponseBody::State::Done:
         CompleteBody();
@@ -453,8 +446,8 @@ bool HttpClient::Private::Body(char *data, qint64 size)
 bool HttpClient::Private::Redirect()
 {
     if (redirects >= q->MaxRedirects) {
-        Finish(Status404("Too many redirects (more than " + QByteArray::number(q->MaxRedirects) +
-                         ')'));
+        Finish(TTransferOutcome::Failed("Too many redirects (more than " +
+                                        QByteArray::number(q->MaxRedirects) + ')'));
         return false;
     }
     const Result<THttpTarget> next = HttpRequest::ResolveLocation(target, parser.Location());
@@ -496,15 +489,22 @@ void HttpClient::Private::EndOfStream()
     const auto *tlsSocket = tls ? static_cast<TlsSocket *>(socket) : nullptr;
     const bool closeNotify = tlsSocket && tlsSocket->CloseNotifyReceived();
     if (tlsSocket && !closeNotify && tlsSocket->WasReset()) {
-        Finish(Status404(SocketErrors::Text(ECONNRESET)));
+        Finish(TTransferOutcome::Passing(SocketErrors::Text(ECONNRESET)));
         return;
     }
     if (phase == Phase::Header) {
-        Finish(Status404("Connection closed before the end of the response header"));
+        // A refusal stands with what arrived of its header.
+        parser.EndOfInput();
+        if (parser.state() == HttpResponseParser::State::Rejected) {
+            Finish(Refused());
+            return;
+        }
+        Finish(
+            TTransferOutcome::Passing("Connection closed before the end of the response header"));
         return;
     }
     if (const QByteArray cut = body.CutShort(!tls || closeNotify); !cut.isEmpty()) {
-        Finish(Status404(cut));
+        Finish(TTransferOutcome::Passing(cut));
         return;
     }
     CompleteBody();
@@ -523,8 +523,19 @@ void HttpClient::Private::CompleteBody()
 TTransferOutcome HttpClient::Private::SocketFailure(QAbstractSocket::SocketError error) const
 {
     if (SocketErrors::IsTls(error))
-        return Status404("TLS error: " + ErrorText(error));
-    return Status404(ErrorText(error));
+        return TTransferOutcome::Failed("TLS error: " + ErrorText(error));
+    return TTransferOutcome::ForErrno(SocketErrors::Map(error, socket->errorString()).Errno,
+                                      ErrorText(error));
+}
+
+// A status of 400 or more: the server's reason phrase is the row's result.
+TTransferOutcome HttpClient::Private::Refused() const
+{
+    TTransferOutcome outcome{Next::RowFailed, quint16(parser.Status()), parser.Reason()};
+    outcome.Temporary = ResponseStatus::Temporary(parser.Status());
+    outcome.RetryAfterSeconds =
+        ResponseStatus::RetryAfterSeconds(parser.RetryAfter(), QDateTime::currentDateTimeUtc());
+    return outcome;
 }
 
 // The TLS layer's own English text (Qt's certificate texts, OpenSSL's reasons), or the
@@ -538,7 +549,8 @@ QByteArray HttpClient::Private::ErrorText(QAbstractSocket::SocketError error) co
 
 TTransferOutcome HttpClient::Private::WriteFailure(const QIODevice &device) const
 {
-    return RunEnds("Writing the received data failed: " + Bytes(device.errorString()));
+    return TTransferOutcome::EndsRun("Writing the received data failed: " +
+                                     Bytes(device.errorString()));
 }
 
 void HttpClient::Private::Touch()

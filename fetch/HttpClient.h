@@ -1,5 +1,7 @@
 #pragma once
 
+#include "fetch/TransferOutcome.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QMetaType>
@@ -7,27 +9,6 @@
 #include <QSslCertificate>
 
 class QIODevice;
-
-// How one GET ended, named by what follows from it.
-struct TTransferOutcome
-{
-    enum class Next
-    {
-        StoreBody, // a final status of 2xx other than 204, and the whole body: store it
-        RowFailed, // this file is not to be had (an HTTP status, a reply that brings no
-                   // file, a connection that failed or was aborted): Message is the row's
-                   // result, and a run goes on with the next row
-        RunEnds,   // a failure that ends a whole run (a URL that cannot be fetched, a
-                   // reply that cannot be read, the received data that cannot be written):
-                   // Message says why
-    };
-    Next Then = Next::StoreBody;
-    // StoreBody: the final status. RowFailed: the status that refused the file, or 404
-    // for the client's own messages. RunEnds: 0.
-    quint16 Code = 0;
-    QByteArray Message; // empty for StoreBody
-};
-Q_DECLARE_METATYPE(TTransferOutcome)
 
 // A small HTTP/1.0 client on QTcpSocket: one connection per request, Basic
 // credentials, redirects by "Location" (resolved as RFC 3986 says, see
@@ -46,6 +27,9 @@ Q_DECLARE_METATYPE(TTransferOutcome)
 // follow a redirect only to the same scheme, host and port. Other schemes are refused.
 // Over TLS a reset is an error as over TCP, and a body that only the end of the
 // connection ends is whole only when the server sent close_notify.
+//
+// RowFailed outcomes say whether the failure is a passing one (Temporary); a caller may
+// then try again, the client never does so itself.
 //
 // RowFailed messages with the status as code:
 //   the server's reason phrase                         a status of 400 or more

@@ -1,5 +1,6 @@
 #include "fetch/HttpResponseParser.h"
 
+#include "fetch/ResponseStatus.h"
 #include "util/StrParse.h"
 
 #include <cstring>
@@ -50,6 +51,8 @@ void HttpResponseParser::StartResponse()
     m_hasLocation = false;
     m_location.clear();
     m_chunked = false;
+    m_rejecting = false;
+    m_retryAfter.clear();
 }
 
 qsizetype HttpResponseParser::Feed(QByteArrayView data)
@@ -120,8 +123,11 @@ void HttpResponseParser::StatusLine(QByteArrayView line)
     m_status = int(status.Value);
     if (line.size() > 13)
         m_reason = line.sliced(13).toByteArray();
-    if (m_status >= 400)
+    // A refusal ends the reading at once, unless it may pass: its header then says
+    // when to try again.
+    if (m_status >= 400 && !ResponseStatus::Temporary(m_status))
         m_state = State::Rejected;
+    m_rejecting = m_status >= 400;
     // "100 Continue" and the like only say that the real response is yet to come.
     m_interim = m_status < 200;
 }
@@ -135,7 +141,9 @@ void HttpResponseParser::Line(QByteArrayView line)
     }
 
     if (line.isEmpty()) {
-        if (m_interim)
+        if (m_rejecting)
+            m_state = State::Rejected;
+        else if (m_interim)
             StartResponse();
         else
             m_state = State::Complete;
@@ -152,7 +160,11 @@ void HttpResponseParser::Line(QByteArrayView line)
     while (value.startsWith(' '))
         value = value.sliced(1);
 
-    if (name.compare("Content-Length", Qt::CaseInsensitive) == 0) {
+    if (name.compare("Retry-After", Qt::CaseInsensitive) == 0) {
+        m_retryAfter = TrimBlanks(value).toByteArray();
+    } else if (m_rejecting) {
+        return; // nothing else of a refusal matters, nor can it be malformed
+    } else if (name.compare("Content-Length", Qt::CaseInsensitive) == 0) {
         ContentLengthValue(value);
     } else if (name.compare("Location", Qt::CaseInsensitive) == 0) {
         m_location = TrimBlanks(value).toByteArray();
@@ -210,8 +222,20 @@ void HttpResponseParser::TransferEncodingValue(QByteArrayView value)
     }
 }
 
+void HttpResponseParser::EndOfInput()
+{
+    if (m_state == State::Header && m_rejecting)
+        m_state = State::Rejected;
+}
+
 void HttpResponseParser::Fail(const QByteArray &error)
 {
+    // A refusal stands whatever follows it; an overlong header only ends its reading.
+    if (m_rejecting) {
+        m_state = State::Rejected;
+        m_partial.clear();
+        return;
+    }
     m_state = State::Malformed;
     m_error = error;
     m_partial.clear();

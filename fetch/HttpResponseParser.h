@@ -17,7 +17,9 @@ public:
     enum class State
     {
         Header,    // more header bytes wanted
-        Rejected,  // a status of 400 or more was read; nothing after it has been looked at
+        Rejected,  // a status of 400 or more was read. One that may pass (see
+                   // ResponseStatus::Temporary) with its header as far as it could be read,
+                   // for Retry-After only; any other with nothing after its status line
         Complete,  // the empty line that ends the header was read; the body follows
         Malformed, // Error() says why
         NotHttp,   // the reply does not begin with a status line (or one below 100)
@@ -42,6 +44,11 @@ public:
     // The body comes in chunks ("Transfer-Encoding: chunked"); Content-Length then
     // does not frame it.
     bool Chunked() const { return m_chunked; }
+    // The last "Retry-After" value, blanks around it trimmed; empty when none arrived.
+    QByteArray RetryAfter() const { return m_retryAfter; }
+    // For a status of 400 or more whose connection ended before its header did: what was
+    // read of it stands (Rejected). Does nothing otherwise.
+    void EndOfInput();
     QByteArray Error() const { return m_error; }
 
 private:
@@ -63,5 +70,7 @@ private:
     bool m_hasLocation = false;
     QByteArray m_location;
     bool m_chunked = false;
+    bool m_rejecting = false; // reading the header of a status of 400 or more
+    QByteArray m_retryAfter;
     QByteArray m_error;
 };

@@ -1,5 +1,9 @@
 #include "fetch/ResponseStatus.h"
 
+#include "util/StrParse.h"
+
+#include <limits>
+
 namespace {
 
 // The reason phrases of RFC 9110 for the statuses a GET may end with below 400.
@@ -62,4 +66,34 @@ QByteArray ResponseStatus::NoFile(int status)
 QByteArray ResponseStatus::UnusableLocation(int status, const QByteArray &problem)
 {
     return Name(status) + " with a Location that cannot be followed (" + problem + ')';
+}
+
+bool ResponseStatus::Temporary(int status)
+{
+    switch (status) {
+    case 408: // Request Timeout
+    case 429: // Too Many Requests
+    case 500: // Internal Server Error
+    case 502: // Bad Gateway
+    case 503: // Service Unavailable
+    case 504: // Gateway Timeout
+        return true;
+    default:
+        return false;
+    }
+}
+
+int ResponseStatus::RetryAfterSeconds(const QByteArray &value, const QDateTime &now)
+{
+    const int most = std::numeric_limits<int>::max();
+    const StrParse::TNumber seconds = StrParse::Decimal(value, most);
+    if (seconds.Ok())
+        return int(seconds.Value);
+    if (seconds.Error == StrParse::NumberError::TooLarge)
+        return most;
+    // RFC 9110 section 5.6.7: IMF-fixdate, which Qt reads as an RFC 2822 date.
+    const QDateTime at = QDateTime::fromString(QString::fromLatin1(value), Qt::RFC2822Date);
+    if (!at.isValid())
+        return -1;
+    return int(qBound(qint64(0), now.secsTo(at), qint64(most)));
 }

@@ -53,6 +53,23 @@ QByteArray SocketErrors::ErrnoText(int err)
     }
 }
 
+bool SocketErrors::Temporary(int err)
+{
+    switch (err) {
+    case ECONNREFUSED:
+    case ECONNRESET:
+    case ECONNABORTED:
+    case EPIPE:
+    case ETIMEDOUT:
+    case EHOSTUNREACH:
+    case ENETUNREACH:
+    case ENETDOWN:
+        return true;
+    default:
+        return false;
+    }
+}
+
 QByteArray SocketErrors::Text(int err)
 {
     return ErrnoText(err) + " (Error #" + QByteArray::number(err) + ')';

@@ -17,6 +17,9 @@ public:
 
     // "Connection refused" for ECONNREFUSED; "Socket error" for a value not listed.
     static QByteArray ErrnoText(int err);
+    // True for the errno values of a failure that may pass by itself: refused, reset,
+    // timed out, network or host unreachable.
+    static bool Temporary(int err);
     // "Connection refused (Error #111)".
     static QByteArray Text(int err);
     // Qt reports socket errors by kind only; `qtText`, Qt's untranslated text, tells apart

@@ -8,12 +8,6 @@ namespace {
 // Wednesday; every run of these tests takes it as today.
 const QDate Today(2000, 5, 17);
 
-QByteArray Reply(const QByteArray &statusLine, const QByteArray &body)
-{
-    return statusLine + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" +
-           body;
-}
-
 // The request paths the server was asked for, in order.
 QList<QByteArray> Paths(const ScriptedServer &server)
 {
@@ -93,7 +87,7 @@ private Q_SLOTS:
         QFETCH(QList<QByteArray>, paths);
         ScriptedServer server;
         QVERIFY(server.Listen());
-        server.AddReply(ServerScript().Send(Reply("HTTP/1.0 200 OK", "data")));
+        server.AddReply(ServerScript().Send(HttpReply("HTTP/1.0 200 OK", "data")));
         CatchUpWorld world(server);
         if (remembered.isValid())
             QVERIFY(world.Remember(remembered));
@@ -112,9 +106,9 @@ private Q_SLOTS:
     {
         ScriptedServer server;
         QVERIFY(server.Listen());
-        server.AddReply(ServerScript().Send(Reply("HTTP/1.0 200 OK", "15")));
-        server.AddReply(ServerScript().Send(Reply("HTTP/1.0 404 Not Found", "")));
-        server.AddReply(ServerScript().Send(Reply("HTTP/1.0 200 OK", "data")));
+        server.AddReply(ServerScript().Send(HttpReply("HTTP/1.0 200 OK", "15")));
+        server.AddReply(ServerScript().Send(HttpReply("HTTP/1.0 404 Not Found", "")));
+        server.AddReply(ServerScript().Send(HttpReply("HTTP/1.0 200 OK", "data")));
         CatchUpWorld world(server);
         QVERIFY(world.Remember(QDate(2000, 5, 14)));
 
@@ -138,7 +132,7 @@ private Q_SLOTS:
     {
         ScriptedServer server;
         QVERIFY(server.Listen());
-        server.AddReply(ServerScript().Send(Reply("HTTP/1.0 200 OK", "data")));
+        server.AddReply(ServerScript().Send(HttpReply("HTTP/1.0 200 OK", "data")));
         CatchUpWorld world(server);
         QVERIFY(world.Remember(QDate(2000, 3, 1)));
 
@@ -180,7 +174,7 @@ private Q_SLOTS:
         QFETCH(QDate, after);
         ScriptedServer server;
         QVERIFY(server.Listen());
-        server.AddReply(ServerScript().Send(Reply("HTTP/1.0 200 OK", "data")));
+        server.AddReply(ServerScript().Send(HttpReply("HTTP/1.0 200 OK", "data")));
         CatchUpWorld world(server);
         if (remembered.isValid())
             QVERIFY(world.Remember(remembered));
@@ -195,7 +189,7 @@ private Q_SLOTS:
     {
         ScriptedServer server;
         QVERIFY(server.Listen());
-        server.AddReply(ServerScript().Send(Reply("HTTP/1.0 200 OK", "data")));
+        server.AddReply(ServerScript().Send(HttpReply("HTTP/1.0 200 OK", "data")));
         CatchUpWorld world(server);
         const QString stateFile =
             world.Dates().FileFor(QFileInfo(world.Fx.SettingsFile()).absoluteFilePath());

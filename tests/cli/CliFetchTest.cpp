@@ -17,22 +17,6 @@ const QStringList FetchSunday = {QStringLiteral("fetch"), QStringLiteral("--date
 const QStringList ListSunday = {QStringLiteral("list"), QStringLiteral("--date"),
                                 QStringLiteral("2000-05-14")};
 
-QByteArray Reply(const QByteArray &statusLine, const QByteArray &body)
-{
-    return statusLine + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" +
-           body;
-}
-
-// A loopback port that refuses connections: taken, then let go.
-QByteArray RefusingUrl()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return "http://127.0.0.1:" + QByteArray::number(port) + "/";
-}
-
 QStringList With(const QStringList &args, const CliFixture &fx)
 {
     return args + QStringList{QStringLiteral("--settings"), fx.SettingsFile()};
@@ -94,8 +78,8 @@ void CliFetchTest::fetchesTheDueMissingRowsOfADate()
 {
     ScriptedServer server;
     QVERIFY(server.Listen());
-    server.AddReply(ServerScript().Send(Reply("HTTP/1.0 200 OK", "first")));
-    server.AddReply(ServerScript().Send(Reply("HTTP/1.0 200 OK", "second")));
+    server.AddReply(ServerScript().Send(HttpReply("HTTP/1.0 200 OK", "first")));
+    server.AddReply(ServerScript().Send(HttpReply("HTTP/1.0 200 OK", "second")));
     CliFixture fx;
     const QByteArray settings = fx.Settings(server.Url("/data/"),
                                             {{"Present", "p/P%0D.txt", "1111111"},
@@ -148,7 +132,8 @@ void CliFetchTest::failedFilesEndWithExitCodeOne_data()
     QTest::newRow("-q as --quiet") << false << QStringList{QStringLiteral("-q")} << QByteArray()
                                    << QByteArray("2000-05-14\tA\ta/A20000514.txt\tUnauthorized\n");
     QTest::newRow("a refused connection fails every file")
-        << true << QStringList() << QByteArray("0 fetched, 0 already there, 0 skipped, 2 failed\n")
+        << true << QStringList{QStringLiteral("--retries"), QStringLiteral("0")}
+        << QByteArray("0 fetched, 0 already there, 0 skipped, 2 failed\n")
         << QByteArray("2000-05-14\tA\ta/A20000514.txt\tConnection refused (Error #111)\n"
                       "2000-05-14\tB\tb/B20000514.txt\tConnection refused (Error #111)\n");
 }
@@ -161,8 +146,8 @@ void CliFetchTest::failedFilesEndWithExitCodeOne()
     QFETCH(QByteArray, err);
     ScriptedServer server;
     QVERIFY(server.Listen());
-    server.AddReply(ServerScript().Send(Reply("HTTP/1.0 401 Unauthorized", "no")));
-    server.AddReply(ServerScript().Send(Reply("HTTP/1.0 200 OK", "b")));
+    server.AddReply(ServerScript().Send(HttpReply("HTTP/1.0 401 Unauthorized", "no")));
+    server.AddReply(ServerScript().Send(HttpReply("HTTP/1.0 200 OK", "b")));
     CliFixture fx;
     QVERIFY(CliFixture::Write(
         fx.SettingsFile(),
@@ -181,7 +166,7 @@ void CliFetchTest::aFileThatCannotBeStoredEndsTheFetch()
 {
     ScriptedServer server;
     QVERIFY(server.Listen());
-    server.AddReply(ServerScript().Send(Reply("HTTP/1.0 200 OK", "data")));
+    server.AddReply(ServerScript().Send(HttpReply("HTTP/1.0 200 OK", "data")));
     CliFixture fx;
     QVERIFY(CliFixture::Write(fx.SettingsFile(),
                               fx.Settings(server.Url("/"), {{"A", "a/A%0D.txt", "1111111"},
@@ -209,7 +194,7 @@ void CliFetchTest::aRefusedLoginRequestsNothingMore()
 {
     ScriptedServer server;
     QVERIFY(server.Listen());
-    server.AddReply(ServerScript().Send(Reply("HTTP/1.0 401 Unauthorized", "no")));
+    server.AddReply(ServerScript().Send(HttpReply("HTTP/1.0 401 Unauthorized", "no")));
     CliFixture fx;
     QVERIFY(CliFixture::Write(fx.SettingsFile(), fx.Settings(server.Url("/"),
                                                              {{"A", "a/A%0D.txt", "1111111"},
@@ -411,7 +396,7 @@ void CliFetchTest::aFetchRemovesWorkFilesNoRunningFetchHolds()
     QVERIFY(server.Listen());
     server.AddReply(stalls);
     server.AddReply(stalls);
-    server.AddReply(ServerScript().Send(Reply("HTTP/1.0 200 OK", "whole")));
+    server.AddReply(ServerScript().Send(HttpReply("HTTP/1.0 200 OK", "whole")));
     CliFixture fx;
     QVERIFY(CliFixture::Write(fx.SettingsFile(),
                               fx.Settings(server.Url("/"), {{"A", "a/A%0D.txt", "1111111"}})));
@@ -585,7 +570,7 @@ void CliFetchTest::writesNoEscapeSequenceToADumbTerminal()
     ScriptedServer server;
     QVERIFY(server.Listen());
     AddSlowReply(server);
-    server.AddReply(ServerScript().Send(Reply("HTTP/1.0 404 Not Found", "no")));
+    server.AddReply(ServerScript().Send(HttpReply("HTTP/1.0 404 Not Found", "no")));
     CliFixture fx;
     QVERIFY(CliFixture::Write(fx.SettingsFile(),
                               fx.Settings(server.Url("/"), {{"A", "a/A%0D.txt", "1111111"},
@@ -609,8 +594,8 @@ void CliFetchTest::linesIntoTheJournalCarryTheirPriority()
 {
     ScriptedServer server;
     QVERIFY(server.Listen());
-    server.AddReply(ServerScript().Send(Reply("HTTP/1.0 200 OK", "data")));
-    server.AddReply(ServerScript().Send(Reply("HTTP/1.0 404 Not Found", "no")));
+    server.AddReply(ServerScript().Send(HttpReply("HTTP/1.0 200 OK", "data")));
+    server.AddReply(ServerScript().Send(HttpReply("HTTP/1.0 404 Not Found", "no")));
     CliFixture fx;
     QVERIFY(CliFixture::Write(fx.SettingsFile(),
                               fx.Settings(server.Url("/"), {{"A", "a/A%0D.txt", "1111111"},

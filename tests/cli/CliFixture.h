@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -141,3 +142,22 @@ public:
 private:
     QTemporaryDir m_dir;
 };
+
+// A whole HTTP reply with its Content-Length; `fields` are more header lines, each ending
+// in CR LF.
+inline QByteArray HttpReply(const QByteArray &statusLine, const QByteArray &body,
+                            const QByteArray &fields = {})
+{
+    return statusLine + "\r\n" + fields + "Content-Length: " + QByteArray::number(body.size()) +
+           "\r\n\r\n" + body;
+}
+
+// A loopback port that refuses connections: taken, then let go.
+inline QByteArray RefusingUrl()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return "http://127.0.0.1:" + QByteArray::number(port) + "/";
+}

@@ -4,12 +4,6 @@
 
 namespace {
 
-QByteArray Reply(const QByteArray &statusLine, const QByteArray &body)
-{
-    return statusLine + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" +
-           body;
-}
-
 } // namespace
 
 // fetch --notify, run as the real program against a scripted server, with a notification
@@ -24,12 +18,13 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("second"); // the reply for the second file
         QTest::addColumn<bool>("notify");
         QTest::addColumn<QStringList>("notifications");
-        QTest::newRow("a file failed") << Reply("HTTP/1.0 404 Not Found", "") << true
+        QTest::newRow("a file failed") << HttpReply("HTTP/1.0 404 Not Found", "") << true
                                        << QStringList{QStringLiteral("Quorvin: 1 file failed"),
                                                       QStringLiteral("b/B20000514.txt: Not Found")};
-        QTest::newRow("all went well") << Reply("HTTP/1.0 200 OK", "b") << true << QStringList();
+        QTest::newRow("all went well")
+            << HttpReply("HTTP/1.0 200 OK", "b") << true << QStringList();
         QTest::newRow("a failure without --notify")
-            << Reply("HTTP/1.0 404 Not Found", "") << false << QStringList();
+            << HttpReply("HTTP/1.0 404 Not Found", "") << false << QStringList();
     }
 
     void notifiesOnceWhenAFileFailedAndNeverOtherwise()
@@ -44,7 +39,7 @@ private Q_SLOTS:
             QSKIP("org.freedesktop.Notifications is taken: not a private bus");
         ScriptedServer server;
         QVERIFY(server.Listen());
-        server.AddReply(ServerScript().Send(Reply("HTTP/1.0 200 OK", "a")));
+        server.AddReply(ServerScript().Send(HttpReply("HTTP/1.0 200 OK", "a")));
         server.AddReply(ServerScript().Send(second));
         CliFixture fx;
         QVERIFY(CliFixture::Write(fx.SettingsFile(),
@@ -70,7 +65,7 @@ private Q_SLOTS:
     {
         ScriptedServer server;
         QVERIFY(server.Listen());
-        server.AddReply(ServerScript().Send(Reply("HTTP/1.0 404 Not Found", "")));
+        server.AddReply(ServerScript().Send(HttpReply("HTTP/1.0 404 Not Found", "")));
         CliFixture fx;
         QVERIFY(CliFixture::Write(fx.SettingsFile(),
                                   fx.Settings(server.Url("/"), {{"A", "a/A%0D.txt", "1111111"}})));

@@ -166,6 +166,27 @@ private Q_SLOTS:
         QVERIFY(line->CatchUp);
     }
 
+    void readsTheRetryCount_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("retries");
+        QTest::newRow("two by default") << QStringList{QStringLiteral("fetch")} << 2;
+        QTest::newRow("none") << QStringList{QStringLiteral("fetch"), QStringLiteral("--retries"),
+                                             QStringLiteral("0")}
+                              << 0;
+        QTest::newRow("the most, joined")
+            << QStringList{QStringLiteral("fetch"), QStringLiteral("--retries=100")} << 100;
+    }
+
+    void readsTheRetryCount()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, retries);
+        const Result<TCommandLine> line = CommandLine::Parse(args, Today);
+        QVERIFY2(line, qPrintable(line.error()));
+        QCOMPARE(line->Retries, retries);
+    }
+
     void refusesWhatItCannotMeanWithOneLine_data()
     {
         QTest::addColumn<QStringList>("args");
@@ -230,6 +251,16 @@ private Q_SLOTS:
         QTest::newRow("a short form takes no joined value")
             << QStringList{QStringLiteral("fetch"), QStringLiteral("-q=1")}
             << QStringLiteral("unknown option -q=1 for fetch");
+        for (const char *count : {"-1", "101", "two", "", "1.5"}) {
+            QTest::addRow("a retry count of \"%s\"", count)
+                << QStringList{QStringLiteral("fetch"),
+                               QStringLiteral("--retries=") + QLatin1String(count)}
+                << QStringLiteral("bad count for --retries: \"%1\" (expected 0 to 100)")
+                       .arg(QLatin1String(count));
+        }
+        QTest::newRow("--retries is fetch's only")
+            << QStringList{QStringLiteral("list"), QStringLiteral("--retries"), QStringLiteral("1")}
+            << QStringLiteral("unknown option --retries for list");
         QTest::newRow("an unknown option after Qt's own")
             << QStringList{QStringLiteral("-style"), QStringLiteral("Fusion"),
                            QStringLiteral("--bogus")}
@@ -297,6 +328,7 @@ private Q_SLOTS:
                 "usage: quarvin\n"
                 "       quarvin fetch [--date YYYY-MM-DD | --from YYYY-MM-DD [--to YYYY-MM-DD] |\n"
                 "              --catch-up] [--settings FILE] [-q | --quiet] [--notify]\n"
+                "              [--retries N]\n"
                 "       quarvin list [--date YYYY-MM-DD | --from YYYY-MM-DD [--to YYYY-MM-DD] |\n"
                 "              --catch-up] [--settings FILE]\n"
                 "       quarvin -h | --help | -V | --version\n"
@@ -314,6 +346,10 @@ private Q_SLOTS:
                 "  --quiet     print failures only\n"
                 "  --notify    a desktop notification when a file failed: how many, the first "
                 "reason\n"
+                "  --retries   how often a file is tried again after a passing failure (default "
+                "2;\n"
+                "              0: never): waits 1, 4, then 16 s, or what the server asks up to 120 "
+                "s\n"
                 "\n"
                 "Exit status: 0 every due file is there, 1 a file failed, 2 usage error, bad "
                 "date,\n"

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMetaType>
+
+// How one GET ended, named by what follows from it.
+struct TTransferOutcome
+{
+    enum class Next
+    {
+        StoreBody, // a final status of 2xx other than 204, and the whole body: store it
+        RowFailed, // this file is not to be had (an HTTP status, a reply that brings no
+                   // file, a connection that failed or was aborted): Message is the row's
+                   // result, and a run goes on with the next row
+        RunEnds,   // a failure that ends a whole run (a URL that cannot be fetched, a
+                   // reply that cannot be read, the received data that cannot be written):
+                   // Message says why
+    };
+    Next Then = Next::StoreBody;
+    // StoreBody: the final status. RowFailed: the status that refused the file, or 404
+    // for the client's own messages. RunEnds: 0.
+    quint16 Code = 0;
+    QByteArray Message; // empty for StoreBody
+    // RowFailed: the failure may well pass if the file is asked for again a little later:
+    // the connection refused, reset, cut short or timed out, the host name not resolved,
+    // the network unreachable, a status 408, 429, 500, 502, 503 or 504.
+    bool Temporary = false;
+    // What a Retry-After header of the refusal asked for, in seconds; -1 when there was
+    // none or it could not be read.
+    int RetryAfterSeconds = -1;
+
+    // RowFailed with code 404: the client's own reason why the file is not to be had.
+    static TTransferOutcome Failed(const QByteArray &message);
+    // The same for a failure of the connection that may pass by itself.
+    static TTransferOutcome Passing(const QByteArray &message);
+    // The same for a socket failure of errno `err`: passing when SocketErrors says so.
+    static TTransferOutcome ForErrno(int err, const QByteArray &text);
+    static TTransferOutcome EndsRun(const QByteArray &message);
+};
+Q_DECLARE_METATYPE(TTransferOutcome)
