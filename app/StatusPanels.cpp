@@ -55,6 +55,11 @@ void StatusPanels::Follow(FetchRun &run, std::function<QString(int row)> titleOf
 void StatusPanels::ShowHint(const QString &hint)
 {
     m_hint->setText(hint);
+    // A hint longer than the panel widens it for as long as it shows, rather than being cut.
+    const QMargins margins = m_hint->contentsMargins();
+    const int needed = m_hint->fontMetrics().horizontalAdvance(hint) + margins.left() +
+                       margins.right() + 2 * m_hint->margin();
+    m_hint->setFixedWidth(qMax(HintWidth, needed));
 }
 
 void StatusPanels::RunStarted()
@@ -97,12 +102,12 @@ void StatusPanels::RunEnded(bool failed)
         Clear();
     }
     m_fetchingRow = -1;
-    m_hint->setText(QStringLiteral("取得 %1 件、失敗 %2 件").arg(m_fetched).arg(m_failed));
+    ShowHint(QStringLiteral("取得 %1 件、失敗 %2 件").arg(m_fetched).arg(m_failed));
 }
 
 void StatusPanels::Clear()
 {
-    m_hint->setText(QString());
+    ShowHint(QString());
     m_fetching->setText(QString());
     m_progress->SetText(QString());
 }

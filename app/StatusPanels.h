@@ -26,6 +26,7 @@ public:
     // not outlive the panels' use of it.
     void Follow(FetchRun &run, std::function<QString(int row)> titleOf);
 
+    // Panel 0 keeps its width of 200 pixels unless `hint` needs more.
     void ShowHint(const QString &hint);
     // What a fetch run reports. Panels 1 and 2 show the transfer of row `row`, whose data
     // name is `title`, from its start until that row is finished or the run ends; a row

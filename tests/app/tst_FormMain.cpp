@@ -292,7 +292,8 @@ void TestFormMain::commandsFollowTheLayout_data()
     QTest::newRow("the file menu") << "MFile"
                                    << "ファイル(&F)" << Names({"ActionExit"});
     QTest::newRow("the run menu") << "MExec"
-                                  << "実行(&X)" << Names({"ActionExecGet", "ActionCancel"});
+                                  << "実行(&X)"
+                                  << Names({"ActionExecGet", "ActionCancel", "-", "ActionRefresh"});
     QTest::newRow("the item menu") << "MItem"
                                    << "アイテム(&I)"
                                    << Names({"ActionItemAdd", "ActionItemDel", "-", "ActionItemUp",

@@ -109,6 +109,9 @@ void TestFormMainFetch::runLocksTheListAndShowsProgressUntilCancelled()
         QVERIFY(boxes.Texts.isEmpty());
         QCOMPARE(panel0->text(),
                  QStringLiteral("取得中は終了できません。中止してから終了してください。"));
+        // The whole line shows: the panel is as wide as its text.
+        QVERIFY(panel0->contentsRect().width() >=
+                panel0->fontMetrics().horizontalAdvance(panel0->text()));
     }
 
     Action(form.get(), "ActionCancel")->trigger();

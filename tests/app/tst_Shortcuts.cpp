@@ -6,6 +6,8 @@
 #include "util/SjisCodec.h"
 
 #include <QDesktopServices>
+#include <QMenuBar>
+#include <QSet>
 #include <QTest>
 #include <QTreeView>
 #include <QUrl>
@@ -29,6 +31,7 @@ private Q_SLOTS:
     void initTestCase();
     void keys_data();
     void keys();
+    void everyShortcutShowsInAMenu();
 
 private:
     QTemporaryDir m_home;
@@ -122,6 +125,29 @@ void TestShortcuts::keys()
                                  .arg(m_helpOpened)
                                  .arg(int(Rows(form)->Row(0).Result == "mark"));
     QCOMPARE(happened, effect);
+}
+
+// A key nobody can find is no help: each action with a shortcut is in a menu of the bar.
+void TestShortcuts::everyShortcutShowsInAMenu()
+{
+    FormFixture fx;
+    TWindows w = OpenWindows(fx, Sunday);
+    TFormMain *form = w.Main.get();
+    QSet<QAction *> shown;
+    for (QAction *menu : form->menuBar()->actions()) {
+        if (menu->menu())
+            for (QAction *action : menu->menu()->actions())
+                shown.insert(action);
+    }
+    const QList<QAction *> actions = form->findChildren<QAction *>();
+    int withKeys = 0;
+    for (QAction *action : actions) {
+        if (action->shortcuts().isEmpty())
+            continue;
+        ++withKeys;
+        QVERIFY2(shown.contains(action), qPrintable(action->objectName()));
+    }
+    QVERIFY(withKeys >= 8);
 }
 
 QTEST_MAIN(TestShortcuts)
