@@ -74,7 +74,12 @@ void FetchOutput::RowFinished(QDate date, const QString &title, const QString &e
 void FetchOutput::RowRetrying(QDate date, const QString &title, const QString &expansion,
                               const QString &reason, const QString &retry)
 {
-    Warning(RowLine(m_mode, date, title, expansion, reason + QStringLiteral("; ") + retry));
+    if (m_mode == TMode::Quiet)
+        return;
+    m_liveLabel.clear();
+    // RowLine has made each field printable; its tabs stay.
+    m_console.Warning(
+        RowLine(m_mode, date, title, expansion, reason + QStringLiteral("; ") + retry));
 }
 
 void FetchOutput::Message(const QString &text)

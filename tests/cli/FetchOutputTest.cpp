@@ -236,6 +236,31 @@ private Q_SLOTS:
                                      "<4>plain http\n"
                                      "<3>quarvin: the run failed\n"));
     }
+
+    void retryLinesAreWarningsWithTheirFields_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QByteArray>("err");
+        using M = FetchOutput::TMode;
+        QTest::newRow("plain, into the journal")
+            << int(M::Plain)
+            << QByteArray("<4>2000-05-14\tA\tA.txt\tService Unavailable; trying again in 1 s "
+                          "(1 of 2)\n");
+        QTest::newRow("quiet leaves it out") << int(M::Quiet) << QByteArray();
+    }
+
+    void retryLinesAreWarningsWithTheirFields()
+    {
+        QFETCH(int, mode);
+        QFETCH(QByteArray, err);
+        CapturedConsole c(false, {true, true});
+        FetchOutput output(*c.console, FetchOutput::TMode(mode), [] { return qint64(0); });
+        output.RowRetrying(Sunday, QStringLiteral("A"), QStringLiteral("A.txt"),
+                           QStringLiteral("Service Unavailable"),
+                           QStringLiteral("trying again in 1 s (1 of 2)"));
+        QCOMPARE(c.Out(), QByteArray());
+        QCOMPARE(c.Err(), err);
+    }
 };
 
 QTEST_GUILESS_MAIN(FetchOutputTest)
