@@ -43,7 +43,7 @@ TSettingsState SettingsSaver::Mine() const
     return mine;
 }
 
-Result<bool> SettingsSaver::Save(bool takeItems, bool quiet)
+Result<bool> SettingsSaver::Save(TMoment moment, bool quiet)
 {
     if (!m_workspace.IsLoaded() || !m_workspace.Unreadable().isEmpty())
         return false;
@@ -51,11 +51,11 @@ Result<bool> SettingsSaver::Save(bool takeItems, bool quiet)
     Result<TSettingsMergeSaved> saved = m_workspace.SaveMerged(m_base, mine);
     if (!saved)
         return Fail(saved.error());
-    Tell(*saved, mine.Settings.Password, quiet);
+    Tell(*saved, mine.Settings.Password, moment, quiet);
     TSettingsState &window = saved->Window;
     bool rowsChanged = window.Settings.SaveDir != mine.Settings.SaveDir;
     m_base = std::move(saved->Base);
-    if (takeItems) {
+    if (moment == TMoment::Change) {
         rowsChanged = rowsChanged || window.Items != mine.Items;
         m_workspace.Items() = std::move(window.Items);
     } else {
@@ -67,14 +67,15 @@ Result<bool> SettingsSaver::Save(bool takeItems, bool quiet)
     return rowsChanged;
 }
 
-void SettingsSaver::Tell(const TSettingsMergeSaved &saved, const QByteArray &password, bool quiet)
+void SettingsSaver::Tell(const TSettingsMergeSaved &saved, const QByteArray &password,
+                         TMoment moment, bool quiet)
 {
     const QString overwritten = OverwrittenMessage(saved.Overwritten);
     if (!overwritten.isEmpty())
         m_status.ShowHint(overwritten);
     // Everything else was kept; the user learns, once, that the new password was not.
     const QString &warning = saved.PasswordWarning;
-    if (warning.isEmpty() || m_warnedPassword == password) {
+    if (warning.isEmpty() || (m_warnedPassword == password && moment != TMoment::Close)) {
         if (warning.isEmpty())
             m_warnedPassword.clear();
         return;

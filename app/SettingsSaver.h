@@ -28,13 +28,21 @@ public:
     // base of the next save.
     void Loaded();
 
+    enum class TMoment
+    {
+        Change,    // a command changed something
+        DuringRun, // the same while a fetch run walks the rows: its items stay
+        Close,     // the window's last save
+    };
+
     // Writes the window's changes at once. Writes nothing while the workspace is not
-    // loaded or its file could not be read at start. `takeItems` false keeps the window's
-    // items while a fetch run walks the rows; items changed in the file then come in at a
-    // later save. A password that could not be stored is warned of once (on stderr when
-    // `quiet`). On failure nothing moves: the window's changes stay for the next save.
-    // True when the items or the save folder changed under the rows.
-    Result<bool> Save(bool takeItems, bool quiet);
+    // loaded or its file could not be read at start. During a fetch run the window keeps
+    // its items; items changed in the file come in at a later save. A password that could
+    // not be stored is warned of at the first save after its change and again at the
+    // close, where it is lost (on stderr when `quiet`). On failure nothing moves: the
+    // window's changes stay for the next save. True when the items or the save folder
+    // changed under the rows.
+    Result<bool> Save(TMoment moment, bool quiet);
 
 private:
     // What the window holds now; a column keeps its width as read while the user leaves
@@ -42,7 +50,8 @@ private:
     TSettingsState Mine() const;
     // Sets the header to the widths in the workspace that it does not show yet.
     void ShowWidths();
-    void Tell(const TSettingsMergeSaved &saved, const QByteArray &password, bool quiet);
+    void Tell(const TSettingsMergeSaved &saved, const QByteArray &password, TMoment moment,
+              bool quiet);
 
     Workspace &m_workspace;
     QHeaderView &m_columns;

@@ -127,8 +127,8 @@ void TFormMain::SetUpWidgets()
     m_ui->Panel1->toggleViewAction()->setVisible(false);
 
     m_status = std::make_unique<StatusPanels>(*m_ui->StatusBar1);
-    m_saver = std::make_unique<SettingsSaver>(m_workspace, *m_ui->ListView1->header(), *this,
-                                              *m_status);
+    m_saver =
+        std::make_unique<SettingsSaver>(m_workspace, *m_ui->ListView1->header(), *this, *m_status);
 
     m_client = new HttpClient(this);
     m_client->setObjectName(QStringLiteral("HttpCli1"));
@@ -303,15 +303,15 @@ bool TFormMain::SaveAtClose(QString &error)
         error = QString::fromUtf8(e.what());
         return false;
     }
-    const Result<bool> saved = m_saver->Save(!m_fetch->Running(), m_stopping);
-    if (!saved)
-        error = saved.error();
+    const Result<bool> saved = m_saver->Save(SettingsSaver::TMoment::Close, m_stopping);
+    error = saved.error();
     return saved.has_value();
 }
 
 void TFormMain::SaveNow()
 {
-    const Result<bool> saved = m_saver->Save(!m_fetch->Running(), m_stopping);
+    using enum SettingsSaver::TMoment;
+    const Result<bool> saved = m_saver->Save(m_fetch->Running() ? DuringRun : Change, m_stopping);
     if (!saved) {
         ShowErrorBox(this, saved.error());
     } else if (*saved) {
