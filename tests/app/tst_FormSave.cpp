@@ -1,6 +1,7 @@
 #include "FormFixture.h"
 #include "MessageBoxAnswerer.h"
 #include "ModalAnswerer.h"
+#include "ScriptedServer.h"
 #include "WindowsFixture.h"
 
 #include "app/AppIdentity.h"
@@ -99,6 +100,7 @@ private Q_SLOTS:
     void bothChangedTheWindowWinsAndSaysSo();
     void failedSaveKeepsTheChangeForTheNextSave();
     void unreadableFileIsNotWrittenByCommands();
+    void itemsFromTheFileWaitForTheRunToEnd();
 
 private:
     QTemporaryDir m_home;
@@ -291,6 +293,50 @@ void TestFormSave::unreadableFileIsNotWrittenByCommands()
     QCOMPARE(boxes.Texts.size(), 1);
     QVERIFY(QFileInfo(fx.Paths.SettingsFile).isDir());
     QVERIFY(QDir(fx.Paths.SettingsFile).isEmpty());
+}
+
+void TestFormSave::itemsFromTheFileWaitForTheRunToEnd()
+{
+    ScriptedServer server;
+    QVERIFY(server.Listen());
+    server.AddReply(
+        ServerScript().Send("HTTP/1.0 200 OK\r\nContent-Length: 10\r\n\r\nabc").Stall());
+    FormFixture fx;
+    fx.WriteSettings(ThreeItems(), server.Url("/"));
+    TWindows w = OpenWindows(fx, Sunday);
+    QVERIFY(Activate(w.Main.get()));
+    Action(w.Main.get(), "ActionExecGet")->trigger();
+    QTRY_COMPARE(server.Requests().size(), 1);
+    EditFile(fx, "[URL2]\n", "[URL3]\nTITLE=I3\nURL=i3/%0D.txt\nSTAT=1111111\n[URL2]\n");
+
+    // The access settings can change during the run: that save keeps the file's new item
+    // but does not rebuild the rows under the run.
+    ModalAnswerer answer;
+    const auto member = [](const QString &number) {
+        return [number](QDialog &d) {
+            Edit(&d, "Edit1")->setText(number);
+            QTest::mouseClick(Button(&d, "Button1"), Qt::LeftButton);
+        };
+    };
+    answer.Then(member(QStringLiteral("0012345")));
+    Action(w.Main.get(), "ActionCfg")->trigger();
+    QCOMPARE(answer.Pending(), 0);
+    TOnDisk disk = OnDisk(fx);
+    QCOMPARE(disk.Settings.UserName, QByteArray("0012345"));
+    QCOMPARE(disk.Titles(), Strings({"I0", "I1", "I2", "I3"}));
+    QCOMPARE(Titles(w.Main.get()), Strings({"I0", "I1", "I2"}));
+
+    Action(w.Main.get(), "ActionCancel")->trigger();
+    QTRY_VERIFY(Action(w.Main.get(), "ActionExecGet")->isEnabled());
+    // The next save, after the run, takes the item in.
+    answer.Then(member(QStringLiteral("0054321")));
+    Action(w.Main.get(), "ActionCfg")->trigger();
+    QCOMPARE(answer.Pending(), 0);
+    disk = OnDisk(fx);
+    QCOMPARE(disk.Settings.UserName, QByteArray("0054321"));
+    QCOMPARE(disk.Titles(), Strings({"I0", "I1", "I2", "I3"}));
+    QCOMPARE(Titles(w.Main.get()), disk.Titles());
+    QCOMPARE(answer.Unexpected, 0);
 }
 
 QTEST_MAIN(TestFormSave)
