@@ -58,15 +58,6 @@ TOnDisk OnDisk(const FormFixture &fx)
     return disk;
 }
 
-QStringList Titles(QObject *form)
-{
-    QStringList titles;
-    const RowsModel *rows = Rows(form);
-    for (int i = 0; i < rows->Count(); ++i)
-        titles << SjisCodec::ToUnicode(rows->Row(i).Title);
-    return titles;
-}
-
 // Changes the settings file behind the window's back, as a text editor would.
 void EditFile(const FormFixture &fx, const QByteArray &from, const QByteArray &to)
 {
