@@ -53,13 +53,15 @@ Result<bool> SettingsSaver::Save(TMoment moment, bool quiet)
         return Fail(saved.error());
     Tell(*saved, mine.Settings.Password, moment, quiet);
     TSettingsState &window = saved->Window;
-    bool rowsChanged = window.Settings.SaveDir != mine.Settings.SaveDir;
+    bool rowsChanged = false;
     m_base = std::move(saved->Base);
     if (moment == TMoment::Change) {
-        rowsChanged = rowsChanged || window.Items != mine.Items;
+        rowsChanged =
+            window.Items != mine.Items || window.Settings.SaveDir != mine.Settings.SaveDir;
         m_workspace.Items() = std::move(window.Items);
     } else {
-        // The file's items are taken at a later save, as the window did not change them.
+        // No rows are rebuilt under a run (nor for a window that closes): the file's
+        // items are taken at a later save, as the window did not change them.
         m_base.Items = mine.Items;
     }
     m_workspace.Settings() = std::move(window.Settings);

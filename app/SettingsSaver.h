@@ -41,7 +41,7 @@ public:
     // not be stored is warned of at the first save after its change and again at the
     // close, where it is lost (on stderr when `quiet`). On failure nothing moves: the
     // window's changes stay for the next save. True when the items or the save folder
-    // changed under the rows.
+    // changed under the rows and they are to be rebuilt (never during a run).
     Result<bool> Save(TMoment moment, bool quiet);
 
 private:
