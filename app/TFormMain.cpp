@@ -8,6 +8,7 @@
 #include "app/GuardedCall.h"
 #include "app/HelpPage.h"
 #include "app/PlainTextDelegate.h"
+#include "app/SettingsSaver.h"
 #include "app/StatusPanels.h"
 #include "app/TFormCfg.h"
 #include "app/TFormProper.h"
@@ -126,6 +127,8 @@ void TFormMain::SetUpWidgets()
     m_ui->Panel1->toggleViewAction()->setVisible(false);
 
     m_status = std::make_unique<StatusPanels>(*m_ui->StatusBar1);
+    m_saver =
+        std::make_unique<SettingsSaver>(m_workspace, *m_ui->ListView1->header(), *this, *m_status);
 
     m_client = new HttpClient(this);
     m_client->setObjectName(QStringLiteral("HttpCli1"));
@@ -232,14 +235,7 @@ void TFormMain::FormCreate()
     if (!m_workspace.Unreadable().isEmpty())
         ShowErrorBoxLater(this, FileMessage::NothingWrittenOver(m_workspace.Paths().SettingsFile,
                                                                 m_workspace.Unreadable()));
-    // Widths apply as read, however narrow. One Qt cannot show (a negative one) is
-    // written back as read as long as the user leaves that column alone.
-    QHeaderView *header = m_ui->ListView1->header();
-    header->setMinimumSectionSize(0);
-    for (int i = 0; i < 4; ++i) {
-        header->resizeSection(i, std::max(0, m_workspace.Settings().ColWidths[i]));
-        m_shownWidths[size_t(i)] = header->sectionSize(i);
-    }
+    m_saver->Loaded();
 
     {
         // Setting the date is no user change; the rows are built just below.
@@ -307,26 +303,24 @@ bool TFormMain::SaveAtClose(QString &error)
         error = QString::fromUtf8(e.what());
         return false;
     }
-    if (!m_workspace.IsLoaded())
-        return true;
-    TSettings current = m_workspace.Settings();
-    const QHeaderView *header = m_ui->ListView1->header();
-    for (int i = 0; i < 4; ++i) {
-        if (header->sectionSize(i) != m_shownWidths[size_t(i)])
-            current.ColWidths[i] = header->sectionSize(i);
-    }
-    const Result<TSettingsSaved> saved = m_workspace.Save(current);
+    const Result<bool> saved = m_saver->Save(SettingsSaver::TMoment::Close, m_stopping);
+    error = saved.error();
+    return saved.has_value();
+}
+
+void TFormMain::SaveNow()
+{
+    using enum SettingsSaver::TMoment;
+    const Result<bool> saved = m_saver->Save(m_fetch->Running() ? DuringRun : Change, m_stopping);
     if (!saved) {
-        error = saved.error();
-        return false;
+        ShowErrorBox(this, saved.error());
+    } else if (*saved) {
+        // Items from the file came in: the selection stays on its row where it can.
+        const int r = SelectedRow();
+        RebuildList();
+        if (r >= 0 && m_rows->Count() > 0)
+            FocusRow(std::min(r, m_rows->Count() - 1));
     }
-    // Everything else was kept; the user learns that the new password was not.
-    const QString &warning = saved->PasswordWarning;
-    if (!warning.isEmpty() && !m_stopping)
-        ShowWarningBox(this, warning);
-    else if (!warning.isEmpty())
-        std::fprintf(stderr, "%s\n", qUtf8Printable(warning));
-    return true;
 }
 
 void TFormMain::EndOnStop()
@@ -492,6 +486,7 @@ void TFormMain::ActionCfgExecute()
     settings.UserName = dialog.UserName();
     settings.Password = dialog.Password();
     settings.SaveDir = dialog.SaveDir();
+    SaveNow();
 }
 
 void TFormMain::ActionDateExecute() {}
@@ -530,6 +525,7 @@ void TFormMain::ActionItemAddExecute()
     m_workspace.Items().insert(r, dialog.Item());
     RebuildList();
     FocusRow(r);
+    SaveNow();
 }
 
 void TFormMain::ActionItemDelExecute()
@@ -547,6 +543,7 @@ void TFormMain::ActionItemDelExecute()
         r = m_rows->Count() - 1;
     if (r >= 0)
         FocusRow(r);
+    SaveNow();
 }
 
 void TFormMain::ActionItemUpExecute()
@@ -557,6 +554,7 @@ void TFormMain::ActionItemUpExecute()
     m_workspace.Items().swapItemsAt(r, r - 1);
     RebuildList();
     FocusRow(r - 1);
+    SaveNow();
 }
 
 void TFormMain::ActionItemDownExecute()
@@ -567,6 +565,7 @@ void TFormMain::ActionItemDownExecute()
     m_workspace.Items().swapItemsAt(r, r + 1);
     RebuildList();
     FocusRow(r + 1);
+    SaveNow();
 }
 
 void TFormMain::ActionItemPropertyExecute()
@@ -582,6 +581,7 @@ void TFormMain::ActionItemPropertyExecute()
     m_workspace.Items()[r] = dialog.Item();
     RebuildList();
     FocusRow(r);
+    SaveNow();
 }
 
 void TFormMain::RestorePlacements()

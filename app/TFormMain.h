@@ -7,8 +7,6 @@
 #include <QMainWindow>
 #include <QPointer>
 
-#include <array>
-
 #include <memory>
 
 namespace Ui {
@@ -18,6 +16,7 @@ class FetchRun;
 class HttpClient;
 class QAction;
 class RowsModel;
+class SettingsSaver;
 class StatusPanels;
 class TFormCfg;
 class TFormProper;
@@ -69,6 +68,9 @@ private:
     // The writes of the close: placements, then settings. False with the error when one
     // fails. Writes nothing over a settings file that could not be read at start.
     bool SaveAtClose(QString &error);
+    // Writes the settings after a command changed them; a failed write is shown in the
+    // error box and the change stays for the next save.
+    void SaveNow();
     void DisplayHint(const QString &hint);
     void ActionList1Update();
     bool ListView1Focused() const;
@@ -122,8 +124,8 @@ private:
     // the settings only while it is loaded, so a creation that ended early never
     // overwrites the file with defaults.
     Workspace m_workspace;
-    // The columns' widths as first shown: a column still that wide keeps its width as read.
-    std::array<int, 4> m_shownWidths{};
+    // Writes the settings and the items, and the column widths of the list.
+    std::unique_ptr<SettingsSaver> m_saver;
     int m_selectedWeekday = 1;
 
     TFormCfg *m_formCfg = nullptr;

@@ -191,8 +191,8 @@ Result<TSettingsSaved> SaveSettings(const QString &settingsFile, const TSettings
     return saved;
 }
 
-void WriteSettingsInto(IniFile &ini, const TSettings &settings, const TUrlList &urlList,
-                       const PasswordStore &passwords, QString &warning)
+QByteArray WriteSettingsInto(IniFile &ini, const TSettings &settings, const TUrlList &urlList,
+                             const PasswordStore &passwords, QString &warning)
 {
     warning.clear();
     const QByteArray pass = PassToStore(settings, passwords, warning);
@@ -227,4 +227,5 @@ void WriteSettingsInto(IniFile &ini, const TSettings &settings, const TUrlList &
         const auto n = ItemNumber(section);
         return n && *n >= urlList.size() && ini.SectionExists(section.toByteArray());
     });
+    return pass;
 }

@@ -68,5 +68,6 @@ Result<TSettingsSaved> SaveSettings(const QString &settingsFile, const TSettings
                                     const TUrlList &urlList, const PasswordStore &passwords);
 
 // What SaveSettings writes, into a file already read; saving `ini` is then the caller's.
-void WriteSettingsInto(IniFile &ini, const TSettings &settings, const TUrlList &urlList,
-                       const PasswordStore &passwords, QString &warning);
+// Gives the "Pass" text written.
+QByteArray WriteSettingsInto(IniFile &ini, const TSettings &settings, const TUrlList &urlList,
+                             const PasswordStore &passwords, QString &warning);

@@ -15,14 +15,16 @@ void Workspace::LoadOrDefaults()
 {
     m_settings = TSettings{};
     m_items.clear();
-    // A save folder the settings do not name is the default one, as Shift-JIS bytes; a
-    // default that Shift-JIS cannot name falls back to the program's folder.
-    const QByteArray appDir = SjisCodec::FromUnicode(m_paths.AppDir).value_or(QByteArray());
-    const QByteArray defaultSaveDir =
-        SjisCodec::FromUnicode(m_paths.DefaultSaveDir).value_or(appDir);
-    LoadSettings(m_paths.SettingsFile, defaultSaveDir, m_passwords, m_settings, m_items,
+    LoadSettings(m_paths.SettingsFile, DefaultSaveDir(), m_passwords, m_settings, m_items,
                  &m_unreadable);
     m_loaded = true;
+}
+
+QByteArray Workspace::DefaultSaveDir() const
+{
+    // A default that Shift-JIS cannot name falls back to the program's folder.
+    const QByteArray appDir = SjisCodec::FromUnicode(m_paths.AppDir).value_or(QByteArray());
+    return SjisCodec::FromUnicode(m_paths.DefaultSaveDir).value_or(appDir);
 }
 
 Result<void> Workspace::LoadRequired()
@@ -48,6 +50,12 @@ Result<void> Workspace::LoadRequired()
 Result<TSettingsSaved> Workspace::Save(const TSettings &settings) const
 {
     return SaveSettings(m_paths.SettingsFile, settings, m_items, m_passwords);
+}
+
+Result<TSettingsMergeSaved> Workspace::SaveMerged(const TSettingsState &base,
+                                                  const TSettingsState &mine) const
+{
+    return SaveMergedSettings(m_paths.SettingsFile, DefaultSaveDir(), base, mine, m_passwords);
 }
 
 void Workspace::DropItemsAfterSave()

@@ -4,6 +4,7 @@
 #include "list/UrlRec.h"
 #include "settings/PasswordStore.h"
 #include "settings/Settings.h"
+#include "settings/SettingsMerge.h"
 #include "util/AppPaths.h"
 #include "util/Result.h"
 
@@ -32,6 +33,10 @@ public:
     Result<void> LoadRequired();
     // Writes `settings` with the items, all or nothing (see SaveSettings).
     Result<TSettingsSaved> Save(const TSettings &settings) const;
+    // Writes what `mine` changed since `base` over the file as it is now (see
+    // SaveMergedSettings). The workspace itself is left as it is.
+    Result<TSettingsMergeSaved> SaveMerged(const TSettingsState &base,
+                                           const TSettingsState &mine) const;
     // Drops the items once they have been saved at the close, so that nothing writes them
     // again; IsLoaded() is false from then on.
     void DropItemsAfterSave();
@@ -51,6 +56,9 @@ public:
     QList<TListRow> RowsFor(QDate date) const;
 
 private:
+    // The save folder a file that names none gives, as Shift-JIS bytes.
+    QByteArray DefaultSaveDir() const;
+
     TAppPaths m_paths;
     PasswordStore m_passwords;
     TSettings m_settings;

@@ -3,6 +3,7 @@
 #include "app/TFormMain.h"
 #include "list/RowsModel.h"
 #include "util/AppPaths.h"
+#include "util/SjisCodec.h"
 
 #include <QAction>
 #include <QByteArray>
@@ -38,6 +39,16 @@ inline bool Activate(QWidget *form)
     form->show();
     form->activateWindow();
     return QTest::qWaitForWindowActive(form);
+}
+
+// The data names of the rows, in order.
+inline QStringList Titles(QObject *form)
+{
+    QStringList titles;
+    const RowsModel *rows = Rows(form);
+    for (int i = 0; i < rows->Count(); ++i)
+        titles << SjisCodec::ToUnicode(rows->Row(i).Title);
+    return titles;
 }
 
 // Focuses the list and makes row r the current one, as a click would.

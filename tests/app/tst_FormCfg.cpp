@@ -594,27 +594,37 @@ void TestFormCfg::closeWarnsWhenANewPasswordCannotBeStored()
 
     TWindows w = OpenWindows(fx, Sunday);
     QVERIFY(Activate(w.Main.get()));
+    QStringList warnings;
+    const auto warned = [&](QDialog &d) {
+        warnings << static_cast<QMessageBox &>(d).text();
+        d.accept();
+    };
     ModalAnswerer answerer;
     answerer.Then([&](QDialog &d) {
         QCOMPARE(Edit(&d, "Edit2")->text(), QStringLiteral("before"));
         Edit(&d, "Edit2")->setText(QStringLiteral("after"));
         QTest::mouseClick(Button(&d, "Button1"), Qt::LeftButton);
     });
+    // OK saves at once and tells; the saves of later commands do not tell again.
+    answerer.Then(warned);
     Action(w.Main.get(), "ActionCfg")->trigger();
     QCOMPARE(answerer.Pending(), 0);
+    answerer.Then([](QDialog &d) { QTest::mouseClick(Button(&d, "Button1"), Qt::LeftButton); });
+    Action(w.Main.get(), "ActionItemAdd")->trigger();
+    QCOMPARE(answerer.Pending(), 0);
+    QCOMPARE(answerer.Unexpected, 0);
 
-    QString warning;
-    answerer.Then([&](QDialog &d) {
-        warning = static_cast<QMessageBox &>(d).text();
-        d.accept();
-    });
-    // The window closes: everything else is kept, and the user is told.
+    answerer.Then(warned);
+    // The window closes: everything else is kept, and the user is told again.
     QVERIFY(w.Main->close());
     QCOMPARE(answerer.Pending(), 0);
-    QVERIFY2(warning.contains(fx.Paths.KeyFile), qPrintable(warning));
-    QVERIFY2(warning.contains(QStringLiteral("変更したパスワードは保存されていません")),
-             qPrintable(warning));
-    QVERIFY(!warning.contains(QLatin1String("after")));
+    QCOMPARE(warnings.size(), 2);
+    for (const QString &warning : warnings) {
+        QVERIFY2(warning.contains(fx.Paths.KeyFile), qPrintable(warning));
+        QVERIFY2(warning.contains(QStringLiteral("変更したパスワードは保存されていません")),
+                 qPrintable(warning));
+        QVERIFY(!warning.contains(QLatin1String("after")));
+    }
     QVERIFY(fx.ReadSettings().contains("Pass=" + older + "\n"));
 }
 

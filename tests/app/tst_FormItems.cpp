@@ -33,15 +33,6 @@ QList<TStoredItem> Numbered(int n)
     return items;
 }
 
-QStringList Titles(QObject *form)
-{
-    QStringList titles;
-    const RowsModel *rows = Rows(form);
-    for (int i = 0; i < rows->Count(); ++i)
-        titles << SjisCodec::ToUnicode(rows->Row(i).Title);
-    return titles;
-}
-
 QStringList Names(std::initializer_list<const char *> names)
 {
     QStringList list;
