@@ -6,6 +6,8 @@
 #include "fetch/HttpRequest.h"
 #include "settings/PasswordStore.h"
 #include "settings/SaveDirChoice.h"
+#include "settings/Settings.h"
+#include "settings/SiteUrlCheck.h"
 #include "util/SjisCodec.h"
 
 #include "ui_TFormCfg.h"
@@ -21,6 +23,24 @@ std::optional<QString> ChooseWithFileDialog(QWidget *parent, const QString &star
     if (folder.isEmpty())
         return std::nullopt;
     return folder;
+}
+
+// A URL box's value through TakeField, then checked by `check` when it was changed (a
+// value left as filled is kept as it is); nothing after a refusal, which starts with
+// `refusal`.
+std::optional<QByteArray> TakeUrl(QLineEdit &edit, const QByteArray &filled, const QString &field,
+                                  const QString &refusal,
+                                  Result<QByteArray> (*check)(const QByteArray &))
+{
+    const std::optional<QByteArray> typed = TakeField(edit, filled, field);
+    if (!typed || *typed == filled)
+        return typed;
+    Result<QByteArray> checked = check(*typed);
+    if (!checked) {
+        RefuseField(edit, refusal + checked.error());
+        return std::nullopt;
+    }
+    return std::move(checked).value();
 }
 
 } // namespace
@@ -40,6 +60,7 @@ TFormCfg::TFormCfg(QWidget *parent)
     connect(m_ui->Button1, &QPushButton::clicked, this, &TFormCfg::accept);
     connect(m_ui->Button2, &QPushButton::clicked, this, &TFormCfg::reject);
     connect(m_ui->BitBtn1, &QPushButton::clicked, this, &TFormCfg::BitBtn1Click);
+    connect(m_ui->Edit4, &QLineEdit::textChanged, this, &TFormCfg::ShowPlainHttpWarning);
 }
 
 TFormCfg::~TFormCfg() = default;
@@ -50,16 +71,42 @@ void TFormCfg::SetFolderChooser(FolderChooser chooser)
 }
 
 void TFormCfg::Fill(const QByteArray &userName, const QByteArray &password,
-                    const QByteArray &saveDir, const QByteArray &homeUrl)
+                    const QByteArray &saveDir, const QByteArray &homeUrl,
+                    const QByteArray &proxyUrl)
 {
-    m_ui->Label3->setVisible(HttpRequest::ExposesCredentials(homeUrl));
     m_filledUserName = m_userName = userName;
     m_filledPassword = m_password = password;
     m_filledSaveDir = m_saveDir = saveDir;
+    m_filledHomeUrl = m_homeUrl = homeUrl;
+    m_filledProxyUrl = m_proxyUrl = proxyUrl;
+    m_ui->Edit4->setText(SjisCodec::ToUnicode(homeUrl));
     m_ui->Edit1->setText(SjisCodec::ToUnicode(userName));
     m_ui->Edit2->setText(SjisCodec::ToUnicode(password));
     m_ui->Edit3->setText(SjisCodec::ToUnicode(saveDir));
-    m_ui->Edit1->setFocus();
+    m_ui->Edit5->setText(SjisCodec::ToUnicode(proxyUrl));
+    ShowPlainHttpWarning();
+    m_ui->Edit4->setFocus();
+}
+
+void TFormCfg::Fill(const TSettings &settings)
+{
+    Fill(settings.UserName, settings.Password, settings.SaveDir, settings.HomeUrl,
+         settings.ProxyUrl);
+}
+
+void TFormCfg::TakeInto(TSettings &settings) const
+{
+    settings.HomeUrl = m_homeUrl;
+    settings.UserName = m_userName;
+    settings.Password = m_password;
+    settings.SaveDir = m_saveDir;
+    settings.ProxyUrl = m_proxyUrl;
+}
+
+void TFormCfg::ShowPlainHttpWarning()
+{
+    const QByteArray url = SjisCodec::FromUnicodeLossy(m_ui->Edit4->text()).trimmed();
+    m_ui->Label3->setVisible(HttpRequest::ExposesCredentials(url));
 }
 
 void TFormCfg::BitBtn1Click()
@@ -73,6 +120,11 @@ void TFormCfg::BitBtn1Click()
 
 void TFormCfg::accept()
 {
+    const std::optional<QByteArray> homeUrl =
+        TakeUrl(*m_ui->Edit4, m_filledHomeUrl, m_ui->Label4->text(),
+                QStringLiteral("接続先 URL が正しくありません。"), &SiteUrlCheck::SiteRoot);
+    if (!homeUrl)
+        return;
     const std::optional<QByteArray> userName =
         TakeField(*m_ui->Edit1, m_filledUserName, m_ui->Label1->text());
     if (!userName)
@@ -85,6 +137,11 @@ void TFormCfg::accept()
         TakeField(*m_ui->Edit3, m_filledSaveDir, QStringLiteral("データを保存するフォルダ"));
     if (!saveDir)
         return;
+    const std::optional<QByteArray> proxyUrl =
+        TakeUrl(*m_ui->Edit5, m_filledProxyUrl, m_ui->Label5->text(),
+                QStringLiteral("プロキシの設定が正しくありません。"), &SiteUrlCheck::Proxy);
+    if (!proxyUrl)
+        return;
     // The sealed password must fit one value of the settings file.
     if (password->size() > PasswordStore::MaxPasswordBytes) {
         RefuseField(
@@ -96,6 +153,8 @@ void TFormCfg::accept()
     m_userName = *userName;
     m_password = *password;
     m_saveDir = *saveDir;
+    m_homeUrl = *homeUrl;
+    m_proxyUrl = *proxyUrl;
     QDialog::accept();
 }
 

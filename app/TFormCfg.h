@@ -8,14 +8,17 @@
 #include <memory>
 #include <optional>
 
+struct TSettings;
+
 namespace Ui {
 class TFormCfg;
 }
 
-// The access settings dialog: member number, password and save folder. One instance
-// serves every showing; Fill prepares it afresh each time. The password box shows '*'
-// for every character and gives nothing out to the clipboard. A warning line under the
-// member fields says when the site's URL sends them over plain HTTP to another machine.
+// The access settings dialog: site root, member number, password, save folder and
+// proxy. One instance serves every showing; Fill prepares it afresh each time. The
+// password box shows '*' for every character and gives nothing out to the clipboard. A
+// warning line under the member fields says, as the site root is typed, when that URL
+// sends them over plain HTTP to another machine.
 class TFormCfg : public QDialog
 {
     Q_OBJECT
@@ -27,34 +30,44 @@ public:
     explicit TFormCfg(QWidget *parent = nullptr);
     ~TFormCfg() override;
 
-    // `homeUrl` only decides whether the plain-HTTP warning shows.
     void Fill(const QByteArray &userName, const QByteArray &password, const QByteArray &saveDir,
-              const QByteArray &homeUrl);
+              const QByteArray &homeUrl, const QByteArray &proxyUrl = {});
+    void Fill(const TSettings &settings);
 
-    // The values as typed; meaningful once the dialog has closed with OK.
+    // The values as taken; meaningful once the dialog has closed with OK.
     const QByteArray &UserName() const { return m_userName; }
     const QByteArray &Password() const { return m_password; }
     const QByteArray &SaveDir() const { return m_saveDir; }
+    const QByteArray &HomeUrl() const { return m_homeUrl; }
+    const QByteArray &ProxyUrl() const { return m_proxyUrl; }
+    // Puts the five values into `settings`.
+    void TakeInto(TSettings &settings) const;
 
     // Replaces the platform's folder dialog (tests answer it).
     void SetFolderChooser(FolderChooser chooser);
 
     // OK: takes the boxes as Shift-JIS bytes. A character that Shift-JIS cannot hold, a
-    // line break or NUL (see TakeField), or a password too long for the settings file, is
-    // refused with a message, and the dialog stays open.
+    // line break or NUL (see TakeField), a password too long for the settings file, or a
+    // changed site root or proxy that SiteUrlCheck refuses, is refused with a message,
+    // and the dialog stays open. A site root or proxy left as filled is kept as it is.
     void accept() override;
     // Whatever closes the dialog, the password leaves the box.
     void done(int result) override;
 
 private:
     void BitBtn1Click();
+    void ShowPlainHttpWarning();
 
     std::unique_ptr<Ui::TFormCfg> m_ui;
     FolderChooser m_chooseFolder;
     QByteArray m_filledUserName;
     QByteArray m_filledPassword;
     QByteArray m_filledSaveDir;
+    QByteArray m_filledHomeUrl;
+    QByteArray m_filledProxyUrl;
     QByteArray m_userName;
     QByteArray m_password;
     QByteArray m_saveDir;
+    QByteArray m_homeUrl;
+    QByteArray m_proxyUrl;
 };

@@ -479,13 +479,12 @@ void TFormMain::ActionCfgExecute()
 {
     TFormCfg &dialog = FormCfg();
     TSettings &settings = m_workspace.Settings();
-    dialog.Fill(settings.UserName, settings.Password, settings.SaveDir, settings.HomeUrl);
+    dialog.Fill(settings);
     if (DialogFrame::ExecCentred(dialog) != QDialog::Accepted)
         return;
-    // A run under way reads the folder at each move and the credentials at its start.
-    settings.UserName = dialog.UserName();
-    settings.Password = dialog.Password();
-    settings.SaveDir = dialog.SaveDir();
+    // A run under way reads the site root and folder for each file, the credentials at its
+    // start.
+    dialog.TakeInto(settings);
     SaveNow();
 }
 

@@ -113,15 +113,21 @@ QByteArray PassToStore(const TSettings &settings, const PasswordStore &passwords
     if (sealed)
         return *sealed;
     if (!unchanged)
-        warning = sealed.error() + QStringLiteral("\nこの実行で変更したパスワードは保存されていません。");
+        warning =
+            sealed.error() + QStringLiteral("\nこの実行で変更したパスワードは保存されていません。");
     return settings.StoredPass;
 }
 
 } // namespace
 
+// The build may name the provider's site root (-DQUORVIN_SITE_ROOT=https://...).
 QByteArray DefaultHomeUrl()
 {
+#ifdef QUORVIN_SITE_ROOT
+    return QByteArray(QUORVIN_SITE_ROOT);
+#else
     return QByteArray("http://www.example.jp/");
+#endif
 }
 
 QByteArray ReduceToFolder(const QByteArray &path)

@@ -78,6 +78,10 @@ private Q_SLOTS:
     void plainHttpWarning_data();
     void plainHttpWarning();
     void plainHttpWarningFromTheSettings();
+    void plainHttpWarningFollowsTheTyping();
+    void urlFields_data();
+    void urlFields();
+    void siteRootAndProxyReachTheWindow();
 
 private:
     QTemporaryDir m_home;
@@ -95,7 +99,7 @@ void TestFormCfg::accessDialogLayout()
     TFormCfg d;
     QCOMPARE(d.objectName(), QStringLiteral("FormCfg"));
     QCOMPARE(d.windowTitle(), QStringLiteral("環境設定"));
-    QCOMPARE(d.size(), QSize(417, 168));
+    QCOMPARE(d.size(), QSize(417, 232));
     QCOMPARE(d.minimumSize(), d.maximumSize());
     QVERIFY(!(d.windowFlags() & Qt::WindowCloseButtonHint));
     QCOMPARE(Button(&d, "BitBtn1")->text(), QStringLiteral("データを保存する\nフォルダの設定"));
@@ -106,16 +110,42 @@ void TestFormCfg::accessDialogLayout()
     QVERIFY(edit3->isReadOnly());
     QCOMPARE(edit3->palette().color(QPalette::Base), Silver);
 
+    // The site root comes first, the proxy last; the others keep their order.
     QStringList chain;
-    QWidget *widget = Edit(&d, "Edit1");
+    QWidget *widget = Edit(&d, "Edit4");
     do {
         if (widget->focusPolicy() & Qt::TabFocus)
             chain << widget->objectName();
         widget = widget->nextInFocusChain();
-    } while (widget != Edit(&d, "Edit1"));
-    QCOMPARE(chain, QStringList({QStringLiteral("Edit1"), QStringLiteral("Edit2"),
-                                 QStringLiteral("Button1"), QStringLiteral("Button2"),
-                                 QStringLiteral("Edit3"), QStringLiteral("BitBtn1")}));
+    } while (widget != Edit(&d, "Edit4"));
+    QCOMPARE(chain, QStringList({QStringLiteral("Edit4"), QStringLiteral("Edit1"),
+                                 QStringLiteral("Edit2"), QStringLiteral("Button1"),
+                                 QStringLiteral("Button2"), QStringLiteral("Edit3"),
+                                 QStringLiteral("BitBtn1"), QStringLiteral("Edit5")}));
+
+    // The site root row sits above the member fields, which keep their sizes.
+    QCOMPARE(Child<QLabel>(&d, "Label4")->text(), QStringLiteral("接続先 URL"));
+    QCOMPARE(Child<QLabel>(&d, "Label5")->text(), QStringLiteral("プロキシ"));
+    QVERIFY(Edit(&d, "Edit4")->geometry().bottom() < Edit(&d, "Edit1")->geometry().top());
+    for (const char *name : {"Edit1", "Edit2"})
+        QCOMPARE(Edit(&d, name)->size(), QSize(121, 20));
+    QCOMPARE(Edit(&d, "Edit3")->size(), QSize(289, 20));
+    QCOMPARE(Button(&d, "BitBtn1")->size(), QSize(97, 33));
+    // Nothing overlaps, and everything stays inside the dialog.
+    const QList<QWidget *> controls = d.findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    for (const QWidget *a : controls) {
+        QVERIFY2(d.rect().contains(a->geometry()), qPrintable(a->objectName()));
+        for (const QWidget *b : controls) {
+            QVERIFY2(a == b || !a->geometry().intersects(b->geometry()),
+                     qPrintable(a->objectName() + QLatin1Char(' ') + b->objectName()));
+        }
+    }
+
+    // Filled, the site root has the focus.
+    d.Fill("", "", "/tmp/", "https://www.example.jp/");
+    d.show();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    QCOMPARE(d.focusWidget(), Edit(&d, "Edit4"));
 }
 
 void TestFormCfg::passwordIsNeverShownOrCopied()
@@ -663,7 +693,6 @@ void TestFormCfg::plainHttpWarning()
     QVERIFY2(warning->fontMetrics().horizontalAdvance(warning->text()) <= line.width(),
              qPrintable(warning->text()));
     QVERIFY(warning->text().contains(QStringLiteral("https://")));
-    QCOMPARE(d.size(), QSize(417, 168));
 }
 
 void TestFormCfg::plainHttpWarningFromTheSettings()
@@ -681,6 +710,202 @@ void TestFormCfg::plainHttpWarningFromTheSettings()
     Action(w.Main.get(), "ActionCfg")->trigger();
     QCOMPARE(answer.Pending(), 0);
     QVERIFY(shown);
+}
+
+void TestFormCfg::plainHttpWarningFollowsTheTyping()
+{
+    TFormCfg d;
+    d.Fill("member", "secret", "/tmp/", "https://www.example.jp/");
+    auto *warning = Child<QLabel>(&d, "Label3");
+    QLineEdit *edit4 = Edit(&d, "Edit4");
+    ModalAnswerer answer;
+    answer.Then([&](QDialog &dialog) {
+        QVERIFY(!warning->isVisible());
+        edit4->selectAll();
+        QTest::keyClicks(edit4, QStringLiteral("http://www.example.jp/"));
+        QVERIFY(warning->isVisible());
+        // One letter more, and the URL is https again.
+        edit4->setCursorPosition(4);
+        QTest::keyClicks(edit4, QStringLiteral("s"));
+        QCOMPARE(edit4->text(), QStringLiteral("https://www.example.jp/"));
+        QVERIFY(!warning->isVisible());
+        edit4->setText(QStringLiteral(" www.example.jp "));
+        QVERIFY(warning->isVisible());
+        edit4->setText(QStringLiteral("http://localhost:8080/"));
+        QVERIFY(!warning->isVisible());
+        // Text the fetch could not use sends nothing anywhere.
+        edit4->setText(QStringLiteral("ftp://www.example.jp/"));
+        QVERIFY(!warning->isVisible());
+        dialog.reject();
+    });
+    QCOMPARE(d.exec(), int(QDialog::Rejected));
+    QCOMPARE(answer.Pending(), 0);
+}
+
+void TestFormCfg::urlFields_data()
+{
+    QTest::addColumn<QByteArray>("edit");
+    QTest::addColumn<QByteArray>("filled");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QByteArray>("taken"); // when the dialog closes with OK
+    QTest::addColumn<QString>("message");  // when it refuses
+
+    const QByteArray site = "http://www.example.jp/";
+    auto ok = [](const char *tag, const char *edit, const QByteArray &filled, const QString &typed,
+                 const QByteArray &taken) {
+        QTest::newRow(tag) << QByteArray(edit) << filled << typed << taken << QString();
+    };
+    auto refused = [](const char *tag, const char *edit, const QByteArray &filled,
+                      const QString &typed, const QString &message) {
+        QTest::newRow(tag) << QByteArray(edit) << filled << typed << QByteArray() << message;
+    };
+
+    ok("site root: https kept", "Edit4", site, QStringLiteral("https://data.example.jp/d/"),
+       "https://data.example.jp/d/");
+    ok("site root: a final slash added", "Edit4", site, QStringLiteral("https://data.example.jp/d"),
+       "https://data.example.jp/d/");
+    ok("site root: no scheme means http", "Edit4", site, QStringLiteral(" data.example.jp:8080 "),
+       "http://data.example.jp:8080/");
+    ok("site root: a Japanese folder", "Edit4", site,
+       QStringLiteral("https://data.example.jp/日次"),
+       Sjis(QStringLiteral("https://data.example.jp/日次/")));
+    // A value the user did not touch is kept byte for byte, even one the check would change.
+    ok("site root: left as filled", "Edit4", "http://www.example.jp/prefix_",
+       QStringLiteral("http://www.example.jp/prefix_"), "http://www.example.jp/prefix_");
+    refused("site root: empty", "Edit4", site, QString(),
+            QStringLiteral("接続先 URL が正しくありません。URL が入っていません"));
+    refused("site root: another scheme", "Edit4", site, QStringLiteral("ftp://data.example.jp/"),
+            QStringLiteral("接続先 URL が正しくありません。「ftp://」の URL は使えません"));
+    refused("site root: no host", "Edit4", site, QStringLiteral("https:///d/"),
+            QStringLiteral("ホスト名がありません"));
+    refused("site root: a bad port", "Edit4", site, QStringLiteral("http://data.example.jp:80a/"),
+            QStringLiteral("ポート番号「80a」が正しくありません"));
+    refused("site root: member credentials", "Edit4", site,
+            QStringLiteral("https://0012345:pw@data.example.jp/"),
+            QStringLiteral("会員番号とパスワードの欄に入れてください"));
+    refused(
+        "site root: a character Shift-JIS cannot hold", "Edit4", site,
+        QString::fromUtf16(u"https://data.example.jp/😀/"),
+        QString::fromUtf16(
+            u"接続先 URLに使えない文字があります。Shift-JIS で表せない文字は使えません: 「😀」"));
+    refused("site root: a line break", "Edit4", site, QStringLiteral("https://a.jp/\nx"),
+            QStringLiteral("改行 (CR、LF) と NUL 文字は使えません"));
+
+    ok("proxy: empty takes the environment", "Edit5", "http://old.example.jp:3128", QString(), "");
+    ok("proxy: a dash means none", "Edit5", "", QStringLiteral("-"), "-");
+    ok("proxy: host and port", "Edit5", "", QStringLiteral("proxy.example.jp:3128"),
+       "http://proxy.example.jp:3128");
+    ok("proxy: a final slash is kept", "Edit5", "", QStringLiteral("http://proxy.example.jp:3128/"),
+       "http://proxy.example.jp:3128/");
+    refused("proxy: https", "Edit5", "", QStringLiteral("https://proxy.example.jp:3128"),
+            QStringLiteral("プロキシの設定が正しくありません。プロキシには http:// の URL だけ"));
+    refused(
+        "proxy: credentials", "Edit5", "", QStringLiteral("http://u:pw@proxy.example.jp:3128"),
+        QStringLiteral("プロキシのパスワードは環境変数 https_proxy (http_proxy) にだけ書けます"));
+    refused("proxy: a path", "Edit5", "", QStringLiteral("http://proxy.example.jp:3128/p"),
+            QStringLiteral("ホスト名とポート番号だけ"));
+    refused("proxy: a character Shift-JIS cannot hold", "Edit5", "",
+            QString::fromUtf16(u"http://prox😀y:3128"),
+            QString::fromUtf16(
+                u"プロキシに使えない文字があります。Shift-JIS で表せない文字は使えません: 「😀」"));
+}
+
+void TestFormCfg::urlFields()
+{
+    QFETCH(QByteArray, edit);
+    QFETCH(QByteArray, filled);
+    QFETCH(QString, typed);
+    QFETCH(QByteArray, taken);
+    QFETCH(QString, message);
+
+    const bool site = edit == "Edit4";
+    const QByteArray homeUrl = site ? filled : QByteArray("https://www.example.jp/");
+    const QByteArray proxyUrl = site ? QByteArray() : filled;
+    TFormCfg d;
+    d.Fill("member", "secret", "/tmp/", homeUrl, proxyUrl);
+    QString shown;
+    ModalAnswerer answer;
+    answer.Then([&](QDialog &dialog) {
+        QLineEdit *box = Edit(&dialog, edit.constData());
+        if (typed != box->text())
+            box->setText(typed);
+        QTest::mouseClick(Button(&dialog, "Button1"), Qt::LeftButton);
+        if (message.isEmpty())
+            return;
+        // Refused: the dialog stays open with the text as typed, the focus on the box.
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(box->text(), typed);
+        QCOMPARE(dialog.focusWidget(), box);
+        dialog.reject();
+    });
+    if (!message.isEmpty()) {
+        answer.Then([&shown](QDialog &box) {
+            shown = qobject_cast<QMessageBox *>(&box)->text();
+            box.accept();
+        });
+    }
+    const int result = d.exec();
+    QCOMPARE(answer.Pending(), 0);
+    QCOMPARE(answer.Unexpected, 0);
+    if (!message.isEmpty()) {
+        QCOMPARE(result, int(QDialog::Rejected));
+        QVERIFY2(shown.contains(message), qPrintable(shown));
+        QVERIFY2(!shown.contains(QLatin1String("pw")), qPrintable(shown));
+        return;
+    }
+    QCOMPARE(result, int(QDialog::Accepted));
+    QCOMPARE(site ? d.HomeUrl() : d.ProxyUrl(), taken);
+    // The other URL is kept as it was filled.
+    QCOMPARE(site ? d.ProxyUrl() : d.HomeUrl(), site ? proxyUrl : homeUrl);
+}
+
+void TestFormCfg::siteRootAndProxyReachTheWindow()
+{
+    FormFixture fx;
+    fx.WriteSettings({{"Daily", "d/A%0D.txt", "1111111"}}, "http://www.example.jp/");
+    {
+        TWindows w = OpenWindows(fx, Sunday);
+        QVERIFY(Activate(w.Main.get()));
+        ModalAnswerer answer;
+        answer.Then([](QDialog &d) {
+            QCOMPARE(Edit(&d, "Edit4")->text(), QStringLiteral("http://www.example.jp/"));
+            QVERIFY(Edit(&d, "Edit5")->text().isEmpty());
+            Edit(&d, "Edit4")->setText(QStringLiteral("https://data.example.jp/member"));
+            Edit(&d, "Edit5")->setText(QStringLiteral("-"));
+            QTest::mouseClick(Button(&d, "Button1"), Qt::LeftButton);
+        });
+        Action(w.Main.get(), "ActionCfg")->trigger();
+        QCOMPARE(answer.Pending(), 0);
+
+        // The property dialog shows the new site root at once.
+        SelectRow(w.Main.get(), 0);
+        QString shownRoot;
+        answer.Then([&shownRoot](QDialog &d) {
+            shownRoot = Edit(&d, "Edit3")->text();
+            d.reject();
+        });
+        Action(w.Main.get(), "ActionItemProperty")->trigger();
+        QCOMPARE(answer.Pending(), 0);
+        QCOMPARE(shownRoot, QStringLiteral("https://data.example.jp/member/"));
+        QCOMPARE(answer.Unexpected, 0);
+        QVERIFY(w.Main->close());
+    }
+    const QByteArray ini = fx.ReadSettings();
+    QVERIFY2(ini.contains("[HP]\nURL=https://data.example.jp/member/\n"), ini.constData());
+    QVERIFY2(ini.contains("[Proxy]\nURL=-\n"), ini.constData());
+
+    // The next start fills the dialog with them.
+    TWindows w = OpenWindows(fx, Sunday);
+    QVERIFY(Activate(w.Main.get()));
+    ModalAnswerer answer;
+    answer.Then([](QDialog &d) {
+        QCOMPARE(Edit(&d, "Edit4")->text(), QStringLiteral("https://data.example.jp/member/"));
+        QCOMPARE(Edit(&d, "Edit5")->text(), QStringLiteral("-"));
+        QVERIFY(!Child<QLabel>(&d, "Label3")->isVisible());
+        d.reject();
+    });
+    Action(w.Main.get(), "ActionCfg")->trigger();
+    QCOMPARE(answer.Pending(), 0);
 }
 
 QTEST_MAIN(TestFormCfg)

@@ -4,6 +4,7 @@
 
 #include "app/AppIdentity.h"
 #include "app/ApplicationSetUp.h"
+#include "app/ItemListView.h"
 #include "list/ListRows.h"
 #include "list/RowsModel.h"
 #include "util/SjisCodec.h"
@@ -108,6 +109,20 @@ void SetDays(QObject *dialog, const QString &days)
     }
 }
 
+// Pixels unlike the list's background in the middle band of its rows area, where the
+// rows of a short list never reach.
+int InkInTheMiddle(QTreeView *list)
+{
+    const QImage shown = list->viewport()->grab().toImage();
+    const QRgb background = shown.pixel(shown.width() - 2, shown.height() - 2);
+    int ink = 0;
+    for (int y = shown.height() / 3; y < shown.height() * 2 / 3; ++y) {
+        for (int x = 0; x < shown.width(); ++x)
+            ink += shown.pixel(x, y) != background ? 1 : 0;
+    }
+    return ink;
+}
+
 } // namespace
 
 // The item commands and the item property dialog, answered as a user would.
@@ -135,6 +150,7 @@ private Q_SLOTS:
     void characterThatCannotBeStoredIsRefused_data();
     void characterThatCannotBeStoredIsRefused();
     void untouchedFieldsKeepTheirBytes();
+    void emptyListShowsWhatToDoFirst();
 
 private:
     QTemporaryDir m_home;
@@ -620,6 +636,44 @@ void TestFormItems::untouchedFieldsKeepTheirBytes()
     QVERIFY(w.Main->close());
     const QByteArray ini = fx.ReadSettings().replace("\r\n", "\n");
     QVERIFY(ini.contains("TITLE=" + title + "\nURL=" + url + "\nSTAT=1000000\n"));
+}
+
+void TestFormItems::emptyListShowsWhatToDoFirst()
+{
+    FormFixture fx;
+    fx.WriteSettings({});
+    TWindows w = OpenWindows(fx, Sunday);
+    w.Main->resize(600, 400);
+    QVERIFY(Activate(w.Main.get()));
+    auto *list = qobject_cast<ItemListView *>(List(w.Main.get()));
+    QVERIFY(list);
+    QVERIFY(ItemListView::EmptyHint().contains(QStringLiteral("環境設定")));
+    QVERIFY(ItemListView::EmptyHint().contains(QStringLiteral("接続先 URL")));
+    QVERIFY(ItemListView::EmptyHint().contains(QStringLiteral("追加")));
+    QVERIFY(list->ShowsEmptyHint());
+    QVERIFY(InkInTheMiddle(list) > 0);
+
+    // The first item takes the hint away, without a row of its own for it.
+    ModalAnswerer answer;
+    answer.Then([](QDialog &d) {
+        QTest::keyClicks(Edit(&d, "Edit1"), QStringLiteral("New"));
+        QTest::mouseClick(Button(&d, "Button1"), Qt::LeftButton);
+    });
+    Action(w.Main.get(), "ActionItemAdd")->trigger();
+    QCOMPARE(answer.Pending(), 0);
+    QCOMPARE(Rows(w.Main.get())->Count(), 1);
+    QCOMPARE(list->model()->rowCount(), 1);
+    QVERIFY(!list->ShowsEmptyHint());
+    QCOMPARE(InkInTheMiddle(list), 0);
+
+    // Deleting the last item brings it back.
+    answer.Then([](QDialog &d) { QTest::keyClick(&d, Qt::Key_Return); });
+    Action(w.Main.get(), "ActionItemDel")->trigger();
+    QCOMPARE(answer.Pending(), 0);
+    QCOMPARE(list->model()->rowCount(), 0);
+    QVERIFY(list->ShowsEmptyHint());
+    QVERIFY(InkInTheMiddle(list) > 0);
+    QCOMPARE(answer.Unexpected, 0);
 }
 
 QTEST_MAIN(TestFormItems)

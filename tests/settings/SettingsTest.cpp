@@ -150,7 +150,7 @@ void SettingsTest::noFileGivesTheDefaults()
     settings.ColWidths = {1, 2, 3, 4};
     TUrlList list;
     Load(settings, list);
-    QCOMPARE(settings.HomeUrl, QByteArray("http://www.example.jp/"));
+    QCOMPARE(settings.HomeUrl, QByteArray(QUORVIN_DEFAULT_SITE_ROOT));
     QCOMPARE(settings.SaveDir, DefaultSaveDir);
     QCOMPARE(settings.ColWidths, (std::array<int, 4>{80, 80, 80, 80}));
     QCOMPARE(settings.UserName, QByteArray());
@@ -179,11 +179,14 @@ void SettingsTest::firstSaveAddsSectionsInOrder()
     const TUrlList list{Item("A", "a/%0D.txt", {true, false, false, false, false, false, true}),
                         Item("", "", {})};
     QVERIFY(Save(settings, list));
-    QCOMPARE(FileBytes(), before + "[Columns]\r\nCol0=60\r\nCol1=120\r\nCol2=-1\r\nCol3=250\r\n"
-                                   "[User]\r\nName=M0123\r\nPass=\r\n"
-                                   "[HP]\r\nURL=http://www.example.jp/\r\nSaveDir=/data/\r\n"
-                                   "[URL0]\r\nTITLE=A\r\nURL=a/%0D.txt\r\nSTAT=1000001\r\n"
-                                   "[URL1]\r\nTITLE=\r\nURL=\r\nSTAT=0000000\r\n");
+    QCOMPARE(FileBytes(), before +
+                              "[Columns]\r\nCol0=60\r\nCol1=120\r\nCol2=-1\r\nCol3=250\r\n"
+                              "[User]\r\nName=M0123\r\nPass=\r\n"
+                              "[HP]\r\nURL=" +
+                              DefaultHomeUrl() +
+                              "\r\nSaveDir=/data/\r\n"
+                              "[URL0]\r\nTITLE=A\r\nURL=a/%0D.txt\r\nSTAT=1000001\r\n"
+                              "[URL1]\r\nTITLE=\r\nURL=\r\nSTAT=0000000\r\n");
 
     TSettings loaded;
     TUrlList loadedList;
