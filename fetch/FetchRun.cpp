@@ -50,6 +50,8 @@ FetchRun::FetchRun(HttpClient &client, const TSettings &settings, const TAppPath
     connect(&m_client, &HttpClient::BodyWritten, this, &FetchRun::OnBodyWritten);
     connect(&m_client, &HttpClient::Finished, this, &FetchRun::OnFinished);
     m_retryTimer.setSingleShot(true);
+    // A coarse timer may fire up to 5 % early: never sooner than the server asked.
+    m_retryTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_retryTimer, &QTimer::timeout, this, &FetchRun::OnRetryDue);
 }
 
