@@ -1,19 +1,16 @@
 #include "fetch/HttpClient.h"
 
+#include "fetch/HttpClientPrivate.h"
 #include "fetch/HttpRequest.h"
-#include "fetch/HttpResponseParser.h"
-#include "fetch/ResponseBody.h"
 #include "fetch/ResponseStatus.h"
 #include "fetch/SocketErrors.h"
 #include "fetch/TlsSocket.h"
 #include "util/SjisCodec.h"
 
-#include <QElapsedTimer>
 #include <QFileDevice>
 #include <QNetworkProxy>
 #include <QSslConfiguration>
 #include <QTcpSocket>
-#include <QTimer>
 
 #include <cerrno>
 #include <memory>
@@ -51,66 +48,6 @@ QByteArray Bytes(const QString &text)
 }
 
 } // namespace
-
-struct HttpClient::Private
-{
-    enum class Phase
-    {
-        Idle,
-        Connecting,
-        Handshake, // TLS only: connected, the server's certificate not yet accepted
-        Header,
-        Body,
-        Finishing
-    };
-
-    explicit Private(HttpClient *owner) : q(owner) {}
-
-    void Start(const THttpTarget &target);
-    QTcpSocket *NewSocket();
-    void SendRequest();
-    void OnReadyRead(bool drain);
-    void ScheduleRead();
-    void OnError(QAbstractSocket::SocketError error);
-    void OnTimer();
-    void OnRateTimer();
-    bool Consume(char *data, qint64 size);
-    bool Redirect();
-    bool Body(char *data, qint64 size);
-    bool WriteBody(const char *data, qint64 size);
-    void EndOfStream();
-    void CompleteBody();
-    void Touch();
-    void DropSocket();
-    void Finish(const TTransferOutcome &outcome);
-    TTransferOutcome SocketFailure(QAbstractSocket::SocketError error) const;
-    QByteArray ErrorText(QAbstractSocket::SocketError error) const;
-    TTransferOutcome WriteFailure(const QIODevice &device) const;
-
-    HttpClient *q;
-    Phase phase = Phase::Idle;
-    quint64 serial = 0; // changes at every start and finish; stale callbacks compare it
-    int deferDepth = 0; // inside Get: Finished must wait for the event loop
-    QIODevice *stream = nullptr;
-    QTcpSocket *socket = nullptr;
-    HttpResponseParser parser;
-    ResponseBody body;
-    THttpTarget origin;
-    THttpTarget target;
-    bool sendAuthorization = false;
-    bool tls = false; // the current connection is TLS
-    bool readScheduled = false;
-    QByteArray sessionOrigin; // where sessionTicket may be used
-    QByteArray sessionTicket; // the last TLS session, kept in memory only
-    int redirects = 0;
-    qint64 contentLength = -1;
-    QByteArray request;
-    QTimer timer;
-    QElapsedTimer lastActivity;
-    QTimer rateTimer;       // ends each window of the minimum rate
-    qint64 windowBytes = 0; // bytes received in the current window
-    std::unique_ptr<char[]> buffer{new char[BlockSize]};
-};
 
 HttpClient::HttpClient(QObject *parent) : QObject(parent), d(new Private(this))
 {
@@ -186,12 +123,25 @@ void HttpClient::Private::Start(const THttpTarget &to)
     // Credentials go only where the first request went; once withheld they stay withheld.
     if (sendAuthorization && !HttpRequest::SameOrigin(to, origin))
         sendAuthorization = false;
+    phase = Phase::Connecting;
+    // Chosen for each request: a redirect may lead to a host that is reached directly.
+    const Result<std::optional<TProxy>> route =
+        ProxyRoute::For(to, q->ProxySetting, q->ProxyEnvironment);
+    if (!route) {
+        Finish(Status404(SjisCodec::FromUnicodeLossy(route.error())));
+        return;
+    }
+    proxy = *route;
+    tls = HttpRequest::UsesTls(to);
     request = HttpRequest::Build(to, q->Accept, q->Agent, q->NoCache,
                                  sendAuthorization ? q->Username : QByteArray(), q->Password);
+    // Over TLS the proxy only carries the encrypted bytes; over plain HTTP it is sent the
+    // request itself.
+    if (proxy && !tls)
+        request = ProxyRoute::ForProxy(request, to, *proxy);
     parser.Reset();
-    phase = Phase::Connecting;
+    tunnel = ProxyTunnel();
 
-    tls = HttpRequest::UsesTls(to);
     if (tls && !QSslSocket::supportsSsl()) {
         Finish(RunEnds("TLS is not available: Qt could not load OpenSSL"));
         return;
@@ -203,14 +153,21 @@ void HttpClient::Private::Start(const THttpTarget &to)
         timer.start(q->InactivityTimeoutMs);
 
     const QString host = QString::fromLatin1(HttpRequest::ConnectHost(to));
+    const QString peer = proxy ? QString::fromLatin1(proxy->ConnectHost()) : host;
+    const quint16 port = proxy ? proxy->Port : to.Port;
     ++deferDepth;
-    if (tls) {
+    if (tls && !proxy) {
         // The certificate is checked against `host`; the request waits for `encrypted`.
-        static_cast<QSslSocket *>(socket)->connectToHostEncrypted(host, to.Port,
+        static_cast<QSslSocket *>(socket)->connectToHostEncrypted(host, port,
                                                                   QIODevice::ReadWrite);
+    } else if (tls) {
+        // The tunnel opens in plain text and TLS then starts inside it, the certificate
+        // checked against the origin's name as without a proxy.
+        static_cast<QSslSocket *>(socket)->setPeerVerifyName(host);
+        socket->connectToHost(peer, port, QIODevice::ReadWrite);
     } else {
         // Unbuffered: reads go straight from the kernel into our block buffer.
-        socket->connectToHost(host, to.Port, QIODevice::ReadWrite | QIODevice::Unbuffered);
+        socket->connectToHost(peer, port, QIODevice::ReadWrite | QIODevice::Unbuffered);
     }
     --deferDepth;
 }
@@ -227,8 +184,15 @@ QTcpSocket *HttpClient::Private::NewSocket()
         // Verification errors are never ignored: Qt then ends the handshake with
         // SslHandshakeFailedError, before `encrypted`, so the request is never written.
         QObject::connect(tlsSocket, &QSslSocket::connected, q, [this] {
-            phase = Phase::Handshake;
             Touch();
+            if (!proxy) {
+                phase = Phase::Handshake;
+                return;
+            }
+            phase = Phase::Tunnel;
+            const QByteArray connect = ProxyRoute::ConnectRequest(target, *proxy, q->Agent);
+            if (socket->write(connect) != connect.size())
+                Finish(ProxyFailure(ErrorText(socket->error())));
         });
         const auto keepSession = [this, tlsSocket, here] {
             const QByteArray ticket = tlsSocket->sslConfiguration().sessionTicket();
@@ -279,6 +243,10 @@ void HttpClient::Private::SendRequest()
 
 void HttpClient::Private::OnReadyRead(bool drain)
 {
+    if (phase == Phase::Tunnel) {
+        ReadTunnel();
+        return;
+    }
     if (phase != Phase::Header && phase != Phase::Body)
         return;
     const quint64 mine = serial;
@@ -311,6 +279,23 @@ void HttpClient::Private::OnReadyRead(bool drain)
     }
 }
 
+// The proxy's answer to CONNECT; TLS starts once it has opened the tunnel.
+void HttpClient::Private::ReadTunnel()
+{
+    Touch();
+    switch (tunnel.Read(*socket)) {
+    case ProxyTunnel::State::Waiting:
+        return;
+    case ProxyTunnel::State::Open:
+        phase = Phase::Handshake;
+        static_cast<QSslSocket *>(socket)->startClientEncryption();
+        return;
+    case ProxyTunnel::State::Failed:
+        Finish({Next::RowFailed, tunnel.Code(), tunnel.Failure()});
+        return;
+    }
+}
+
 // Qt's TLS socket signals readyRead for every 4 KiB it decrypts, while it goes on
 // decrypting what has arrived. Reading once per turn of the event loop takes all that in
 // one block instead: one write into the stream, one BodyWritten.
@@ -340,6 +325,15 @@ void HttpClient::Private::OnError(QAbstractSocket::SocketError error)
         Finish(SocketFailure(error));
         return;
     }
+    if (phase == Phase::Tunnel) {
+        // What arrived before the end still counts: a refusal is often followed by a close.
+        ReadTunnel();
+        if (phase == Phase::Tunnel)
+            Finish(ProxyFailure(error == QAbstractSocket::RemoteHostClosedError
+                                    ? QByteArray("the proxy closed the connection")
+                                    : ErrorText(error)));
+        return;
+    }
     if (phase == Phase::Handshake) {
         Finish(Status404(HandshakeFailedText + (error == QAbstractSocket::RemoteHostClosedError
                                                     ? QByteArray("the server closed the connection")
@@ -349,7 +343,7 @@ void HttpClient::Private::OnError(QAbstractSocket::SocketError error)
     if (phase != Phase::Connecting)
         return;
     if (error == QAbstractSocket::HostNotFoundError) {
-        Finish(Status404(NotResolvedText));
+        Finish(proxy ? ProxyFailure(NotResolvedText) : Status404(NotResolvedText));
         return;
     }
     if (SocketErrors::IsTls(error)) {
@@ -358,13 +352,15 @@ void HttpClient::Private::OnError(QAbstractSocket::SocketError error)
     }
     const SocketErrors::TErrno mapped = SocketErrors::Map(error, socket->errorString());
     const QByteArray text = SocketErrors::Text(mapped.Errno);
-    Finish(Status404(mapped.StartFailed ? "can't connect: " + text : text));
+    if (proxy)
+        Finish(ProxyFailure(text));
+    else
+        Finish(Status404(mapped.StartFailed ? "can't connect: " + text : text));
 }
 
 void HttpClient::Private::OnTimer()
 {
-    if (phase != Phase::Connecting && phase != Phase::Handshake && phase != Phase::Header &&
-        phase != Phase::Body)
+    if (phase == Phase::Idle || phase == Phase::Finishing)
         return;
     const int limit = q->InactivityTimeoutMs;
     const qint64 idle = lastActivity.elapsed();
@@ -372,7 +368,9 @@ void HttpClient::Private::OnTimer()
         timer.start(int(limit - idle));
         return;
     }
-    Finish(Status404(SocketErrors::TimedOutText(limit)));
+    const QByteArray text = SocketErrors::TimedOutText(limit);
+    const bool atProxy = proxy && (phase == Phase::Connecting || phase == Phase::Tunnel);
+    Finish(atProxy ? ProxyFailure(text) : Status404(text));
 }
 
 void HttpClient::Private::OnRateTimer()
@@ -405,7 +403,11 @@ bool HttpClient::Private::Consume(char *data, qint64 size)
             Finish(Status404(NotHttpText));
             return false;
         case HttpResponseParser::State::Rejected:
-            Finish({Next::RowFailed, quint16(parser.Status()), parser.Reason()});
+            // Over plain HTTP a proxy answers in place of the site.
+            Finish({Next::RowFailed, quint16(parser.Status()),
+                    proxy && !tls && parser.Status() == 407
+                        ? ProxyRoute::RefusedText(407, parser.Reason())
+                        : parser.Reason()});
             return false;
         case HttpResponseParser::State::Complete:
             if (parser.HasLocation())
@@ -539,6 +541,12 @@ QByteArray HttpClient::Private::ErrorText(QAbstractSocket::SocketError error) co
 TTransferOutcome HttpClient::Private::WriteFailure(const QIODevice &device) const
 {
     return RunEnds("Writing the received data failed: " + Bytes(device.errorString()));
+}
+
+// The proxy of this request could not be reached, or did not open the tunnel.
+TTransferOutcome HttpClient::Private::ProxyFailure(const QByteArray &reason) const
+{
+    return Status404(ProxyRoute::CannotConnectText(*proxy, reason));
 }
 
 void HttpClient::Private::Touch()
