@@ -250,5 +250,7 @@ QByteArray ProxyRoute::RefusedText(int status, const QByteArray &reason)
         text += ' ' + reason;
     if (status == 407)
         text += ": the proxy wants a user name and password (give them in the proxy URL)";
+    else if (status == 401)
+        text += ": the proxy did not accept the user name and password of the proxy URL";
     return text;
 }

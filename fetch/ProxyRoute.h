@@ -79,6 +79,6 @@ public:
     // The row texts about a proxy.
     // "can't connect to proxy host:port: <reason>".
     static QByteArray CannotConnectText(const TProxy &proxy, const QByteArray &reason);
-    // "Proxy refused: <status> <reason>", and for 407 what to do about it.
+    // "Proxy refused: <status> <reason>", and for 407 and 401 what they mean here.
     static QByteArray RefusedText(int status, const QByteArray &reason);
 };

@@ -26,7 +26,9 @@ ProxyTunnel::State ProxyTunnel::Read(QIODevice &connection)
             break;
         case Parsed::Refused:
             m_state = State::Failed;
-            m_code = quint16(m_parser.Status());
+            // Some proxies answer wrong credentials with 401. It must not read as the
+            // site refusing the member's own.
+            m_code = quint16(m_parser.Status() == 401 ? 407 : m_parser.Status());
             m_failure = ProxyRoute::RefusedText(m_parser.Status(), m_parser.Reason());
             break;
         case Parsed::Malformed:

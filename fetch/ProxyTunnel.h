@@ -22,7 +22,8 @@ public:
     State Read(QIODevice &connection);
     State state() const { return m_state; }
 
-    // The status that refused the tunnel, or 404 when the proxy did not answer as one.
+    // The status that refused the tunnel (407 for a 401: the proxy's credentials, not the
+    // site's), or 404 when the proxy did not answer as one.
     quint16 Code() const { return m_code; }
     // "Proxy refused: <status> <reason>" (see ProxyRoute::RefusedText), or what was wrong
     // with the answer.

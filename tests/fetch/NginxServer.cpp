@@ -81,6 +81,12 @@ QByteArray NginxServer::AccessLog() const
     return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
 }
 
+QByteArray NginxServer::PeerLog() const
+{
+    QFile log(m_dir.filePath(QStringLiteral("logs/peers.log")));
+    return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+}
+
 QString NginxServer::DocRoot() const
 {
     return m_dir.filePath(QStringLiteral("www"));
@@ -168,6 +174,11 @@ bool NginxServer::WriteConfig()
             "    access_log " +
             Quoted(dir.filePath(QStringLiteral("logs/access.log"))) +
             " members;\n"
+            "    log_format peers '$remote_addr \"$request\" via=\"$http_via\" "
+            "proxy_authorization=\"$http_proxy_authorization\"';\n"
+            "    access_log " +
+            Quoted(dir.filePath(QStringLiteral("logs/peers.log"))) +
+            " peers;\n"
             "    client_body_temp_path " +
             tmp +
             ";\n"

@@ -56,6 +56,9 @@ public:
     // One line per request that reached HTTP: the Basic user name ("-" for none), the
     // request line, the status and the Host line, e.g. `12345 "GET /a HTTP/1.0" 200 h`.
     QByteArray AccessLog() const;
+    // One line per request: the peer's address, the request line and the Via and
+    // Proxy-Authorization lines, e.g. `127.0.0.2 "GET /a HTTP/1.0" via="1.1 x" proxy_authorization=""`.
+    QByteArray PeerLog() const;
 
     // Writes a file below the document root, creating its folders.
     bool AddFile(const QString &relativePath, const QByteArray &content);
