@@ -158,8 +158,7 @@ void HttpClient::Private::Start(const THttpTarget &to)
     ++deferDepth;
     if (tls && !proxy) {
         // The certificate is checked against `host`; the request waits for `encrypted`.
-        static_cast<QSslSocket *>(socket)->connectToHostEncrypted(host, port,
-                                                                  QIODevice::ReadWrite);
+        static_cast<QSslSocket *>(socket)->connectToHostEncrypted(host, port, QIODevice::ReadWrite);
     } else if (tls) {
         // The tunnel opens in plain text and TLS then starts inside it, the certificate
         // checked against the origin's name as without a proxy.

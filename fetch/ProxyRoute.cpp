@@ -1,11 +1,12 @@
 #include "fetch/ProxyRoute.h"
 
 #include "settings/jconvert.h"
-#include "util/SjisCodec.h"
 
 #include <QList>
 
+#include <algorithm>
 #include <arpa/inet.h>
+#include <cctype>
 #include <cstring>
 
 namespace {
@@ -110,17 +111,17 @@ QByteArray TProxy::Shown() const
     return Host + ':' + QByteArray::number(Port);
 }
 
-Result<std::optional<TProxy>> ProxyRoute::For(const THttpTarget &target,
-                                              const QByteArray &setting,
+Result<std::optional<TProxy>> ProxyRoute::For(const THttpTarget &target, const QByteArray &setting,
                                               const TProxyEnvironment &environment)
 {
     if (setting == NoProxySetting)
         return std::optional<TProxy>();
     std::pair<QByteArray, QByteArray> named{"[Proxy] URL", setting};
     if (setting.isEmpty()) {
-        named = HttpRequest::UsesTls(target)
-                    ? FirstSet(environment, {"https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
-                    : FirstSet(environment, {"http_proxy", "all_proxy", "ALL_PROXY"});
+        named =
+            HttpRequest::UsesTls(target)
+                ? FirstSet(environment, {"https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+                : FirstSet(environment, {"http_proxy", "all_proxy", "ALL_PROXY"});
     }
     if (named.second.isEmpty())
         return std::optional<TProxy>();
@@ -139,9 +140,18 @@ Result<TProxy> ProxyRoute::ParseProxyUrl(const QByteArray &url)
     // "://" ends a scheme only before the first "/".
     if (const qsizetype sep = url.indexOf("://"); sep >= 0 && !url.first(sep).contains('/')) {
         const QByteArray scheme = url.first(sep);
-        if (scheme.compare("http", Qt::CaseInsensitive) != 0)
-            return Fail(QStringLiteral("unsupported scheme \"") + SjisCodec::ToUnicode(scheme) +
-                        QStringLiteral("\" (only http:// proxies are supported)"));
+        if (scheme.compare("http", Qt::CaseInsensitive) != 0) {
+            // Named only when it is a scheme: text before "://" could be part of a password.
+            const bool name =
+                !scheme.isEmpty() && std::all_of(scheme.begin(), scheme.end(), [](char c) {
+                    return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' ||
+                           c == '.';
+                });
+            return Fail((name ? QStringLiteral("unsupported scheme \"") +
+                                    QString::fromLatin1(scheme) + QStringLiteral("\"")
+                              : QStringLiteral("unsupported scheme")) +
+                        QStringLiteral(" (only http:// proxies are supported)"));
+        }
         rest = url.sliced(sep + 3);
     }
     qsizetype end = 0;
@@ -203,8 +213,8 @@ bool ProxyRoute::Bypasses(const QByteArray &noProxy, const QByteArray &host)
 TProxyEnvironment ProxyRoute::ProcessEnvironment()
 {
     TProxyEnvironment environment;
-    for (const char *name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy",
-                             "ALL_PROXY", "no_proxy", "NO_PROXY"}) {
+    for (const char *name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY",
+                             "no_proxy", "NO_PROXY"}) {
         const QByteArray value = qgetenv(name);
         if (!value.isEmpty())
             environment.insert(name, value);

@@ -10,9 +10,9 @@
 // An HTTP proxy that a request goes through.
 struct TProxy
 {
-    QByteArray Host;    // as written, brackets kept around an IPv6 literal
+    QByteArray Host; // as written, brackets kept around an IPv6 literal
     quint16 Port = 1080;
-    QByteArray User;    // percent-decoded; empty: the proxy is sent no credentials
+    QByteArray User;     // percent-decoded; empty: the proxy is sent no credentials
     QByteArray Password; // a secret: never logged, never shown
 
     // The host to connect to: Host without the brackets of an IPv6 literal.

@@ -6,8 +6,6 @@
 
 #include <QList>
 
-#include <algorithm>
-
 namespace {
 
 struct TParsed
@@ -40,24 +38,16 @@ TParsed Parse(const QByteArray &answer, const QList<qsizetype> &cuts)
     FUZZ_CHECK(parser.Reason().size() <= ConnectResponseParser::MaxLineBytes);
     // A fault may be found before the line that shows it has ended.
     const bool malformed = parser.state() == ConnectResponseParser::State::Malformed;
-    return {parser.state(), parser.Status(), parser.Reason(), parser.Error(),
-            malformed ? 0 : used};
+    return {parser.state(), parser.Status(), parser.Reason(), parser.Error(), malformed ? 0 : used};
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    FuzzSteer steer(data, size);
-    const unsigned cutCount = steer.Next() % 8;
-    QList<unsigned> raw;
-    for (unsigned i = 0; i < cutCount; ++i)
-        raw.append(steer.Next() << 8 | steer.Next());
-    const QByteArray answer = steer.Rest();
-    QList<qsizetype> cuts;
-    for (const unsigned r : raw)
-        cuts.append(answer.isEmpty() ? 0 : qsizetype(r % answer.size()));
-    std::sort(cuts.begin(), cuts.end());
+    const TSplitInput input = SplitInput(data, size);
+    const QByteArray &answer = input.Bytes;
+    const QList<qsizetype> &cuts = input.Cuts;
 
     const TParsed whole = Parse(answer, {});
     const TParsed split = Parse(answer, cuts);

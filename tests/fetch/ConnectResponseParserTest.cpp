@@ -50,9 +50,9 @@ void ConnectResponseParserTest::readsTheAnswer_data()
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<int>("used"); // -1: the whole answer
 
-    QTest::newRow("established")
-        << QByteArray("HTTP/1.1 200 Connection established\r\n\r\n") << State::Established << 200
-        << QByteArray("Connection established") << -1;
+    QTest::newRow("established") << QByteArray("HTTP/1.1 200 Connection established\r\n\r\n")
+                                 << State::Established << 200
+                                 << QByteArray("Connection established") << -1;
     QTest::newRow("established with header fields, LF line ends")
         << QByteArray("HTTP/1.0 200 OK\nProxy-Agent: x\nContent-Length: 5\n\n")
         << State::Established << 200 << QByteArray("OK") << -1;
@@ -73,12 +73,10 @@ void ConnectResponseParserTest::readsTheAnswer_data()
         << QByteArray("Found") << 20;
     QTest::newRow("a status without a reason")
         << QByteArray("HTTP/1.1 502\r\n") << State::Refused << 502 << QByteArray() << -1;
-    QTest::newRow("an incomplete answer waits")
-        << QByteArray("HTTP/1.1 200 OK\r\nVia: p\r\n") << State::Header << 200 << QByteArray("OK")
-        << -1;
-    QTest::newRow("not HTTP")
-        << QByteArray("SSH-2.0-OpenSSH\r\n") << State::Malformed << 0
-        << QByteArray("The proxy's answer to CONNECT is not HTTP") << -1;
+    QTest::newRow("an incomplete answer waits") << QByteArray("HTTP/1.1 200 OK\r\nVia: p\r\n")
+                                                << State::Header << 200 << QByteArray("OK") << -1;
+    QTest::newRow("not HTTP") << QByteArray("SSH-2.0-OpenSSH\r\n") << State::Malformed << 0
+                              << QByteArray("The proxy's answer to CONNECT is not HTTP") << -1;
     QTest::newRow("a status that is not a number")
         << QByteArray("HTTP/1.1 2x0 OK\r\n\r\n") << State::Malformed << 0
         << QByteArray("The proxy's answer to CONNECT is not HTTP") << 17;
@@ -111,7 +109,8 @@ void ConnectResponseParserTest::staysWithinItsLimits()
         "HTTP/1.1 200 OK\r\nX: " + QByteArray(ConnectResponseParser::MaxLineBytes, 'a');
     TRead r = Read(longLine, false);
     QCOMPARE(r.state, State::Malformed);
-    QCOMPARE(r.text, QByteArray("The proxy's answer to CONNECT has a line longer than 16384 bytes"));
+    QCOMPARE(r.text,
+             QByteArray("The proxy's answer to CONNECT has a line longer than 16384 bytes"));
 
     QByteArray many = "HTTP/1.1 200 OK\r\n";
     while (many.size() <= ConnectResponseParser::MaxHeaderBytes)

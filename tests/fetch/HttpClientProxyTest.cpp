@@ -1,4 +1,5 @@
 #include "ClientFetch.h"
+#include "LoopbackProcess.h"
 #include "NginxServer.h"
 #include "RecordingTunnel.h"
 #include "ScriptedServer.h"
@@ -6,7 +7,7 @@
 #include "fetch/HttpClient.h"
 
 #include <QSslSocket>
-#include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -23,9 +24,7 @@ const QByteArray ProxyBasic = "cHU6cHc=";          // pu:pw
 // A loopback port on which nothing listens: a proxy that is down.
 quint16 DeadPort()
 {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
+    return LoopbackProcess::FreePort();
 }
 
 QByteArray LastLine(const QByteArray &log)
@@ -48,6 +47,8 @@ private Q_SLOTS:
     void goesDirectToHostsInNoProxy_data();
     void goesDirectToHostsInNoProxy();
     void followsARedirectToANoProxyHostDirectly();
+    void checksTheCertificateAgainstTheSitesName_data();
+    void checksTheCertificateAgainstTheSitesName();
     void saysWhatTheProxyDid_data();
     void saysWhatTheProxyDid();
 
@@ -107,8 +108,7 @@ void HttpClientProxyTest::fetchesThroughTheProxy()
 {
     QFETCH(bool, tls);
     NginxServer &nginx = tls ? *m_tls : *m_plain;
-    HttpClient &client =
-        *Client(tls ? "https_proxy" : "http_proxy", m_proxy->Url("pu:pw@"));
+    HttpClient &client = *Client(tls ? "https_proxy" : "http_proxy", m_proxy->Url("pu:pw@"));
     const TFetch f = Fetch(client, nginx.Url(FilePath));
     QCOMPARE(f.result.Message, QByteArray());
     QCOMPARE(f.result.Then, Next::StoreBody);
@@ -204,8 +204,7 @@ void HttpClientProxyTest::goesDirectToHostsInNoProxy()
         QCOMPARE(f.result.Message, QByteArray());
         QCOMPARE(f.body, DatedFile);
     } else {
-        QCOMPARE(f.result.Message, "can't connect to proxy 127.0.0.1:" +
-                                       QByteArray::number(dead) +
+        QCOMPARE(f.result.Message, "can't connect to proxy 127.0.0.1:" + QByteArray::number(dead) +
                                        ": Connection refused (Error #111)");
     }
 }
@@ -225,6 +224,46 @@ void HttpClientProxyTest::followsARedirectToANoProxyHostDirectly()
     QVERIFY2(lines.last().startsWith("127.0.0.1 \"GET /open/o.txt "), lines.last().constData());
 }
 
+void HttpClientProxyTest::checksTheCertificateAgainstTheSitesName_data()
+{
+    QTest::addColumn<QByteArray>("host");
+    QTest::addColumn<QByteArray>("message");
+
+    // The certificate names elsewhere.invalid, which only the proxy has to find (the
+    // tunnel leads to loopback whatever it is asked for).
+    QTest::newRow("the site's name, not the proxy's") << QByteArray("elsewhere.invalid")
+                                                      << QByteArray();
+    QTest::newRow("a name the certificate does not give")
+        << QByteArray("localhost")
+        << QByteArray("TLS handshake failed: The host name did not match any of the valid hosts "
+                      "for this certificate");
+}
+
+void HttpClientProxyTest::checksTheCertificateAgainstTheSitesName()
+{
+    QFETCH(QByteArray, host);
+    QFETCH(QByteArray, message);
+
+    QTemporaryDir dir;
+    TestCertificates certificates(dir.path());
+    QVERIFY2(certificates.Make(TestCertificates::Server::OtherHost),
+             qPrintable(certificates.ErrorString()));
+    ScriptedServer site;
+    QVERIFY(site.UseTls(certificates.CertificateFile(), certificates.KeyFile()));
+    QVERIFY(site.Listen());
+    site.AddReply(ServerScript().Send("HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nok"));
+    RecordingTunnel tunnel;
+    QVERIFY(tunnel.Listen());
+
+    HttpClient &client = *Client("https_proxy", tunnel.Url());
+    client.TestCaCertificates = certificates.CaCertificates();
+    const TFetch f =
+        Fetch(client, "https://" + host + ':' + QByteArray::number(site.Port()) + "/a.lzh");
+    QCOMPARE(f.result.Message, message);
+    QCOMPARE(f.body, QByteArray(message.isEmpty() ? "ok" : ""));
+    QCOMPARE(site.Requests().size(), message.isEmpty() ? 1 : 0);
+}
+
 void HttpClientProxyTest::saysWhatTheProxyDid_data()
 {
     QTest::addColumn<bool>("tls");
@@ -242,7 +281,8 @@ void HttpClientProxyTest::saysWhatTheProxyDid_data()
         << QByteArray("Proxy refused: 401 Unauthorized: the proxy did not accept the user name "
                       "and password of the proxy URL");
     QTest::newRow("a tunnel to a port the proxy does not allow")
-        << true << QByteArray("pu:pw@plain") << 403 << QByteArray("Proxy refused: 403 Access violation");
+        << true << QByteArray("pu:pw@plain") << 403
+        << QByteArray("Proxy refused: 403 Access violation");
     QTest::newRow("a proxy that is down")
         << true << QByteArray("-") << 404
         << QByteArray("can't connect to proxy 127.0.0.1:<port>: Connection refused (Error #111)");
@@ -256,14 +296,15 @@ void HttpClientProxyTest::saysWhatTheProxyDid()
     QFETCH(QByteArray, message);
 
     const quint16 dead = DeadPort();
-    const QByteArray proxyUrl = userInfo == "-"
-                                    ? "http://user:hidden@127.0.0.1:" + QByteArray::number(dead)
-                                    : m_proxy->Url(userInfo.endsWith("plain") ? "pu:pw@" : userInfo);
+    const QByteArray proxyUrl =
+        userInfo == "-" ? "http://user:hidden@127.0.0.1:" + QByteArray::number(dead)
+                        : m_proxy->Url(userInfo.endsWith("plain") ? "pu:pw@" : userInfo);
     HttpClient &client = *Client(tls ? "https_proxy" : "http_proxy", proxyUrl);
     // A tunnel to the plain server's port, which the proxy allows no CONNECT to.
-    const QByteArray url = userInfo.endsWith("plain")
-                               ? "https://localhost:" + QByteArray::number(m_plain->Port()) + FilePath
-                               : (tls ? *m_tls : *m_plain).Url(FilePath);
+    const QByteArray url =
+        userInfo.endsWith("plain")
+            ? "https://localhost:" + QByteArray::number(m_plain->Port()) + FilePath
+            : (tls ? *m_tls : *m_plain).Url(FilePath);
     const TFetch f = Fetch(client, url);
     QCOMPARE(f.result.Message, QByteArray(message).replace("<port>", QByteArray::number(dead)));
     QCOMPARE(f.result.Then, Next::RowFailed);

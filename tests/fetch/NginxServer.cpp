@@ -1,12 +1,11 @@
 #include "NginxServer.h"
 
+#include "LoopbackProcess.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QTcpServer>
-#include <QTcpSocket>
-#include <QThread>
 
 #include <cstring>
 #include <unistd.h>
@@ -16,14 +15,6 @@ namespace {
 QByteArray Quoted(const QString &path)
 {
     return '"' + QFile::encodeName(path) + '"';
-}
-
-quint16 FreePort()
-{
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    return probe.serverPort();
 }
 
 } // namespace
@@ -45,14 +36,7 @@ NginxServer::NginxServer(const QByteArray &user, const QByteArray &password)
 
 NginxServer::~NginxServer()
 {
-    if (m_process) {
-        m_process->terminate();
-        if (!m_process->waitForFinished(5000)) {
-            m_process->kill();
-            m_process->waitForFinished(5000);
-        }
-        delete m_process;
-    }
+    LoopbackProcess::Stop(m_process);
 }
 
 QByteArray NginxServer::Url(const QByteArray &path) const
@@ -121,7 +105,7 @@ bool NginxServer::Start()
 
     // The free port may be taken between the probe and nginx's bind; try a few.
     for (int attempt = 0; attempt < 5; ++attempt) {
-        m_port = FreePort();
+        m_port = LoopbackProcess::FreePort();
         if (m_port == 0 || !WriteConfig())
             continue;
         m_process = new QProcess;
@@ -136,7 +120,7 @@ bool NginxServer::Start()
             m_process = nullptr;
             return false;
         }
-        if (WaitUntilListening())
+        if (LoopbackProcess::WaitUntilListening(*m_process, m_port))
             return true;
         m_process->kill();
         m_process->waitForFinished(5000);
@@ -252,20 +236,6 @@ bool NginxServer::WritePasswordFile()
         return false;
     }
     return true;
-}
-
-bool NginxServer::WaitUntilListening()
-{
-    for (int i = 0; i < 100; ++i) {
-        if (m_process->state() != QProcess::Running)
-            return false;
-        QTcpSocket probe;
-        probe.connectToHost(QHostAddress::LocalHost, m_port);
-        if (probe.waitForConnected(100))
-            return true;
-        QThread::msleep(50);
-    }
-    return false;
 }
 
 bool NginxServer::AddFile(const QString &relativePath, const QByteArray &content)

@@ -57,7 +57,8 @@ public:
     // request line, the status and the Host line, e.g. `12345 "GET /a HTTP/1.0" 200 h`.
     QByteArray AccessLog() const;
     // One line per request: the peer's address, the request line and the Via and
-    // Proxy-Authorization lines, e.g. `127.0.0.2 "GET /a HTTP/1.0" via="1.1 x" proxy_authorization=""`.
+    // Proxy-Authorization lines, e.g. `127.0.0.2 "GET /a HTTP/1.0" via="1.1 x"
+    // proxy_authorization=""`.
     QByteArray PeerLog() const;
 
     // Writes a file below the document root, creating its folders.
@@ -69,7 +70,6 @@ private:
     bool WriteConfig();
     QByteArray TlsDirectives() const;
     bool WritePasswordFile();
-    bool WaitUntilListening();
 
     QByteArray m_user;
     QByteArray m_password;

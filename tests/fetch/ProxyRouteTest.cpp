@@ -46,8 +46,8 @@ void ProxyRouteTest::choosesTheProxyAsCurlDoes_data()
     QTest::addColumn<QByteArray>("expected");
 
     const TProxyEnvironment both{{"http_proxy", "plain:3128"}, {"https_proxy", "secure:3129"}};
-    QTest::newRow("nothing set: direct") << QByteArray("https://h/x") << QByteArray()
-                                         << TProxyEnvironment() << QByteArray("direct");
+    QTest::newRow("nothing set: direct")
+        << QByteArray("https://h/x") << QByteArray() << TProxyEnvironment() << QByteArray("direct");
     QTest::newRow("https takes https_proxy")
         << QByteArray("https://h/x") << QByteArray() << both << QByteArray("secure:3129");
     QTest::newRow("http takes http_proxy")
@@ -62,8 +62,8 @@ void ProxyRouteTest::choosesTheProxyAsCurlDoes_data()
         << TProxyEnvironment{{"HTTPS_PROXY", "upper:1"}, {"https_proxy", "lower:2"}}
         << QByteArray("lower:2");
     QTest::newRow("HTTP_PROXY is never read")
-        << QByteArray("http://h/x") << QByteArray()
-        << TProxyEnvironment{{"HTTP_PROXY", "cgi:1"}} << QByteArray("direct");
+        << QByteArray("http://h/x") << QByteArray() << TProxyEnvironment{{"HTTP_PROXY", "cgi:1"}}
+        << QByteArray("direct");
     QTest::newRow("HTTP_PROXY does not hide all_proxy")
         << QByteArray("http://h/x") << QByteArray()
         << TProxyEnvironment{{"HTTP_PROXY", "cgi:1"}, {"all_proxy", "all:2"}}
@@ -96,9 +96,8 @@ void ProxyRouteTest::choosesTheProxyAsCurlDoes_data()
     QTest::newRow("the setting in place of the environment")
         << QByteArray("https://h/x") << QByteArray("http://set:8000") << both
         << QByteArray("set:8000");
-    QTest::newRow("the setting for http too")
-        << QByteArray("http://h/x") << QByteArray("set:8000") << TProxyEnvironment()
-        << QByteArray("set:8000");
+    QTest::newRow("the setting for http too") << QByteArray("http://h/x") << QByteArray("set:8000")
+                                              << TProxyEnvironment() << QByteArray("set:8000");
     QTest::newRow("the setting \"-\": no proxy at all")
         << QByteArray("https://h/x") << QByteArray("-") << both << QByteArray("direct");
     QTest::newRow("no_proxy still applies to the setting's proxy")
@@ -150,12 +149,15 @@ void ProxyRouteTest::refusesProxyUrlsItCannotUse_data()
         << QByteArray() << TProxyEnvironment{{"ALL_PROXY", "https://p"}}
         << QStringLiteral("Proxy URL in ALL_PROXY: unsupported scheme \"https\" (only http:// "
                           "proxies are supported)");
+    QTest::newRow("a scheme is named only when it is one")
+        << QByteArray("user:se://cret@p:1") << TProxyEnvironment()
+        << QStringLiteral("Proxy URL in [Proxy] URL: unsupported scheme (only http:// proxies "
+                          "are supported)");
     QTest::newRow("a bad port in the setting")
         << QByteArray("http://p:99999") << TProxyEnvironment()
         << QStringLiteral("Proxy URL in [Proxy] URL: bad port number");
-    QTest::newRow("no host")
-        << QByteArray("http://user:secret@:8080") << TProxyEnvironment()
-        << QStringLiteral("Proxy URL in [Proxy] URL: no host name");
+    QTest::newRow("no host") << QByteArray("http://user:secret@:8080") << TProxyEnvironment()
+                             << QStringLiteral("Proxy URL in [Proxy] URL: no host name");
 }
 
 void ProxyRouteTest::refusesProxyUrlsItCannotUse()
@@ -169,6 +171,7 @@ void ProxyRouteTest::refusesProxyUrlsItCannotUse()
     QVERIFY(!proxy);
     QCOMPARE(proxy.error(), error);
     QVERIFY(!proxy.error().contains(u"secret"));
+    QVERIFY(!proxy.error().contains(u"cret"));
 }
 
 void ProxyRouteTest::matchesNoProxyAsCurlDoes_data()
@@ -177,37 +180,36 @@ void ProxyRouteTest::matchesNoProxyAsCurlDoes_data()
     QTest::addColumn<QByteArray>("host");
     QTest::addColumn<bool>("bypassed");
 
-    QTest::newRow("the host itself") << QByteArray("example.com") << QByteArray("example.com")
-                                     << true;
-    QTest::newRow("letter case ignored") << QByteArray("Example.COM")
-                                         << QByteArray("example.com") << true;
-    QTest::newRow("a host below the name") << QByteArray("example.com")
-                                           << QByteArray("www.example.com") << true;
+    QTest::newRow("the host itself")
+        << QByteArray("example.com") << QByteArray("example.com") << true;
+    QTest::newRow("letter case ignored")
+        << QByteArray("Example.COM") << QByteArray("example.com") << true;
+    QTest::newRow("a host below the name")
+        << QByteArray("example.com") << QByteArray("www.example.com") << true;
     QTest::newRow("a leading dot changes nothing")
         << QByteArray(".example.com") << QByteArray("example.com") << true;
     QTest::newRow("a suffix with a leading dot")
         << QByteArray(".example.com") << QByteArray("a.b.example.com") << true;
-    QTest::newRow("only at a dot") << QByteArray("example.com")
-                                   << QByteArray("badexample.com") << false;
+    QTest::newRow("only at a dot")
+        << QByteArray("example.com") << QByteArray("badexample.com") << false;
     QTest::newRow("a longer name is no match")
         << QByteArray("www.example.com") << QByteArray("example.com") << false;
-    QTest::newRow("trailing dots ignored") << QByteArray("example.com.")
-                                           << QByteArray("www.example.com.") << true;
+    QTest::newRow("trailing dots ignored")
+        << QByteArray("example.com.") << QByteArray("www.example.com.") << true;
     QTest::newRow("one of a list with blanks")
         << QByteArray(" a.example , b.example,,c.example") << QByteArray("b.example") << true;
-    QTest::newRow("blank-separated") << QByteArray("a.example b.example")
-                                     << QByteArray("b.example") << true;
+    QTest::newRow("blank-separated")
+        << QByteArray("a.example b.example") << QByteArray("b.example") << true;
     QTest::newRow("a port in the list is no match")
         << QByteArray("example.com:443") << QByteArray("example.com") << false;
-    QTest::newRow("* alone names every host") << QByteArray(" * ") << QByteArray("any.example")
-                                              << true;
+    QTest::newRow("* alone names every host")
+        << QByteArray(" * ") << QByteArray("any.example") << true;
     QTest::newRow("* in a list is only a name")
         << QByteArray("a.example,*") << QByteArray("any.example") << false;
     QTest::newRow("an IPv4 address") << QByteArray("10.1.2.3") << QByteArray("10.1.2.3") << true;
     QTest::newRow("another IPv4 address")
         << QByteArray("10.1.2.3") << QByteArray("10.1.2.4") << false;
-    QTest::newRow("an IPv4 prefix") << QByteArray("10.0.0.0/8") << QByteArray("10.200.1.2")
-                                    << true;
+    QTest::newRow("an IPv4 prefix") << QByteArray("10.0.0.0/8") << QByteArray("10.200.1.2") << true;
     QTest::newRow("outside an IPv4 prefix")
         << QByteArray("192.168.0.0/23") << QByteArray("192.168.2.1") << false;
     QTest::newRow("an address is not matched as a name suffix")
@@ -263,8 +265,9 @@ void ProxyRouteTest::namesTheProxyWithoutItsPassword()
 {
     const Result<TProxy> proxy = ProxyRoute::ParseProxyUrl("http://user:secret@proxy.example:3128");
     QVERIFY(proxy);
-    QCOMPARE(ProxyRoute::CannotConnectText(*proxy, "Connection refused (Error #111)"),
-             QByteArray("can't connect to proxy proxy.example:3128: Connection refused (Error #111)"));
+    QCOMPARE(
+        ProxyRoute::CannotConnectText(*proxy, "Connection refused (Error #111)"),
+        QByteArray("can't connect to proxy proxy.example:3128: Connection refused (Error #111)"));
     QCOMPARE(ProxyRoute::RefusedText(403, "Forbidden"), QByteArray("Proxy refused: 403 Forbidden"));
     QCOMPARE(ProxyRoute::RefusedText(407, "Proxy Authentication Required"),
              QByteArray("Proxy refused: 407 Proxy Authentication Required: the proxy wants a user "

@@ -1,23 +1,10 @@
 #include "TinyProxy.h"
 
+#include "LoopbackProcess.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QTcpServer>
-#include <QTcpSocket>
-#include <QThread>
-
-namespace {
-
-quint16 FreePort()
-{
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    return probe.serverPort();
-}
-
-} // namespace
 
 QString TinyProxy::Program()
 {
@@ -33,14 +20,7 @@ TinyProxy::TinyProxy() = default;
 
 TinyProxy::~TinyProxy()
 {
-    if (m_process) {
-        m_process->terminate();
-        if (!m_process->waitForFinished(5000)) {
-            m_process->kill();
-            m_process->waitForFinished(5000);
-        }
-        delete m_process;
-    }
+    LoopbackProcess::Stop(m_process);
 }
 
 void TinyProxy::RequireCredentials(const QByteArray &user, const QByteArray &password)
@@ -76,7 +56,7 @@ bool TinyProxy::Start()
     }
     // The free port may be taken between the probe and the proxy's bind; try a few.
     for (int attempt = 0; attempt < 5; ++attempt) {
-        m_port = FreePort();
+        m_port = LoopbackProcess::FreePort();
         if (m_port == 0 || !WriteConfig())
             continue;
         m_process = new QProcess;
@@ -90,7 +70,7 @@ bool TinyProxy::Start()
             m_process = nullptr;
             return false;
         }
-        if (WaitUntilListening())
+        if (LoopbackProcess::WaitUntilListening(*m_process, m_port))
             return true;
         m_process->kill();
         m_process->waitForFinished(5000);
@@ -131,18 +111,4 @@ bool TinyProxy::WriteConfig()
         return false;
     }
     return true;
-}
-
-bool TinyProxy::WaitUntilListening()
-{
-    for (int i = 0; i < 100; ++i) {
-        if (m_process->state() != QProcess::Running)
-            return false;
-        QTcpSocket probe;
-        probe.connectToHost(QHostAddress::LocalHost, m_port);
-        if (probe.waitForConnected(100))
-            return true;
-        QThread::msleep(50);
-    }
-    return false;
 }

@@ -46,7 +46,6 @@ public:
 
 private:
     bool WriteConfig();
-    bool WaitUntilListening();
 
     QTemporaryDir m_dir;
     QByteArray m_credentials;

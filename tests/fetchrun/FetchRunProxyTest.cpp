@@ -1,8 +1,7 @@
 #include "FetchRunFixture.h"
+#include "LoopbackProcess.h"
 #include "NginxServer.h"
 #include "TinyProxy.h"
-
-#include <QTcpServer>
 
 // The run takes the proxy from the settings value, before the environment.
 class FetchRunProxyTest : public QObject
@@ -21,10 +20,11 @@ void FetchRunProxyTest::takesTheProxyFromTheSettingsFirst_data()
 
     QTest::newRow("the setting's proxy in place of the environment's")
         << QByteArray("<proxy>") << QByteArray("OK") << QByteArray(TinyProxy::OutgoingAddress);
-    QTest::newRow("\"-\": no proxy at all") << QByteArray("-") << QByteArray("OK")
-                                            << QByteArray("127.0.0.1");
+    QTest::newRow("\"-\": no proxy at all")
+        << QByteArray("-") << QByteArray("OK") << QByteArray("127.0.0.1");
     QTest::newRow("empty: the environment's proxy")
-        << QByteArray() << QByteArray("can't connect to proxy 127.0.0.1:<dead>: Connection refused (Error #111)")
+        << QByteArray()
+        << QByteArray("can't connect to proxy 127.0.0.1:<dead>: Connection refused (Error #111)")
         << QByteArray();
     QTest::newRow("a proxy scheme that is not supported")
         << QByteArray("socks5://127.0.0.1:1080")
@@ -47,10 +47,7 @@ void FetchRunProxyTest::takesTheProxyFromTheSettingsFirst()
     QVERIFY(nginx.AddFile(QStringLiteral("data/A20000516.lzh"), "sixteenth"));
     TinyProxy proxy;
     QVERIFY2(proxy.Start(), qPrintable(proxy.ErrorString()));
-    QTcpServer probe;
-    QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
-    const QByteArray dead = QByteArray::number(probe.serverPort());
-    probe.close();
+    const QByteArray dead = QByteArray::number(LoopbackProcess::FreePort());
 
     FetchRunFixture f;
     f.client.TestCaCertificates = nginx.CaCertificates();
