@@ -327,11 +327,13 @@ void HttpClient::Private::OnError(QAbstractSocket::SocketError error)
     if (phase == Phase::Tunnel) {
         // What arrived before the end still counts: a refusal is often followed by a close.
         ReadTunnel();
-        if (phase == Phase::Tunnel)
+        if (phase == Phase::Tunnel) {
             Finish(ProxyFailure(error == QAbstractSocket::RemoteHostClosedError
                                     ? QByteArray("the proxy closed the connection")
                                     : ErrorText(error)));
-        return;
+            return;
+        }
+        // Ended by the answer, or the tunnel opened and its end ends the handshake.
     }
     if (phase == Phase::Handshake) {
         Finish(Status404(HandshakeFailedText + (error == QAbstractSocket::RemoteHostClosedError

@@ -12,6 +12,8 @@
 
 #include <memory>
 
+Q_DECLARE_METATYPE(ServerScript)
+
 namespace {
 
 using Next = TTransferOutcome::Next;
@@ -50,6 +52,8 @@ private Q_SLOTS:
     void checksTheCertificateAgainstTheSitesName_data();
     void checksTheCertificateAgainstTheSitesName();
     void saysWhatTheProxyDid_data();
+    void endsWhenTheProxyAnswersBadly_data();
+    void endsWhenTheProxyAnswersBadly();
     void saysWhatTheProxyDid();
 
 private:
@@ -231,8 +235,8 @@ void HttpClientProxyTest::checksTheCertificateAgainstTheSitesName_data()
 
     // The certificate names elsewhere.invalid, which only the proxy has to find (the
     // tunnel leads to loopback whatever it is asked for).
-    QTest::newRow("the site's name, not the proxy's") << QByteArray("elsewhere.invalid")
-                                                      << QByteArray();
+    QTest::newRow("the site's name, not the proxy's")
+        << QByteArray("elsewhere.invalid") << QByteArray();
     QTest::newRow("a name the certificate does not give")
         << QByteArray("localhost")
         << QByteArray("TLS handshake failed: The host name did not match any of the valid hosts "
@@ -311,6 +315,50 @@ void HttpClientProxyTest::saysWhatTheProxyDid()
     QCOMPARE(int(f.result.Code), code);
     QVERIFY(f.body.isEmpty());
     QVERIFY(!f.result.Message.contains("hidden"));
+}
+
+void HttpClientProxyTest::endsWhenTheProxyAnswersBadly_data()
+{
+    QTest::addColumn<ServerScript>("script");
+    QTest::addColumn<QByteArray>("message"); // "<proxy>" stands for the proxy's host:port
+
+    QTest::newRow("a close without an answer")
+        << ServerScript().Close()
+        << QByteArray("can't connect to proxy <proxy>: the proxy closed the connection");
+    QTest::newRow("a refusal and a close at once")
+        << ServerScript().Send("HTTP/1.0 403 Forbidden\r\n\r\nno").Close()
+        << QByteArray("Proxy refused: 403 Forbidden");
+    QTest::newRow("a tunnel that closes as it opens")
+        << ServerScript().Send("HTTP/1.1 200 OK\r\n\r\n").Close()
+        << QByteArray("TLS handshake failed: the server closed the connection");
+    QTest::newRow("bytes after the answer")
+        << ServerScript().Send("HTTP/1.1 200 OK\r\n\r\nHTTP/1.0 200 OK\r\n\r\nfake").Stall()
+        << QByteArray("The proxy sent data after its answer to CONNECT");
+    QTest::newRow("not HTTP") << ServerScript().Send("SSH-2.0-OpenSSH_9.2\r\n").Stall()
+                              << QByteArray("The proxy's answer to CONNECT is not HTTP");
+    QTest::newRow("no answer at all")
+        << ServerScript().Stall()
+        << QByteArray(
+               "can't connect to proxy <proxy>: Connection timed out (no data for 0.5 seconds)");
+}
+
+void HttpClientProxyTest::endsWhenTheProxyAnswersBadly()
+{
+    QFETCH(ServerScript, script);
+    QFETCH(QByteArray, message);
+
+    ScriptedServer proxy;
+    QVERIFY(proxy.Listen());
+    proxy.AddReply(script);
+    HttpClient &client = *Client("https_proxy", proxy.Url());
+    client.InactivityTimeoutMs = 500;
+    const TFetch f = Fetch(client, m_tls->Url(FilePath));
+    QCOMPARE(f.result.Message,
+             message.replace("<proxy>", "127.0.0.1:" + QByteArray::number(proxy.Port())));
+    QCOMPARE(f.result.Then, Next::RowFailed);
+    QVERIFY(f.body.isEmpty());
+    QCOMPARE(proxy.Requests().size(), 1);
+    QVERIFY(proxy.Requests().at(0).startsWith("CONNECT localhost:"));
 }
 
 QTEST_GUILESS_MAIN(HttpClientProxyTest)
