@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 class QProcess;
@@ -14,6 +16,16 @@ public:
     // True once `port` accepts connections; false when `process` ended first or after
     // about fifteen seconds.
     static bool WaitUntilListening(const QProcess &process, quint16 port);
+    enum class Started
+    {
+        Listening,
+        Failed,       // the program could not be started
+        NotListening, // it ended, or did not listen in time: the port may have been taken
+    };
+    // Starts `program` and waits until it listens on `port`; `process` is set only then.
+    // Otherwise `error` says why, with the program's output and the end of `logFile`.
+    static Started Start(const QString &program, const QStringList &arguments, quint16 port,
+                         const QString &logFile, QProcess *&process, QString &error);
     // Ends `process` (SIGTERM, SIGKILL when that is not enough) and deletes it.
     static void Stop(QProcess *process);
 };

@@ -108,29 +108,14 @@ bool NginxServer::Start()
         m_port = LoopbackProcess::FreePort();
         if (m_port == 0 || !WriteConfig())
             continue;
-        m_process = new QProcess;
-        m_process->setProcessChannelMode(QProcess::MergedChannels);
-        m_process->start(Program(),
-                         {QStringLiteral("-p"), m_dir.path() + QLatin1Char('/'),
-                          QStringLiteral("-e"), dir.filePath(QStringLiteral("logs/error.log")),
-                          QStringLiteral("-c"), dir.filePath(QStringLiteral("nginx.conf"))});
-        if (!m_process->waitForStarted(5000)) {
-            m_error = QStringLiteral("cannot start nginx: ") + m_process->errorString();
-            delete m_process;
-            m_process = nullptr;
-            return false;
-        }
-        if (LoopbackProcess::WaitUntilListening(*m_process, m_port))
-            return true;
-        m_process->kill();
-        m_process->waitForFinished(5000);
-        QFile log(dir.filePath(QStringLiteral("logs/error.log")));
-        m_error =
-            QStringLiteral("nginx did not start listening: ") +
-            QString::fromLocal8Bit(m_process->readAll()) +
-            (log.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(log.readAll()) : QString());
-        delete m_process;
-        m_process = nullptr;
+        const LoopbackProcess::Started started = LoopbackProcess::Start(
+            Program(),
+            {QStringLiteral("-p"), m_dir.path() + QLatin1Char('/'), QStringLiteral("-e"),
+             dir.filePath(QStringLiteral("logs/error.log")), QStringLiteral("-c"),
+             dir.filePath(QStringLiteral("nginx.conf"))},
+            m_port, dir.filePath(QStringLiteral("logs/error.log")), m_process, m_error);
+        if (started != LoopbackProcess::Started::NotListening)
+            return started == LoopbackProcess::Started::Listening;
     }
     return false;
 }

@@ -4,7 +4,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 
 QString TinyProxy::Program()
 {
@@ -59,25 +58,14 @@ bool TinyProxy::Start()
         m_port = LoopbackProcess::FreePort();
         if (m_port == 0 || !WriteConfig())
             continue;
-        m_process = new QProcess;
-        m_process->setProcessChannelMode(QProcess::MergedChannels);
         // -d: in the foreground, so that the destructor can stop it.
-        m_process->start(Program(), {QStringLiteral("-d"), QStringLiteral("-c"),
-                                     m_dir.filePath(QStringLiteral("tinyproxy.conf"))});
-        if (!m_process->waitForStarted(5000)) {
-            m_error = QStringLiteral("cannot start tinyproxy: ") + m_process->errorString();
-            delete m_process;
-            m_process = nullptr;
-            return false;
-        }
-        if (LoopbackProcess::WaitUntilListening(*m_process, m_port))
-            return true;
-        m_process->kill();
-        m_process->waitForFinished(5000);
-        m_error = QStringLiteral("tinyproxy did not start listening: ") +
-                  QString::fromLocal8Bit(m_process->readAll() + Log());
-        delete m_process;
-        m_process = nullptr;
+        const LoopbackProcess::Started started = LoopbackProcess::Start(
+            Program(),
+            {QStringLiteral("-d"), QStringLiteral("-c"),
+             m_dir.filePath(QStringLiteral("tinyproxy.conf"))},
+            m_port, m_dir.filePath(QStringLiteral("tinyproxy.log")), m_process, m_error);
+        if (started != LoopbackProcess::Started::NotListening)
+            return started == LoopbackProcess::Started::Listening;
     }
     return false;
 }
