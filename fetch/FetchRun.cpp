@@ -86,6 +86,7 @@ void FetchRun::Start(QList<TListRow> rows)
         return;
     m_client.Username = m_settings.UserName;
     m_client.Password = m_settings.Password;
+    m_client.ProxySetting = m_settings.ProxyUrl;
     m_running = true;
     m_cancelRequested = false;
     // Work files left by a run that never ended (a crash, a kill, a power cut) go now;

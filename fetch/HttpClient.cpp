@@ -1,19 +1,16 @@
 #include "fetch/HttpClient.h"
 
+#include "fetch/HttpClientPrivate.h"
 #include "fetch/HttpRequest.h"
-#include "fetch/HttpResponseParser.h"
-#include "fetch/ResponseBody.h"
 #include "fetch/ResponseStatus.h"
 #include "fetch/SocketErrors.h"
 #include "fetch/TlsSocket.h"
 #include "util/SjisCodec.h"
 
-#include <QElapsedTimer>
 #include <QFileDevice>
 #include <QNetworkProxy>
 #include <QSslConfiguration>
 #include <QTcpSocket>
-#include <QTimer>
 
 #include <cerrno>
 #include <memory>
@@ -34,73 +31,7 @@ QByteArray OriginKey(const THttpTarget &target)
            QByteArray::number(target.Port);
 }
 
-QByteArray Bytes(const QString &text)
-{
-    return SjisCodec::FromUnicode(text).value_or(text.toLatin1());
-}
-
 } // namespace
-
-struct HttpClient::Private
-{
-    enum class Phase
-    {
-        Idle,
-        Connecting,
-        Handshake, // TLS only: connected, the server's certificate not yet accepted
-        Header,
-        Body,
-        Finishing
-    };
-
-    explicit Private(HttpClient *owner) : q(owner) {}
-
-    void Start(const THttpTarget &target);
-    QTcpSocket *NewSocket();
-    void SendRequest();
-    void OnReadyRead(bool drain);
-    void ScheduleRead();
-    void OnError(QAbstractSocket::SocketError error);
-    void OnTimer();
-    void OnRateTimer();
-    bool Consume(char *data, qint64 size);
-    bool Redirect();
-    bool Body(char *data, qint64 size);
-    bool WriteBody(const char *data, qint64 size);
-    void EndOfStream();
-    void CompleteBody();
-    void Touch();
-    void DropSocket();
-    void Finish(const TTransferOutcome &outcome);
-    TTransferOutcome SocketFailure(QAbstractSocket::SocketError error) const;
-    TTransferOutcome Refused() const;
-    QByteArray ErrorText(QAbstractSocket::SocketError error) const;
-    TTransferOutcome WriteFailure(const QIODevice &device) const;
-
-    HttpClient *q;
-    Phase phase = Phase::Idle;
-    quint64 serial = 0; // changes at every start and finish; stale callbacks compare it
-    int deferDepth = 0; // inside Get: Finished must wait for the event loop
-    QIODevice *stream = nullptr;
-    QTcpSocket *socket = nullptr;
-    HttpResponseParser parser;
-    ResponseBody body;
-    THttpTarget origin;
-    THttpTarget target;
-    bool sendAuthorization = false;
-    bool tls = false; // the current connection is TLS
-    bool readScheduled = false;
-    QByteArray sessionOrigin; // where sessionTicket may be used
-    QByteArray sessionTicket; // the last TLS session, kept in memory only
-    int redirects = 0;
-    qint64 contentLength = -1;
-    QByteArray request;
-    QTimer timer;
-    QElapsedTimer lastActivity;
-    QTimer rateTimer;       // ends each window of the minimum rate
-    qint64 windowBytes = 0; // bytes received in the current window
-    std::unique_ptr<char[]> buffer{new char[BlockSize]};
-};
 
 HttpClient::HttpClient(QObject *parent) : QObject(parent), d(new Private(this))
 {
@@ -176,12 +107,25 @@ void HttpClient::Private::Start(const THttpTarget &to)
     // Credentials go only where the first request went; once withheld they stay withheld.
     if (sendAuthorization && !HttpRequest::SameOrigin(to, origin))
         sendAuthorization = false;
+    phase = Phase::Connecting;
+    // Chosen for each request: a redirect may lead to a host that is reached directly.
+    const Result<std::optional<TProxy>> route =
+        ProxyRoute::For(to, q->ProxySetting, q->ProxyEnvironment);
+    if (!route) {
+        Finish(TTransferOutcome::Failed(SjisCodec::FromUnicodeLossy(route.error())));
+        return;
+    }
+    proxy = *route;
+    tls = HttpRequest::UsesTls(to);
     request = HttpRequest::Build(to, q->Accept, q->Agent, q->NoCache,
                                  sendAuthorization ? q->Username : QByteArray(), q->Password);
+    // Over TLS the proxy only carries the encrypted bytes; over plain HTTP it is sent the
+    // request itself.
+    if (proxy && !tls)
+        request = ProxyRoute::ForProxy(request, to, *proxy);
     parser.Reset();
-    phase = Phase::Connecting;
+    tunnel = ProxyTunnel();
 
-    tls = HttpRequest::UsesTls(to);
     if (tls && !QSslSocket::supportsSsl()) {
         Finish(TTransferOutcome::EndsRun("TLS is not available: Qt could not load OpenSSL"));
         return;
@@ -193,14 +137,20 @@ void HttpClient::Private::Start(const THttpTarget &to)
         timer.start(q->InactivityTimeoutMs);
 
     const QString host = QString::fromLatin1(HttpRequest::ConnectHost(to));
+    const QString peer = proxy ? QString::fromLatin1(proxy->ConnectHost()) : host;
+    const quint16 port = proxy ? proxy->Port : to.Port;
     ++deferDepth;
-    if (tls) {
+    if (tls && !proxy) {
         // The certificate is checked against `host`; the request waits for `encrypted`.
-        static_cast<QSslSocket *>(socket)->connectToHostEncrypted(host, to.Port,
-                                                                  QIODevice::ReadWrite);
+        static_cast<QSslSocket *>(socket)->connectToHostEncrypted(host, port, QIODevice::ReadWrite);
+    } else if (tls) {
+        // The tunnel opens in plain text and TLS then starts inside it, the certificate
+        // checked against the origin's name as without a proxy.
+        static_cast<QSslSocket *>(socket)->setPeerVerifyName(host);
+        socket->connectToHost(peer, port, QIODevice::ReadWrite);
     } else {
         // Unbuffered: reads go straight from the kernel into our block buffer.
-        socket->connectToHost(host, to.Port, QIODevice::ReadWrite | QIODevice::Unbuffered);
+        socket->connectToHost(peer, port, QIODevice::ReadWrite | QIODevice::Unbuffered);
     }
     --deferDepth;
 }
@@ -217,8 +167,15 @@ QTcpSocket *HttpClient::Private::NewSocket()
         // Verification errors are never ignored: Qt then ends the handshake with
         // SslHandshakeFailedError, before `encrypted`, so the request is never written.
         QObject::connect(tlsSocket, &QSslSocket::connected, q, [this] {
-            phase = Phase::Handshake;
             Touch();
+            if (!proxy) {
+                phase = Phase::Handshake;
+                return;
+            }
+            phase = Phase::Tunnel;
+            const QByteArray connect = ProxyRoute::ConnectRequest(target, *proxy, q->Agent);
+            if (socket->write(connect) != connect.size())
+                Finish(ProxyFailure(ErrorText(socket->error())));
         });
         const auto keepSession = [this, tlsSocket, here] {
             const QByteArray ticket = tlsSocket->sslConfiguration().sessionTicket();
@@ -269,6 +226,10 @@ void HttpClient::Private::SendRequest()
 
 void HttpClient::Private::OnReadyRead(bool drain)
 {
+    if (phase == Phase::Tunnel) {
+        ReadTunnel();
+        return;
+    }
     if (phase != Phase::Header && phase != Phase::Body)
         return;
     const quint64 mine = serial;
@@ -301,6 +262,23 @@ void HttpClient::Private::OnReadyRead(bool drain)
     }
 }
 
+// The proxy's answer to CONNECT; TLS starts once it has opened the tunnel.
+void HttpClient::Private::ReadTunnel()
+{
+    Touch();
+    switch (tunnel.Read(*socket)) {
+    case ProxyTunnel::State::Waiting:
+        return;
+    case ProxyTunnel::State::Open:
+        phase = Phase::Handshake;
+        static_cast<QSslSocket *>(socket)->startClientEncryption();
+        return;
+    case ProxyTunnel::State::Failed:
+        Finish({Next::RowFailed, tunnel.Code(), tunnel.Failure()});
+        return;
+    }
+}
+
 // Qt's TLS socket signals readyRead for every 4 KiB it decrypts, while it goes on
 // decrypting what has arrived. Reading once per turn of the event loop takes all that in
 // one block instead: one write into the stream, one BodyWritten.
@@ -330,6 +308,17 @@ void HttpClient::Private::OnError(QAbstractSocket::SocketError error)
         Finish(SocketFailure(error));
         return;
     }
+    if (phase == Phase::Tunnel) {
+        // What arrived before the end still counts: a refusal is often followed by a close.
+        ReadTunnel();
+        if (phase == Phase::Tunnel) {
+            Finish(ProxyFailure(error == QAbstractSocket::RemoteHostClosedError
+                                    ? QByteArray("the proxy closed the connection")
+                                    : ErrorText(error)));
+            return;
+        }
+        // Ended by the answer, or the tunnel opened and its end ends the handshake.
+    }
     if (phase == Phase::Handshake) {
         Finish(TTransferOutcome::Failed(HandshakeFailedText +
                                         (error == QAbstractSocket::RemoteHostClosedError
@@ -340,7 +329,7 @@ void HttpClient::Private::OnError(QAbstractSocket::SocketError error)
     if (phase != Phase::Connecting)
         return;
     if (error == QAbstractSocket::HostNotFoundError) {
-        Finish(TTransferOutcome::Passing(NotResolvedText));
+        Finish(proxy ? ProxyFailure(NotResolvedText) : TTransferOutcome::Passing(NotResolvedText));
         return;
     }
     if (SocketErrors::IsTls(error)) {
@@ -349,14 +338,16 @@ void HttpClient::Private::OnError(QAbstractSocket::SocketError error)
     }
     const SocketErrors::TErrno mapped = SocketErrors::Map(error, socket->errorString());
     const QByteArray text = SocketErrors::Text(mapped.Errno);
-    Finish(TTransferOutcome::ForErrno(mapped.Errno,
-                                      mapped.StartFailed ? "can't connect: " + text : text));
+    if (proxy)
+        Finish(ProxyFailure(text));
+    else
+        Finish(TTransferOutcome::ForErrno(mapped.Errno,
+                                          mapped.StartFailed ? "can't connect: " + text : text));
 }
 
 void HttpClient::Private::OnTimer()
 {
-    if (phase != Phase::Connecting && phase != Phase::Handshake && phase != Phase::Header &&
-        phase != Phase::Body)
+    if (phase == Phase::Idle || phase == Phase::Finishing)
         return;
     const int limit = q->InactivityTimeoutMs;
     const qint64 idle = lastActivity.elapsed();
@@ -364,7 +355,9 @@ void HttpClient::Private::OnTimer()
         timer.start(int(limit - idle));
         return;
     }
-    Finish(TTransferOutcome::Passing(SocketErrors::TimedOutText(limit)));
+    const QByteArray text = SocketErrors::TimedOutText(limit);
+    const bool atProxy = proxy && (phase == Phase::Connecting || phase == Phase::Tunnel);
+    Finish(atProxy ? ProxyFailure(text) : TTransferOutcome::Passing(text));
 }
 
 void HttpClient::Private::OnRateTimer()
@@ -518,39 +511,6 @@ void HttpClient::Private::CompleteBody()
         return;
     }
     Finish({Next::StoreBody, quint16(parser.Status()), {}});
-}
-
-TTransferOutcome HttpClient::Private::SocketFailure(QAbstractSocket::SocketError error) const
-{
-    if (SocketErrors::IsTls(error))
-        return TTransferOutcome::Failed("TLS error: " + ErrorText(error));
-    return TTransferOutcome::ForErrno(SocketErrors::Map(error, socket->errorString()).Errno,
-                                      ErrorText(error));
-}
-
-// A status of 400 or more: the server's reason phrase is the row's result.
-TTransferOutcome HttpClient::Private::Refused() const
-{
-    TTransferOutcome outcome{Next::RowFailed, quint16(parser.Status()), parser.Reason()};
-    outcome.Temporary = ResponseStatus::Temporary(parser.Status());
-    outcome.RetryAfterSeconds =
-        ResponseStatus::RetryAfterSeconds(parser.RetryAfter(), QDateTime::currentDateTimeUtc());
-    return outcome;
-}
-
-// The TLS layer's own English text (Qt's certificate texts, OpenSSL's reasons), or the
-// errno text of a connection error.
-QByteArray HttpClient::Private::ErrorText(QAbstractSocket::SocketError error) const
-{
-    if (SocketErrors::IsTls(error))
-        return Bytes(socket->errorString());
-    return SocketErrors::Text(SocketErrors::Map(error, socket->errorString()).Errno);
-}
-
-TTransferOutcome HttpClient::Private::WriteFailure(const QIODevice &device) const
-{
-    return TTransferOutcome::EndsRun("Writing the received data failed: " +
-                                     Bytes(device.errorString()));
 }
 
 void HttpClient::Private::Touch()

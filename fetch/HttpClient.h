@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fetch/ProxyRoute.h"
 #include "fetch/TransferOutcome.h"
 
 #include <QByteArray>
@@ -27,6 +28,14 @@ class QIODevice;
 // follow a redirect only to the same scheme, host and port. Other schemes are refused.
 // Over TLS a reset is an error as over TCP, and a body that only the end of the
 // connection ends is whole only when the server sent close_notify.
+//
+// Each request, redirects included, goes through the proxy that ProxyRoute::For chooses
+// for its URL from ProxySetting and ProxyEnvironment, or directly. Qt's own proxy handling
+// stays off. Plain HTTP is sent to the proxy with the URL in absolute form; https goes
+// through a CONNECT tunnel, inside which TLS is checked against the site's name exactly
+// as without a proxy, so the member's credentials are only ever sent encrypted to the
+// site. The proxy's own credentials (from its URL) go only to the proxy. Messages name
+// the proxy by host and port only, never with its password.
 //
 // RowFailed outcomes say whether the failure is a passing one (Temporary); a caller may
 // then try again, the client never does so itself.
@@ -57,6 +66,16 @@ class QIODevice;
 //       hosts for this certificate", "the server closed the connection", or the socket
 //       error text when the connection fails during the handshake
 //   "TLS error: <reason>"              the TLS layer failed after the handshake
+//   "Proxy URL in <variable>: <why>"    the proxy URL cannot be used, e.g. "unsupported
+//       scheme "socks5" (only http:// proxies are supported)"
+//   "can't connect to proxy <host>:<port>: <reason>"   <reason> as for a site above, or
+//       "the proxy closed the connection" before its answer to CONNECT
+//   "The proxy's answer to CONNECT is not HTTP" (and the other ConnectResponseParser
+//       errors), "The proxy sent data after its answer to CONNECT"
+// RowFailed messages with the proxy's status as code:
+//   "Proxy refused: <status> <reason>"   the proxy refused CONNECT (any status but 2xx), or
+//       answered 407 to a plain-HTTP request; a 407 adds ": the proxy wants a user name
+//       and password (give them in the proxy URL)"
 // Socket error texts and numbers are those of Linux errno, in fixed English (e.g.
 // "Connection refused", 111; "Connection reset by peer", 104; "Connection timed out", 110).
 // RunEnds messages: "Invalid URL (...)" (among them "unsupported scheme "<scheme>""),
@@ -87,6 +106,11 @@ public:
     int MinRateBytes = 1024;
     int MinRateWindowMs = 60000;
     int MaxRedirects = 20;
+    // The "[Proxy] URL" setting: empty to take the proxy from ProxyEnvironment, "-" for
+    // none, otherwise the proxy URL. Read at each request.
+    QByteArray ProxySetting;
+    // The proxy variables the proxy is chosen from; this process's unless replaced.
+    TProxyEnvironment ProxyEnvironment = ProxyRoute::ProcessEnvironment();
     // Tests and benchmarks only: when not empty, TLS trusts these roots instead of the
     // system's. Nothing in the program sets it; verification is never switched off.
     QList<QSslCertificate> TestCaCertificates;

@@ -80,16 +80,9 @@ TParsed Parse(const QByteArray &response, const QList<qsizetype> &cuts)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    FuzzSteer steer(data, size);
-    const unsigned cutCount = steer.Next() % 8;
-    QList<unsigned> raw;
-    for (unsigned i = 0; i < cutCount; ++i)
-        raw.append(steer.Next() << 8 | steer.Next());
-    const QByteArray response = steer.Rest();
-    QList<qsizetype> cuts;
-    for (const unsigned r : raw)
-        cuts.append(response.isEmpty() ? 0 : qsizetype(r % response.size()));
-    std::sort(cuts.begin(), cuts.end());
+    const TSplitInput input = SplitInput(data, size);
+    const QByteArray &response = input.Bytes;
+    const QList<qsizetype> &cuts = input.Cuts;
 
     const TParsed whole = Parse(response, {});
     const TParsed split = Parse(response, cuts);

@@ -142,7 +142,7 @@ void HttpClientTlsTest::fetchesOverTls()
     QVERIFY(client.LastRequest().contains("\r\nHost: " + host + "\r\n"));
     const QByteArray line =
         "12345 \"GET " + path + " HTTP/1.0\" " + QByteArray::number(code) + ' ' + host + '\n';
-    QVERIFY2(m_nginx->AccessLog().endsWith(line), m_nginx->AccessLog().constData());
+    QTRY_VERIFY2(m_nginx->AccessLog().endsWith(line), m_nginx->AccessLog().constData());
 }
 
 void HttpClientTlsTest::endsAsTheReplySays_data()

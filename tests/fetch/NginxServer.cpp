@@ -1,11 +1,12 @@
 #include "NginxServer.h"
 
+#include "LoopbackProcess.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QDeadlineTimer>
 #include <QProcess>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QThread>
 
 #include <cstring>
@@ -16,14 +17,6 @@ namespace {
 QByteArray Quoted(const QString &path)
 {
     return '"' + QFile::encodeName(path) + '"';
-}
-
-quint16 FreePort()
-{
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    return probe.serverPort();
 }
 
 } // namespace
@@ -45,14 +38,7 @@ NginxServer::NginxServer(const QByteArray &user, const QByteArray &password)
 
 NginxServer::~NginxServer()
 {
-    if (m_process) {
-        m_process->terminate();
-        if (!m_process->waitForFinished(5000)) {
-            m_process->kill();
-            m_process->waitForFinished(5000);
-        }
-        delete m_process;
-    }
+    LoopbackProcess::Stop(m_process);
 }
 
 QByteArray NginxServer::Url(const QByteArray &path) const
@@ -79,6 +65,29 @@ QByteArray NginxServer::AccessLog() const
 {
     QFile log(m_dir.filePath(QStringLiteral("logs/access.log")));
     return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+}
+
+QByteArray NginxServer::PeerLog() const
+{
+    QFile log(m_dir.filePath(QStringLiteral("logs/peers.log")));
+    return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+}
+
+qsizetype NginxServer::Logged() const
+{
+    return qMin(AccessLog().count('\n'), PeerLog().count('\n'));
+}
+
+bool NginxServer::WaitForLogged(qsizetype requests) const
+{
+    // nginx is a process of its own: nothing of this one needs to run meanwhile.
+    const QDeadlineTimer deadline(5000);
+    while (Logged() < requests) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(20);
+    }
+    return true;
 }
 
 QString NginxServer::DocRoot() const
@@ -115,32 +124,17 @@ bool NginxServer::Start()
 
     // The free port may be taken between the probe and nginx's bind; try a few.
     for (int attempt = 0; attempt < 5; ++attempt) {
-        m_port = FreePort();
+        m_port = LoopbackProcess::FreePort();
         if (m_port == 0 || !WriteConfig())
             continue;
-        m_process = new QProcess;
-        m_process->setProcessChannelMode(QProcess::MergedChannels);
-        m_process->start(Program(),
-                         {QStringLiteral("-p"), m_dir.path() + QLatin1Char('/'),
-                          QStringLiteral("-e"), dir.filePath(QStringLiteral("logs/error.log")),
-                          QStringLiteral("-c"), dir.filePath(QStringLiteral("nginx.conf"))});
-        if (!m_process->waitForStarted(5000)) {
-            m_error = QStringLiteral("cannot start nginx: ") + m_process->errorString();
-            delete m_process;
-            m_process = nullptr;
-            return false;
-        }
-        if (WaitUntilListening())
-            return true;
-        m_process->kill();
-        m_process->waitForFinished(5000);
-        QFile log(dir.filePath(QStringLiteral("logs/error.log")));
-        m_error =
-            QStringLiteral("nginx did not start listening: ") +
-            QString::fromLocal8Bit(m_process->readAll()) +
-            (log.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(log.readAll()) : QString());
-        delete m_process;
-        m_process = nullptr;
+        const LoopbackProcess::Started started = LoopbackProcess::Start(
+            Program(),
+            {QStringLiteral("-p"), m_dir.path() + QLatin1Char('/'), QStringLiteral("-e"),
+             dir.filePath(QStringLiteral("logs/error.log")), QStringLiteral("-c"),
+             dir.filePath(QStringLiteral("nginx.conf"))},
+            m_port, dir.filePath(QStringLiteral("logs/error.log")), m_process, m_error);
+        if (started != LoopbackProcess::Started::NotListening)
+            return started == LoopbackProcess::Started::Listening;
     }
     return false;
 }
@@ -168,6 +162,11 @@ bool NginxServer::WriteConfig()
             "    access_log " +
             Quoted(dir.filePath(QStringLiteral("logs/access.log"))) +
             " members;\n"
+            "    log_format peers '$remote_addr \"$request\" via=\"$http_via\" "
+            "proxy_authorization=\"$http_proxy_authorization\"';\n"
+            "    access_log " +
+            Quoted(dir.filePath(QStringLiteral("logs/peers.log"))) +
+            " peers;\n"
             "    client_body_temp_path " +
             tmp +
             ";\n"
@@ -241,20 +240,6 @@ bool NginxServer::WritePasswordFile()
         return false;
     }
     return true;
-}
-
-bool NginxServer::WaitUntilListening()
-{
-    for (int i = 0; i < 100; ++i) {
-        if (m_process->state() != QProcess::Running)
-            return false;
-        QTcpSocket probe;
-        probe.connectToHost(QHostAddress::LocalHost, m_port);
-        if (probe.waitForConnected(100))
-            return true;
-        QThread::msleep(50);
-    }
-    return false;
 }
 
 bool NginxServer::AddFile(const QString &relativePath, const QByteArray &content)

@@ -56,6 +56,15 @@ public:
     // One line per request that reached HTTP: the Basic user name ("-" for none), the
     // request line, the status and the Host line, e.g. `12345 "GET /a HTTP/1.0" 200 h`.
     QByteArray AccessLog() const;
+    // One line per request: the peer's address, the request line and the Via and
+    // Proxy-Authorization lines, e.g. `127.0.0.2 "GET /a HTTP/1.0" via="1.1 x"
+    // proxy_authorization=""`.
+    QByteArray PeerLog() const;
+    // Requests both logs hold a line for. nginx logs a request after its response has
+    // gone, so a client may see the response before the lines are written.
+    qsizetype Logged() const;
+    // Waits until both logs hold at least `requests` lines; false after a few seconds.
+    bool WaitForLogged(qsizetype requests) const;
 
     // Writes a file below the document root, creating its folders.
     bool AddFile(const QString &relativePath, const QByteArray &content);
@@ -66,7 +75,6 @@ private:
     bool WriteConfig();
     QByteArray TlsDirectives() const;
     bool WritePasswordFile();
-    bool WaitUntilListening();
 
     QByteArray m_user;
     QByteArray m_password;
