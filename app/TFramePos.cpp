@@ -6,7 +6,10 @@
 
 #include <QEvent>
 #include <QMainWindow>
+#include <QScopedValueRollback>
 #include <QToolBar>
+#include <QWindow>
+#include <QWindowStateChangeEvent>
 
 namespace {
 
@@ -14,15 +17,27 @@ namespace {
 const QByteArray ContainerName = "ControlBar1";
 const QByteArray FloatingContainer = "nil";
 
+// Margins no frame has: the restored rectangle is to be fitted to whatever frame there is.
+constexpr QMargins Unfitted(-1, -1, -1, -1);
+
+// How many reports of the window system that do not show the window where it was asked to
+// be are taken as answers to earlier requests. One that never places the window quite as
+// asked (a size it rounds, a screen edge it keeps to) is believed after these.
+constexpr int AnswersAwaited = 8;
+
 constexpr Qt::WindowStates PlacedStates =
     Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;
 
+// The frame as the window system tells it now; the widget's own copy can be older.
 QMargins FrameMargins(const QWidget &window)
 {
-    const QRect frame = window.frameGeometry();
-    const QRect client = window.geometry();
-    return {client.left() - frame.left(), client.top() - frame.top(),
-            frame.right() - client.right(), frame.bottom() - client.bottom()};
+    const QWindow *handle = window.windowHandle();
+    return handle ? handle->frameMargins() : QMargins();
+}
+
+TFormPos::State ShownState(Qt::WindowStates states)
+{
+    return states & Qt::WindowMaximized ? TFormPos::Maximized : TFormPos::Normal;
 }
 
 bool InNormalState(const QWidget &window)
@@ -42,8 +57,11 @@ EFramePosError::EFramePosError(const QString &message) : std::runtime_error(mess
 }
 
 TFramePos::TFramePos(QMainWindow &owner, TFramePosStore store)
-    : m_owner(owner), m_store(std::move(store))
+    : m_owner(owner), m_store(std::move(store)),
+      m_propertyWatch([this] { return quintptr(m_owner.internalWinId()); })
 {
+    connect(&m_propertyWatch, &WindowPropertyWatch::Changed, this,
+            [this] { FollowFrame(TMoved::No); });
     m_owner.installEventFilter(this);
 }
 
@@ -99,10 +117,12 @@ TFramePos::TBandMemory &TFramePos::Memory(QToolBar &band)
 // The window's normal frame rectangle as it stands.
 QRect TFramePos::NormalFrame() const
 {
-    if (m_pendingFrame)
+    // A restored rectangle counts until the window has been placed by other means.
+    if (m_pendingFrame &&
+        (!InNormalState(m_owner) || m_answersAwaited > 0 || m_owner.geometry() == m_pendingClient))
         return *m_pendingFrame;
     if (InNormalState(m_owner))
-        return m_owner.frameGeometry();
+        return m_owner.geometry().marginsAdded(FrameMargins(m_owner));
     // Minimised or maximised: Qt keeps the normal client rectangle; the frame is the
     // one the window had in the normal state.
     const QMargins margins = m_normalMargins.isNull() ? FrameMargins(m_owner) : m_normalMargins;
@@ -131,58 +151,82 @@ void TFramePos::LoadFormPos()
         throw EFramePosError(QStringLiteral("'%1' は有効な整数値ではありません")
                                  .arg(SjisCodec::ToUnicode(stored->WindowState)));
     }
+    // A window is never restored minimised: it would start where nobody sees it. Older
+    // versions stored state 1 for a window closed while minimised.
     Qt::WindowStates states = m_owner.windowState() & ~PlacedStates;
-    if (*state == TFormPos::Minimized)
-        states |= Qt::WindowMinimized;
-    else if (*state == TFormPos::Maximized)
+    if (*state == TFormPos::Maximized)
         states |= Qt::WindowMaximized;
     m_owner.setWindowState(states);
 }
 
 void TFramePos::ApplyNormalFrame(const QRect &frame)
 {
-    const QMargins margins = FrameMargins(m_owner);
+    m_pendingFrame = frame;
     if (!InNormalState(m_owner) && m_owner.isVisible()) {
         // Qt offers no way to set the normal rectangle of a minimised or maximised
         // window: it is applied once the window is back in the normal state.
-        m_pendingFrame = frame;
-        m_pendingMargins = QMargins(-1, -1, -1, -1);
+        m_pendingMargins = Unfitted;
         return;
     }
+    const QMargins margins = FrameMargins(m_owner);
+    m_pendingMargins = margins;
     if (margins.isNull() && !m_owner.testAttribute(Qt::WA_WState_Created)) {
         // No frame yet: the position counts as the frame's, and the size is fitted once
-        // the platform tells the frame.
-        m_owner.move(frame.topLeft());
-        m_owner.resize(frame.size());
+        // the platform tells the frame. Where the window system first puts the window
+        // says nothing yet.
+        PlaceClient([&] {
+            m_owner.move(frame.topLeft());
+            m_owner.resize(frame.size());
+        });
+        m_answersAwaited = AnswersAwaited;
     } else {
-        m_owner.setGeometry(frame.marginsRemoved(margins));
+        PlaceClient([&] { m_owner.setGeometry(frame.marginsRemoved(margins)); });
     }
-    m_pendingClient = m_owner.geometry();
-    m_pendingMargins = margins;
-    if (margins.isNull())
-        m_pendingFrame = frame;
-    else
-        m_pendingFrame.reset();
 }
 
-void TFramePos::FitPendingFrame()
+void TFramePos::PlaceClient(const std::function<void()> &place)
 {
-    if (!m_pendingFrame || !m_owner.isVisible() || !InNormalState(m_owner))
+    const QRect before = m_owner.geometry();
+    {
+        const QScopedValueRollback<bool> placing(m_placing, true);
+        place();
+    }
+    // Qt may have kept the window to its minimum size.
+    m_pendingClient = m_owner.geometry();
+    m_answersAwaited = m_pendingClient != before && m_owner.isVisible() ? AnswersAwaited : 0;
+}
+
+void TFramePos::FitPendingFrame(TMoved moved)
+{
+    if (m_placing || !m_pendingFrame || !m_owner.isVisible() || !InNormalState(m_owner))
         return;
     const QMargins margins = FrameMargins(m_owner);
+    const QRect client = m_owner.geometry();
     if (margins != m_pendingMargins) {
-        const QRect frame = *m_pendingFrame;
-        m_pendingFrame.reset();
-        m_owner.setGeometry(frame.marginsRemoved(margins));
-        m_pendingClient = m_owner.geometry();
+        // The frame became known or changed, or the window is back in the normal state,
+        // where the window manager puts it by its own memory and tells the frame of the
+        // normal state only after the state itself: fit the client rectangle anew.
         m_pendingMargins = margins;
-        // A frame of no size may still become known: wait for it.
-        if (margins.isNull())
-            m_pendingFrame = frame;
-    } else if (m_owner.geometry() != m_pendingClient) {
+        PlaceClient([&] { m_owner.setGeometry(m_pendingFrame->marginsRemoved(margins)); });
+    } else if (client == m_pendingClient) {
+        // Placed as asked.
+        if (moved == TMoved::BySystem)
+            m_answersAwaited = 0;
+    } else if (moved == TMoved::BySystem && m_answersAwaited > 0) {
+        // The window system still answers earlier requests, its own placement among
+        // them: what it was asked last comes after these.
+        --m_answersAwaited;
+    } else if (moved != TMoved::No) {
         // Moved or resized since: from here on the window's own placement counts.
         m_pendingFrame.reset();
     }
+}
+
+void TFramePos::FollowFrame(TMoved moved)
+{
+    FitPendingFrame(moved);
+    if (m_owner.isVisible() && InNormalState(m_owner) && !FrameMargins(m_owner).isNull())
+        m_normalMargins = FrameMargins(m_owner);
 }
 
 void TFramePos::SaveFormPos()
@@ -198,12 +242,8 @@ void TFramePos::SaveFormPos()
     pos.MinY = m_minMax[1];
     pos.MaxX = m_minMax[2];
     pos.MaxY = m_minMax[3];
-    if (states & Qt::WindowMinimized)
-        pos.WindowState = TFormPos::Minimized;
-    else if (states & Qt::WindowMaximized)
-        pos.WindowState = TFormPos::Maximized;
-    else
-        pos.WindowState = TFormPos::Normal;
+    // Minimised, the window stores the state it will be shown in again.
+    pos.WindowState = states & Qt::WindowMinimized ? m_shownState : ShownState(states);
     WritePos(FormName(), FormatFormPos(pos));
 }
 
@@ -289,11 +329,24 @@ bool TFramePos::eventFilter(QObject *watched, QEvent *event)
                 }
             }
         }
+        if (type == QEvent::WindowStateChange) {
+            const Qt::WindowStates states = m_owner.windowState();
+            if (!(states & Qt::WindowMinimized))
+                m_shownState = ShownState(states);
+            // Back from the maximised state, where the window manager puts the window by
+            // a memory of its own, a restored rectangle is fitted anew.
+            const Qt::WindowStates old = static_cast<QWindowStateChangeEvent *>(event)->oldState();
+            if (InNormalState(m_owner) && (old & PlacedStates) && !(old & Qt::WindowMinimized))
+                m_pendingMargins = Unfitted;
+        }
         if (type == QEvent::Show || type == QEvent::Move || type == QEvent::Resize ||
             type == QEvent::WindowStateChange) {
-            FitPendingFrame();
-            if (m_owner.isVisible() && InNormalState(m_owner) && !FrameMargins(m_owner).isNull())
-                m_normalMargins = FrameMargins(m_owner);
+            // What the window system says of the window comes as spontaneous events; the
+            // others follow requests of this program.
+            const bool moved = type == QEvent::Move || type == QEvent::Resize;
+            FollowFrame(!moved                 ? TMoved::No
+                        : event->spontaneous() ? TMoved::BySystem
+                                               : TMoved::ByProgram);
         }
     } else if (type == QEvent::Resize) {
         // The height a bar has docked in the area.

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/platform/FramePosStore.h"
+#include "app/platform/FramePosValues.h"
+#include "app/platform/WindowPropertyWatch.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -10,6 +12,7 @@
 #include <QRect>
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
@@ -30,8 +33,9 @@ public:
 // bar's name.
 //
 // The window keeps its normal frame rectangle exactly, frame included: where the
-// platform knows the frame only once the window is shown, the client size is fitted
-// then.
+// platform knows the frame only once the window is shown, or tells a new one later (as
+// after leaving the maximised state), the client rectangle is fitted then. A window is
+// never restored minimised; closed while minimised, it stores the state it had before.
 class TFramePos : public QObject
 {
     Q_OBJECT
@@ -39,9 +43,10 @@ public:
     TFramePos(QMainWindow &owner, TFramePosStore store);
     ~TFramePos() override;
 
-    // Restores the window's placement and state; with fewer than nine stored fields
-    // nothing changes. A window state that is not a whole number ends the restore with
-    // EFramePosError once the rectangle has been applied.
+    // Restores the window's placement and state (a stored minimised state as normal);
+    // with fewer than nine stored fields nothing changes. A window state that is not a
+    // whole number ends the restore with EFramePosError once the rectangle has been
+    // applied.
     void LoadFormPos();
     // Throws EFramePosError when the value cannot be written.
     void SaveFormPos();
@@ -77,19 +82,42 @@ private:
     TBandMemory &Memory(QToolBar &band);
     QRect NormalFrame() const;
     void ApplyNormalFrame(const QRect &frame);
-    void FitPendingFrame();
+    // What brought news of the window: a move or resize told by the window system (its
+    // answer to a request, or the user's doing), one by this program, or neither.
+    enum class TMoved
+    {
+        No,
+        BySystem,
+        ByProgram
+    };
+
+    // Places the window's client rectangle by `place` and awaits the window system's
+    // answer.
+    void PlaceClient(const std::function<void()> &place);
+    void FitPendingFrame(TMoved moved);
+    // Fits a pending frame rectangle and notes the frame of the normal state, whenever
+    // the window's geometry, state or frame may have changed.
+    void FollowFrame(TMoved moved);
     void SetBandVisible(QToolBar &band, bool visible);
 
     QMainWindow &m_owner;
     TFramePosStore m_store;
     // The minimised and maximised positions as read; Qt has no counterpart.
     std::array<int, 4> m_minMax{-1, -1, -1, -1};
-    // A restored normal frame rectangle whose frame the platform did not know yet, the
-    // frame margins it was last applied with, and the client rectangle that gave.
+    // A restored normal frame rectangle, kept until the window is moved or resized
+    // otherwise; the frame margins it was last applied with, the client rectangle that
+    // gave, and how many more reports of the window system may still answer earlier
+    // requests.
     std::optional<QRect> m_pendingFrame;
     QMargins m_pendingMargins;
     QRect m_pendingClient;
+    int m_answersAwaited = 0;
+    // While this program places the window, its own requests make no news.
+    bool m_placing = false;
     // The frame margins last seen while the window was shown in the normal state.
     QMargins m_normalMargins;
+    // The state the window was last in other than minimised.
+    TFormPos::State m_shownState = TFormPos::Normal;
     QHash<QByteArray, TBandMemory> m_bands;
+    WindowPropertyWatch m_propertyWatch;
 };

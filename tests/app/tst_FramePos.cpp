@@ -1,4 +1,5 @@
 #include "FormFixture.h"
+#include "FramePosFixture.h"
 #include "MessageBoxAnswerer.h"
 
 #include "app/AppIdentity.h"
@@ -16,48 +17,9 @@
 
 #include <unistd.h>
 
+using namespace FramePosFixture;
+
 namespace {
-
-const QDate Sunday(2000, 5, 14);
-
-const QByteArray Items = "[HP]\r\nURL=http://127.0.0.1/\r\n"
-                         "[URL0]\r\nTITLE=Daily\r\nURL=d/A%0D.txt\r\nSTAT=1111111\r\n"
-                         "[URL1]\r\nTITLE=Weekly\r\nURL=w/B%0D.txt\r\nSTAT=1000000\r\n";
-
-void WriteIni(const FormFixture &fx, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(fx.Paths.SettingsFile).absolutePath());
-    QFile file(fx.Paths.SettingsFile);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray Pos(const QByteArray &form, const QByteArray &toolBar = {}, const QByteArray &panel = {})
-{
-    QByteArray section = "[Pos]\r\n";
-    if (!form.isNull())
-        section += "FormMain=" + form + "\r\n";
-    if (!toolBar.isNull())
-        section += "FormMain.ToolBar1=" + toolBar + "\r\n";
-    if (!panel.isNull())
-        section += "FormMain.Panel1=" + panel + "\r\n";
-    return section;
-}
-
-// The value stored under `key` in section "Pos" of the settings file.
-QByteArray Stored(const FormFixture &fx, const QByteArray &key)
-{
-    const QList<QByteArray> lines = fx.ReadSettings().split('\n');
-    bool inPos = false;
-    for (QByteArray line : lines) {
-        line = line.trimmed();
-        if (line.startsWith('['))
-            inPos = line == "[Pos]";
-        else if (inPos && line.startsWith(key + '='))
-            return line.mid(key.size() + 1);
-    }
-    return {};
-}
 
 // The settings file without the lines of section "Pos".
 QByteArray WithoutPos(const QByteArray &ini)
@@ -106,11 +68,6 @@ void DragBar(QToolBar *bar, QPoint target)
     }
     QTest::mouseRelease(bar, Qt::LeftButton, {}, bar->mapFromGlobal(target));
     QCoreApplication::processEvents();
-}
-
-QRect Frame(int left, int top, int right, int bottom)
-{
-    return QRect(QPoint(left, top), QSize(right - left, bottom - top));
 }
 
 } // namespace
@@ -190,8 +147,8 @@ void TestFramePos::restoresTheWindow_data()
         << QByteArray("10,20,610,420,-1,-1,-1,-1,2") << frame << int(Qt::WindowMaximized);
     QTest::newRow("normal") << QByteArray("10,20,610,420,-1,-1,-1,-1,0") << frame
                             << int(Qt::WindowNoState);
-    QTest::newRow("minimised") << QByteArray("10,20,610,420,-1,-1,-1,-1,1") << frame
-                               << int(Qt::WindowMinimized);
+    QTest::newRow("minimised, as older versions stored a window closed so, starts normal")
+        << QByteArray("10,20,610,420,-1,-1,-1,-1,1") << frame << int(Qt::WindowNoState);
     QTest::newRow("ten fields: the tenth is ignored")
         << QByteArray("10,20,610,420,-1,-1,-1,-1,0,7") << frame << int(Qt::WindowNoState);
     QTest::newRow("eight fields are ignored entirely")
@@ -236,8 +193,8 @@ void TestFramePos::closeWritesBackWhatWasRestored_data()
         << QByteArray("10,20,610,420,5,6,7,8,0") << QByteArray("10,20,610,420,5,6,7,8,0");
     QTest::newRow("maximised") << QByteArray("10,20,610,420,-1,-1,-1,-1,2")
                                << QByteArray("10,20,610,420,-1,-1,-1,-1,2");
-    QTest::newRow("minimised") << QByteArray("10,20,610,420,-1,-1,-1,-1,1")
-                               << QByteArray("10,20,610,420,-1,-1,-1,-1,1");
+    QTest::newRow("minimised by an older version: normal")
+        << QByteArray("10,20,610,420,-1,-1,-1,-1,1") << QByteArray("10,20,610,420,-1,-1,-1,-1,0");
     QTest::newRow("positions that are no number are written as unknown")
         << QByteArray("10,20,610,420,a,6,b,8,0") << QByteArray("10,20,610,420,-1,6,-1,8,0");
 }
