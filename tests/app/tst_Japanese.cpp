@@ -16,13 +16,57 @@
 #include <QTreeView>
 #include <QWindow>
 
+#if QUORVIN_TEST_X11
+#include <QGuiApplication>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#endif
+
 namespace {
 
 const QDate Sunday(2000, 5, 14);
 
+#if QUORVIN_TEST_X11
+// On X11 the caption the window manager shows is the window's _NET_WM_NAME, which Qt's
+// X11 platform may have added to.
+QString X11Title(const QWidget &window)
+{
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11)
+        return QStringLiteral("<no X11>");
+    xcb_connection_t *connection = x11->connection();
+    const auto intern = [&](const char *name) {
+        const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
+            xcb_intern_atom_reply(connection,
+                                  xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name),
+                                  nullptr),
+            &std::free);
+        return atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
+    };
+    const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+        xcb_get_property_reply(connection,
+                               xcb_get_property(connection, 0, xcb_window_t(window.winId()),
+                                                intern("_NET_WM_NAME"), intern("UTF8_STRING"), 0,
+                                                1024),
+                               nullptr),
+        &std::free);
+    if (!reply)
+        return QStringLiteral("<no _NET_WM_NAME>");
+    return QString::fromUtf8(static_cast<const char *>(xcb_get_property_value(reply.get())),
+                             xcb_get_property_value_length(reply.get()));
+}
+#endif
+
 // The caption the platform gets for the window: what a window manager shows.
 QString PlatformTitle(const QWidget &window)
 {
+#if QUORVIN_TEST_X11
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        return X11Title(window);
+#endif
     return window.windowHandle() ? window.windowHandle()->title() : QStringLiteral("<no window>");
 }
 
