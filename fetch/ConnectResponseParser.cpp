@@ -2,20 +2,7 @@
 
 #include "util/StrParse.h"
 
-#include <cstring>
-
 namespace {
-
-const QByteArrayView StatusLineStart = "HTTP/1.";
-
-// False once the first bytes of a line show that it cannot be a status line.
-bool CouldBeStatusLine(QByteArrayView start)
-{
-    const qsizetype n = qMin(start.size(), StatusLineStart.size());
-    if (start.first(n) != StatusLineStart.first(n))
-        return false;
-    return start.size() <= n || (start[n] >= '0' && start[n] <= '9');
-}
 
 const QByteArray NotHttp = "The proxy's answer to CONNECT is not HTTP";
 
@@ -25,41 +12,25 @@ qsizetype ConnectResponseParser::Feed(QByteArrayView data)
 {
     qsizetype used = 0;
     while (m_state == State::Header && used < data.size()) {
-        const char *begin = data.data() + used;
-        const qsizetype left = data.size() - used;
-        const auto *nl = static_cast<const char *>(std::memchr(begin, '\n', size_t(left)));
-        const qsizetype take = nl ? (nl - begin) + 1 : left;
-
-        // Checked before anything is kept. Until its CR is stripped a line may be one
-        // byte longer.
-        if (m_partial.size() + take - (nl ? 1 : 0) > MaxLineBytes + 1) {
+        const HeaderLines::TNext next = m_lines.Next(data.sliced(used));
+        used += next.Used;
+        switch (next.What) {
+        case HeaderLines::Kind::LineTooLong:
             Fail("The proxy's answer to CONNECT has a line longer than " +
                  QByteArray::number(MaxLineBytes) + " bytes");
-            return used + take;
-        }
-        m_headerBytes += take;
-        if (m_headerBytes > MaxHeaderBytes) {
+            return used;
+        case HeaderLines::Kind::HeaderTooLong:
             Fail("The proxy's answer to CONNECT is longer than " +
                  QByteArray::number(MaxHeaderBytes) + " bytes");
-            return used + take;
-        }
-        used += take;
-
-        if (!nl) {
-            m_partial.append(begin, take);
-            if (m_statusLine && !CouldBeStatusLine(m_partial))
+            return used;
+        case HeaderLines::Kind::More:
+            if (m_statusLine && !CouldBeStatusLine(m_lines.Partial()))
                 Fail(NotHttp);
             return used;
+        case HeaderLines::Kind::Line:
+            Line(next.Line);
+            break;
         }
-        QByteArrayView line(begin, take - 1);
-        if (!m_partial.isEmpty()) {
-            m_partial.append(line.data(), line.size());
-            line = m_partial;
-        }
-        if (line.endsWith('\r'))
-            line.chop(1);
-        Line(line);
-        m_partial.clear();
     }
     return used;
 }
@@ -107,5 +78,4 @@ void ConnectResponseParser::Fail(const QByteArray &error)
 {
     m_state = State::Malformed;
     m_error = error;
-    m_partial.clear();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "fetch/HeaderLines.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 
@@ -41,8 +43,7 @@ private:
 
     State m_state = State::Header;
     bool m_statusLine = true; // the next complete line is a status line
-    qsizetype m_headerBytes = 0;
-    QByteArray m_partial; // a line whose end has not arrived yet
+    HeaderLines m_lines{MaxLineBytes, MaxHeaderBytes};
     int m_status = 0;
     QByteArray m_reason;
     QByteArray m_error;

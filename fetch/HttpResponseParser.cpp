@@ -3,7 +3,6 @@
 #include "fetch/ResponseStatus.h"
 #include "util/StrParse.h"
 
-#include <cstring>
 #include <limits>
 
 namespace {
@@ -21,17 +20,6 @@ QByteArrayView TrimBlanks(QByteArrayView text)
     while (!text.isEmpty() && (text.back() == ' ' || text.back() == '\t'))
         text.chop(1);
     return text;
-}
-
-const QByteArrayView StatusLineStart = "HTTP/1.";
-
-// False once the first bytes of a line show that it cannot be a status line.
-bool CouldBeStatusLine(QByteArrayView start)
-{
-    const qsizetype n = qMin(start.size(), StatusLineStart.size());
-    if (start.first(n) != StatusLineStart.first(n))
-        return false;
-    return start.size() <= n || (start[n] >= '0' && start[n] <= '9');
 }
 
 } // namespace
@@ -59,44 +47,23 @@ qsizetype HttpResponseParser::Feed(QByteArrayView data)
 {
     qsizetype used = 0;
     while (m_state == State::Header && used < data.size()) {
-        const char *begin = data.data() + used;
-        const qsizetype left = data.size() - used;
-        const auto *nl = static_cast<const char *>(std::memchr(begin, '\n', size_t(left)));
-        const qsizetype take = nl ? (nl - begin) + 1 : left;
-
-        // Checked before anything is kept, so that memory stays bounded. Until its CR is
-        // stripped a line may be one byte longer.
-        if (m_partial.size() + take - (nl ? 1 : 0) > MaxLineBytes + 1) {
+        const HeaderLines::TNext next = m_lines.Next(data.sliced(used));
+        used += next.Used;
+        switch (next.What) {
+        case HeaderLines::Kind::LineTooLong:
             Fail(LineTooLong());
-            return used + take;
-        }
-        m_headerBytes += take;
-        if (m_headerBytes > MaxHeaderBytes) {
+            return used;
+        case HeaderLines::Kind::HeaderTooLong:
             Fail("Response header longer than " + QByteArray::number(MaxHeaderBytes) + " bytes");
-            return used + take;
-        }
-        used += take;
-
-        if (!nl) {
-            m_partial.append(begin, take);
-            if (m_firstLine && !CouldBeStatusLine(m_partial))
+            return used;
+        case HeaderLines::Kind::More:
+            if (m_firstLine && !CouldBeStatusLine(m_lines.Partial()))
                 m_state = State::NotHttp;
             return used;
+        case HeaderLines::Kind::Line:
+            Line(next.Line);
+            break;
         }
-
-        QByteArrayView line(begin, take - 1);
-        if (!m_partial.isEmpty()) {
-            m_partial.append(line.data(), line.size());
-            line = m_partial;
-        }
-        if (line.endsWith('\r'))
-            line.chop(1);
-        if (line.size() > MaxLineBytes) {
-            Fail(LineTooLong());
-            return used;
-        }
-        Line(line);
-        m_partial.clear();
     }
     return used;
 }
@@ -233,10 +200,8 @@ void HttpResponseParser::Fail(const QByteArray &error)
     // A refusal stands whatever follows it; an overlong header only ends its reading.
     if (m_rejecting) {
         m_state = State::Rejected;
-        m_partial.clear();
         return;
     }
     m_state = State::Malformed;
     m_error = error;
-    m_partial.clear();
 }

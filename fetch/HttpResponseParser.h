@@ -1,5 +1,7 @@
 #pragma once
 
+#include "fetch/HeaderLines.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 
@@ -62,8 +64,7 @@ private:
     State m_state = State::Header;
     bool m_firstLine = true;
     bool m_interim = false; // inside a 1xx response that another one follows
-    qsizetype m_headerBytes = 0;
-    QByteArray m_partial; // a line whose end has not arrived yet
+    HeaderLines m_lines{MaxLineBytes, MaxHeaderBytes};
     int m_status = 0;
     QByteArray m_reason;
     qint64 m_contentLength = -1;
