@@ -56,10 +56,7 @@ void StatusPanels::ShowHint(const QString &hint)
 {
     m_hint->setText(hint);
     // A hint longer than the panel widens it for as long as it shows, rather than being cut.
-    const QMargins margins = m_hint->contentsMargins();
-    const int needed = m_hint->fontMetrics().horizontalAdvance(hint) + margins.left() +
-                       margins.right() + 2 * m_hint->margin();
-    m_hint->setFixedWidth(qMax(HintWidth, needed));
+    m_hint->setFixedWidth(qMax(HintWidth, m_hint->sizeHint().width()));
 }
 
 void StatusPanels::RunStarted()

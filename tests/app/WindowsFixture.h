@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FormFixture.h"
+#include "ModalAnswerer.h"
 
 #include "app/AppWindows.h"
 #include "app/TFormCfg.h"
@@ -12,6 +13,7 @@
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <memory>
 
@@ -39,4 +41,17 @@ inline void Type(QWidget *widget, const QString &text)
 inline QPushButton *Button(QObject *dialog, const char *name)
 {
     return Child<QPushButton>(dialog, name);
+}
+
+// Adds an item with only a data name, through the add command and its dialog's OK.
+inline void AddItemThroughTheDialog(QMainWindow *form, const QString &title)
+{
+    ModalAnswerer answer;
+    answer.Then([&](QDialog &d) {
+        QTest::keyClicks(Edit(&d, "Edit1"), title);
+        QTest::mouseClick(Button(&d, "Button1"), Qt::LeftButton);
+    });
+    Action(form, "ActionItemAdd")->trigger();
+    QCOMPARE(answer.Pending(), 0);
+    QCOMPARE(answer.Unexpected, 0);
 }

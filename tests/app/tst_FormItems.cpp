@@ -654,19 +654,14 @@ void TestFormItems::emptyListShowsWhatToDoFirst()
     QVERIFY(InkInTheMiddle(list) > 0);
 
     // The first item takes the hint away, without a row of its own for it.
-    ModalAnswerer answer;
-    answer.Then([](QDialog &d) {
-        QTest::keyClicks(Edit(&d, "Edit1"), QStringLiteral("New"));
-        QTest::mouseClick(Button(&d, "Button1"), Qt::LeftButton);
-    });
-    Action(w.Main.get(), "ActionItemAdd")->trigger();
-    QCOMPARE(answer.Pending(), 0);
+    AddItemThroughTheDialog(w.Main.get(), QStringLiteral("New"));
     QCOMPARE(Rows(w.Main.get())->Count(), 1);
     QCOMPARE(list->model()->rowCount(), 1);
     QVERIFY(!list->ShowsEmptyHint());
     QCOMPARE(InkInTheMiddle(list), 0);
 
     // Deleting the last item brings it back.
+    ModalAnswerer answer;
     answer.Then([](QDialog &d) { QTest::keyClick(&d, Qt::Key_Return); });
     Action(w.Main.get(), "ActionItemDel")->trigger();
     QCOMPARE(answer.Pending(), 0);

@@ -272,13 +272,7 @@ void TestFormSave::unreadableFileIsNotWrittenByCommands()
     QTRY_COMPARE(boxes.Texts.size(), 1); // the start says that nothing is written
     QVERIFY(Activate(w.Main.get()));
 
-    ModalAnswerer answer;
-    answer.Then([](QDialog &d) {
-        QTest::keyClicks(Edit(&d, "Edit1"), QStringLiteral("New"));
-        QTest::mouseClick(Button(&d, "Button1"), Qt::LeftButton);
-    });
-    Action(w.Main.get(), "ActionItemAdd")->trigger();
-    QCOMPARE(answer.Pending(), 0);
+    AddItemThroughTheDialog(w.Main.get(), QStringLiteral("New"));
     QCOMPARE(Titles(w.Main.get()), Strings({"New"}));
     QCoreApplication::processEvents();
     QCOMPARE(boxes.Texts.size(), 1);

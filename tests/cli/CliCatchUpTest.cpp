@@ -1,12 +1,9 @@
-#include "CliFixture.h"
+#include "DailyItemWorld.h"
 #include "ScriptedServer.h"
-
-#include "settings/CompletedDates.h"
 
 namespace {
 
-// Wednesday; every run of these tests takes it as today.
-const QDate Today(2000, 5, 17);
+const QDate Today = DailyItemWorld::Today;
 
 // The request paths the server was asked for, in order.
 QList<QByteArray> Paths(const ScriptedServer &server)
@@ -16,45 +13,6 @@ QList<QByteArray> Paths(const ScriptedServer &server)
         paths.append(request.split(' ').value(1));
     return paths;
 }
-
-// A world with one daily item on `server`, whose runs take Today as today.
-class CatchUpWorld
-{
-public:
-    explicit CatchUpWorld(const ScriptedServer &server)
-    {
-        if (!CliFixture::Write(Fx.SettingsFile(),
-                               Fx.Settings(server.Url("/"), {{"Daily", "d/D%0D.txt", "1111111"}})))
-            qFatal("cannot write the settings file");
-    }
-
-    CompletedDates Dates() const
-    {
-        return CompletedDates(Fx.Root() + QStringLiteral("/state/quarvin/"));
-    }
-    std::optional<QDate> Last() const
-    {
-        return Dates()
-            .Last(QFileInfo(Fx.SettingsFile()).absoluteFilePath())
-            .value_or(QDate(1, 1, 1));
-    }
-    bool Remember(QDate date) const
-    {
-        return bool(Dates().Remember(QFileInfo(Fx.SettingsFile()).absoluteFilePath(), date));
-    }
-
-    TCliResult Run(const QStringList &args) const
-    {
-        QProcessEnvironment env = Fx.Environment();
-        env.insert(QStringLiteral("QUARVIN_TEST_TODAY"), Today.toString(Qt::ISODate));
-        const std::unique_ptr<QProcess> process =
-            Fx.Start(args + QStringList{QStringLiteral("--settings"), Fx.SettingsFile()},
-                     QString::fromUtf8(QUARVIN_EXE), env);
-        return CliFixture::Wait(*process);
-    }
-
-    CliFixture Fx;
-};
 
 const QStringList FetchCatchUp = {QStringLiteral("fetch"), QStringLiteral("--catch-up")};
 
@@ -88,7 +46,7 @@ private Q_SLOTS:
         ScriptedServer server;
         QVERIFY(server.Listen());
         server.AddReply(ServerScript().Send(HttpReply("HTTP/1.0 200 OK", "data")));
-        CatchUpWorld world(server);
+        DailyItemWorld world(server.Url("/"));
         if (remembered.isValid())
             QVERIFY(world.Remember(remembered));
         if (remembered == Today)
@@ -109,7 +67,7 @@ private Q_SLOTS:
         server.AddReply(ServerScript().Send(HttpReply("HTTP/1.0 200 OK", "15")));
         server.AddReply(ServerScript().Send(HttpReply("HTTP/1.0 404 Not Found", "")));
         server.AddReply(ServerScript().Send(HttpReply("HTTP/1.0 200 OK", "data")));
-        CatchUpWorld world(server);
+        DailyItemWorld world(server.Url("/"));
         QVERIFY(world.Remember(QDate(2000, 5, 14)));
 
         const TCliResult first = world.Run(FetchCatchUp);
@@ -133,7 +91,7 @@ private Q_SLOTS:
         ScriptedServer server;
         QVERIFY(server.Listen());
         server.AddReply(ServerScript().Send(HttpReply("HTTP/1.0 200 OK", "data")));
-        CatchUpWorld world(server);
+        DailyItemWorld world(server.Url("/"));
         QVERIFY(world.Remember(QDate(2000, 3, 1)));
 
         const TCliResult r = world.Run(FetchCatchUp);
@@ -175,7 +133,7 @@ private Q_SLOTS:
         ScriptedServer server;
         QVERIFY(server.Listen());
         server.AddReply(ServerScript().Send(HttpReply("HTTP/1.0 200 OK", "data")));
-        CatchUpWorld world(server);
+        DailyItemWorld world(server.Url("/"));
         if (remembered.isValid())
             QVERIFY(world.Remember(remembered));
 
@@ -190,7 +148,7 @@ private Q_SLOTS:
         ScriptedServer server;
         QVERIFY(server.Listen());
         server.AddReply(ServerScript().Send(HttpReply("HTTP/1.0 200 OK", "data")));
-        CatchUpWorld world(server);
+        DailyItemWorld world(server.Url("/"));
         const QString stateFile =
             world.Dates().FileFor(QFileInfo(world.Fx.SettingsFile()).absoluteFilePath());
         QVERIFY(CliFixture::Write(stateFile, "garbage\n"));
@@ -206,7 +164,7 @@ private Q_SLOTS:
     {
         ScriptedServer server;
         QVERIFY(server.Listen());
-        CatchUpWorld world(server);
+        DailyItemWorld world(server.Url("/"));
         QVERIFY(world.Remember(QDate(2000, 5, 15)));
         QVERIFY(CliFixture::Write(world.Fx.SaveDir() + QStringLiteral("D20000516.txt"), "x"));
 

@@ -1,7 +1,5 @@
-#include "CliFixture.h"
+#include "DailyItemWorld.h"
 #include "ScriptedServer.h"
-
-#include "settings/CompletedDates.h"
 
 #include <QElapsedTimer>
 
@@ -11,8 +9,7 @@ Q_DECLARE_METATYPE(ServerScript)
 
 namespace {
 
-// Wednesday; the runs of these tests take it as today.
-const QDate Today(2000, 5, 17);
+const QDate Today = DailyItemWorld::Today;
 
 QByteArray Unavailable(const QByteArray &fields = {})
 {
@@ -30,31 +27,7 @@ QList<QByteArray> RetryLines(const QByteArray &err)
     return lines;
 }
 
-// The real program against a scripted server, with one daily item and today fixed.
-struct RetryWorld
-{
-    explicit RetryWorld(const QByteArray &homeUrl, const QByteArray &user = {},
-                        const QByteArray &password = {})
-    {
-        if (!CliFixture::Write(
-                Fx.SettingsFile(),
-                Fx.Settings(homeUrl, {{"Daily", "d/D%0D.txt", "1111111"}}, user, password)))
-            qFatal("cannot write the settings file");
-    }
-
-    TCliResult Run(const QStringList &args) const
-    {
-        QProcessEnvironment env = Fx.Environment();
-        env.insert(QStringLiteral("QUARVIN_TEST_TODAY"), Today.toString(Qt::ISODate));
-        const std::unique_ptr<QProcess> process =
-            Fx.Start(QStringList{QStringLiteral("fetch")} + args +
-                         QStringList{QStringLiteral("--settings"), Fx.SettingsFile()},
-                     QString::fromUtf8(QUARVIN_EXE), env);
-        return CliFixture::Wait(*process);
-    }
-
-    CliFixture Fx;
-};
+const QStringList Fetch = {QStringLiteral("fetch")};
 
 } // namespace
 
@@ -125,9 +98,10 @@ private Q_SLOTS:
         QVERIFY(server.Listen());
         for (const ServerScript &reply : replies)
             server.AddReply(reply);
-        RetryWorld world(server.Url("/"));
+        DailyItemWorld world(server.Url("/"));
 
-        const TCliResult r = world.Run(args + QStringList{QStringLiteral("--date=2000-05-17")});
+        const TCliResult r =
+            world.Run(Fetch + args + QStringList{QStringLiteral("--date=2000-05-17")});
         QVERIFY(r.Finished);
         QCOMPARE(server.Requests().size(), requests);
         QCOMPARE(RetryLines(r.Err), retries);
@@ -139,8 +113,9 @@ private Q_SLOTS:
 
     void aRefusedConnectionIsTriedTheRetriesAndOnceMore()
     {
-        RetryWorld world(RefusingUrl());
-        const TCliResult r = world.Run({QStringLiteral("--retries"), QStringLiteral("1")});
+        DailyItemWorld world(RefusingUrl());
+        const TCliResult r =
+            world.Run(Fetch + QStringList{QStringLiteral("--retries"), QStringLiteral("1")});
         QVERIFY(r.Finished);
         QCOMPARE(RetryLines(r.Err), QList<QByteArray>{"trying again in 1 s (1 of 1)"});
         QVERIFY(r.Err.endsWith("\tConnection refused (Error #111)\n"));
@@ -154,10 +129,10 @@ private Q_SLOTS:
         QVERIFY(server.Listen());
         server.AddReply(ServerScript().Send(Unavailable("Retry-After: 2\r\n")));
         server.AddReply(ServerScript().Send(HttpReply("HTTP/1.0 200 OK", "data")));
-        RetryWorld world(server.Url("/"));
+        DailyItemWorld world(server.Url("/"));
         QElapsedTimer elapsed;
         elapsed.start();
-        const TCliResult r = world.Run({});
+        const TCliResult r = world.Run(Fetch);
         QVERIFY(r.Finished);
         QVERIFY(elapsed.elapsed() >= 2000);
         QCOMPARE(RetryLines(r.Err), QList<QByteArray>{"trying again in 2 s (1 of 2)"});
@@ -169,8 +144,8 @@ private Q_SLOTS:
         ScriptedServer server;
         QVERIFY(server.Listen());
         server.AddReply(ServerScript().Send(HttpReply("HTTP/1.0 401 Unauthorized", "")));
-        RetryWorld world(server.Url("/"), "12345", "wrong");
-        const TCliResult r = world.Run({QStringLiteral("--catch-up")});
+        DailyItemWorld world(server.Url("/"), "12345", "wrong");
+        const TCliResult r = world.Run(Fetch + QStringList{QStringLiteral("--catch-up")});
         QVERIFY(r.Finished);
         QCOMPARE(server.Requests().size(), 1);
         QCOMPARE(RetryLines(r.Err), QList<QByteArray>{});
@@ -185,12 +160,10 @@ private Q_SLOTS:
         server.AddReply(ServerScript().Send(Unavailable("Retry-After: 0\r\n")));
         server.AddReply(ServerScript().Send(Unavailable("Retry-After: 0\r\n")));
         server.AddReply(ServerScript().Send(HttpReply("HTTP/1.0 200 OK", "data")));
-        RetryWorld world(server.Url("/"));
-        const QString settings = QFileInfo(world.Fx.SettingsFile()).absoluteFilePath();
-        const CompletedDates dates(world.Fx.Root() + QStringLiteral("/state/quarvin/"));
-        QVERIFY(dates.Remember(settings, QDate(2000, 5, 13)));
+        DailyItemWorld world(server.Url("/"));
+        QVERIFY(world.Remember(QDate(2000, 5, 13)));
 
-        const TCliResult r = world.Run({QStringLiteral("--catch-up")});
+        const TCliResult r = world.Run(Fetch + QStringList{QStringLiteral("--catch-up")});
         QVERIFY(r.Finished);
         QCOMPARE(r.ExitCode, 0);
         QCOMPARE(world.Fx.Saved(),
@@ -198,7 +171,7 @@ private Q_SLOTS:
                               QStringLiteral("D20000516.txt"), QStringLiteral("D20000517.txt")}));
         QCOMPARE(server.Requests().size(), 6);
         QVERIFY(r.Out.endsWith("4 fetched, 0 already there, 0 skipped, 0 failed\n"));
-        QCOMPARE(dates.Last(settings).value_or(std::nullopt), std::optional(Today));
+        QCOMPARE(world.Last(), std::optional(Today));
     }
 
     // A stop while a file waits for its next try ends the fetch at once.
@@ -207,12 +180,8 @@ private Q_SLOTS:
         ScriptedServer server;
         QVERIFY(server.Listen());
         server.AddReply(ServerScript().Send(Unavailable("Retry-After: 100\r\n")));
-        RetryWorld world(server.Url("/"));
-        QProcessEnvironment env = world.Fx.Environment();
-        env.insert(QStringLiteral("QUARVIN_TEST_TODAY"), Today.toString(Qt::ISODate));
-        const std::unique_ptr<QProcess> process = world.Fx.Start(
-            {QStringLiteral("fetch"), QStringLiteral("--settings"), world.Fx.SettingsFile()},
-            QString::fromUtf8(QUARVIN_EXE), env);
+        DailyItemWorld world(server.Url("/"));
+        const std::unique_ptr<QProcess> process = world.Start(Fetch);
         QByteArray err;
         QTRY_VERIFY2_WITH_TIMEOUT((err += process->readAllStandardError()).contains("trying again"),
                                   err.constData(), CliFixture::Patience);

@@ -68,3 +68,19 @@ void LoopbackProcess::Stop(QProcess *process)
     }
     delete process;
 }
+
+bool LoopbackProcess::StartOnFreePort(const QString &program, const QStringList &arguments,
+                                      const QString &logFile,
+                                      const std::function<bool(quint16)> &configure, quint16 &port,
+                                      QProcess *&process, QString &error)
+{
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        port = FreePort();
+        if (port == 0 || !configure(port))
+            continue;
+        const Started started = Start(program, arguments, port, logFile, process, error);
+        if (started != Started::NotListening)
+            return started == Started::Listening;
+    }
+    return false;
+}

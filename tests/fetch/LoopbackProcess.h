@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include <functional>
+
 class QProcess;
 
 // What the test servers that run as programs of their own share: a free port on
@@ -26,6 +28,13 @@ public:
     // Otherwise `error` says why, with the program's output and the end of `logFile`.
     static Started Start(const QString &program, const QStringList &arguments, quint16 port,
                          const QString &logFile, QProcess *&process, QString &error);
+    // Start on a free port: `configure` gets each port tried and writes the program's
+    // configuration for it (false: try another). A port taken between the probe and the
+    // program's bind costs a few more tries. True once the program listens on `port`.
+    static bool StartOnFreePort(const QString &program, const QStringList &arguments,
+                                const QString &logFile,
+                                const std::function<bool(quint16)> &configure, quint16 &port,
+                                QProcess *&process, QString &error);
     // Ends `process` (SIGTERM, SIGKILL when that is not enough) and deletes it.
     static void Stop(QProcess *process);
 };

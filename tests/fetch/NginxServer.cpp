@@ -2,10 +2,10 @@
 
 #include "LoopbackProcess.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QDeadlineTimer>
 #include <QProcess>
 #include <QThread>
 
@@ -122,21 +122,13 @@ bool NginxServer::Start()
         }
     }
 
-    // The free port may be taken between the probe and nginx's bind; try a few.
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        m_port = LoopbackProcess::FreePort();
-        if (m_port == 0 || !WriteConfig())
-            continue;
-        const LoopbackProcess::Started started = LoopbackProcess::Start(
-            Program(),
-            {QStringLiteral("-p"), m_dir.path() + QLatin1Char('/'), QStringLiteral("-e"),
-             dir.filePath(QStringLiteral("logs/error.log")), QStringLiteral("-c"),
-             dir.filePath(QStringLiteral("nginx.conf"))},
-            m_port, dir.filePath(QStringLiteral("logs/error.log")), m_process, m_error);
-        if (started != LoopbackProcess::Started::NotListening)
-            return started == LoopbackProcess::Started::Listening;
-    }
-    return false;
+    return LoopbackProcess::StartOnFreePort(
+        Program(),
+        {QStringLiteral("-p"), m_dir.path() + QLatin1Char('/'), QStringLiteral("-e"),
+         dir.filePath(QStringLiteral("logs/error.log")), QStringLiteral("-c"),
+         dir.filePath(QStringLiteral("nginx.conf"))},
+        dir.filePath(QStringLiteral("logs/error.log")), [this](quint16) { return WriteConfig(); },
+        m_port, m_process, m_error);
 }
 
 bool NginxServer::WriteConfig()

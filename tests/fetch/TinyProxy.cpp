@@ -53,21 +53,13 @@ bool TinyProxy::Start()
         m_error = QStringLiteral("cannot create a temporary directory: ") + m_dir.errorString();
         return false;
     }
-    // The free port may be taken between the probe and the proxy's bind; try a few.
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        m_port = LoopbackProcess::FreePort();
-        if (m_port == 0 || !WriteConfig())
-            continue;
-        // -d: in the foreground, so that the destructor can stop it.
-        const LoopbackProcess::Started started = LoopbackProcess::Start(
-            Program(),
-            {QStringLiteral("-d"), QStringLiteral("-c"),
-             m_dir.filePath(QStringLiteral("tinyproxy.conf"))},
-            m_port, m_dir.filePath(QStringLiteral("tinyproxy.log")), m_process, m_error);
-        if (started != LoopbackProcess::Started::NotListening)
-            return started == LoopbackProcess::Started::Listening;
-    }
-    return false;
+    // -d: in the foreground, so that the destructor can stop it.
+    return LoopbackProcess::StartOnFreePort(
+        Program(),
+        {QStringLiteral("-d"), QStringLiteral("-c"),
+         m_dir.filePath(QStringLiteral("tinyproxy.conf"))},
+        m_dir.filePath(QStringLiteral("tinyproxy.log")), [this](quint16) { return WriteConfig(); },
+        m_port, m_process, m_error);
 }
 
 bool TinyProxy::WriteConfig()

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "CliFixture.h"
+
+#include "settings/CompletedDates.h"
+
+// A world with one daily item on the site root `homeUrl`, in which the real program's runs
+// take Today as today; the last completed date is remembered in its own state folder.
+class DailyItemWorld
+{
+public:
+    // A Wednesday.
+    static inline const QDate Today{2000, 5, 17};
+
+    explicit DailyItemWorld(const QByteArray &homeUrl, const QByteArray &user = {},
+                            const QByteArray &password = {})
+    {
+        if (!CliFixture::Write(
+                Fx.SettingsFile(),
+                Fx.Settings(homeUrl, {{"Daily", "d/D%0D.txt", "1111111"}}, user, password)))
+            qFatal("cannot write the settings file");
+    }
+
+    CompletedDates Dates() const
+    {
+        return CompletedDates(Fx.Root() + QStringLiteral("/state/quarvin/"));
+    }
+    std::optional<QDate> Last() const
+    {
+        return Dates()
+            .Last(QFileInfo(Fx.SettingsFile()).absoluteFilePath())
+            .value_or(QDate(1, 1, 1));
+    }
+    bool Remember(QDate date) const
+    {
+        return bool(Dates().Remember(QFileInfo(Fx.SettingsFile()).absoluteFilePath(), date));
+    }
+
+    // Starts the program with `args` and this world's settings file; the caller keeps the
+    // event loop running until it ends.
+    std::unique_ptr<QProcess> Start(const QStringList &args) const
+    {
+        QProcessEnvironment env = Fx.Environment();
+        env.insert(QStringLiteral("QUARVIN_TEST_TODAY"), Today.toString(Qt::ISODate));
+        return Fx.Start(args + QStringList{QStringLiteral("--settings"), Fx.SettingsFile()},
+                        QString::fromUtf8(QUARVIN_EXE), env);
+    }
+    TCliResult Run(const QStringList &args) const { return CliFixture::Wait(*Start(args)); }
+
+    CliFixture Fx;
+};
