@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -48,6 +49,8 @@ private Q_SLOTS:
     void fetchBringsTheDueFiles();
     void siteAsksForTheMembersPassword();
     void commandLineFetchesFromIt();
+    void portGivenByTheCaller_data();
+    void portGivenByTheCaller();
 
 private:
     struct Fetched
@@ -235,6 +238,42 @@ void TestDemoProvider::commandLineFetchesFromIt()
     files.sort();
     QCOMPARE(files, (QStringList{u"FX20000514.csv"_s, u"K20000515.csv"_s, u"M000515.csv"_s}));
     QCOMPARE(ReadFile(m_settingsFile), before); // read, never written
+}
+
+void TestDemoProvider::portGivenByTheCaller_data()
+{
+    QTest::addColumn<QString>("port"); // "free": a port found free just before
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("a free port is taken as given") << u"free"_s << 0;
+    QTest::newRow("port 0 is refused") << u"0"_s << 2;
+    QTest::newRow("a port above 65535 is refused") << u"65536"_s << 2;
+    QTest::newRow("a port that is not a number is refused") << u"80a"_s << 2;
+}
+
+void TestDemoProvider::portGivenByTheCaller()
+{
+    QFETCH(QString, port);
+    QFETCH(int, exitCode);
+    if (port == u"free"_s) {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        port = QString::number(probe.serverPort());
+    }
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QProcess setup;
+    setup.start(u"sh"_s, {Script(), u"--port"_s, port, dir.path(), LastDay.toString(Qt::ISODate)});
+    QVERIFY(setup.waitForFinished(Patience));
+    const QByteArray err = setup.readAllStandardError();
+    QProcess::execute(u"sh"_s, {Script(), u"--stop"_s, dir.path()});
+    QCOMPARE(setup.exitCode(), exitCode);
+    if (exitCode != 0) {
+        QVERIFY2(err.contains("bad port"), err.constData());
+        return;
+    }
+    const QByteArray ini = ReadFile(dir.filePath(u"app/quarvin-demo.INI"_s));
+    QVERIFY2(ini.contains("URL=http://127.0.0.1:" + port.toLatin1() + "/member/\r\n"),
+             ini.constData());
 }
 
 QTEST_GUILESS_MAIN(TestDemoProvider)
