@@ -14,9 +14,9 @@
 // (2020, 2021).
 //
 // Only 1948-07-20, the day the law came into force, through 2099-12-31 is covered:
-// before and after, no day is a holiday. The equinox days after 2026 are the formula's,
-// which the Cabinet Office's lists have always matched; the government names them each
-// February for the next year.
+// before and after, no day is a holiday. The government names each year's equinox days
+// the February before; the formula gives every one of them published so far (through
+// 2027), and is all there is for the years after.
 //
 // Names are those of the Cabinet Office's list (syukujitsu.csv): a substitute holiday
 // and a day between two holidays are both "休日", the days of the enthronement in 2019
