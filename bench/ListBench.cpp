@@ -1,6 +1,9 @@
 // Speed of the list rebuild: template expansion alone, and the whole row computation
-// with one existence test per due item against a real folder.
+// with one existence test per due item against a real folder; the holiday and closed-day
+// questions the rows, the catch-up and the calendar ask.
+#include "list/ClosedDays.h"
 #include "list/ExpandTemplate.h"
+#include "list/JapaneseHolidays.h"
 #include "list/ListRows.h"
 #include "list/SaveDirProbe.h"
 #include "util/SjisCodec.h"
@@ -154,6 +157,52 @@ void BM_QFileInfoIsFile(benchmark::State &state)
     }
 }
 BENCHMARK(BM_QFileInfoIsFile);
+
+// One date's holiday name, as the row builder asks on a date change: every day of 2019
+// in turn, so that holidays and working days both count.
+void BM_JapaneseHolidayName(benchmark::State &state)
+{
+    const QDate first(2019, 1, 1);
+    int i = 0;
+    int holidays = 0;
+    for (auto _ : state) {
+        const std::optional<QString> name = JapaneseHolidayName(first.addDays(i));
+        holidays += name.has_value();
+        benchmark::DoNotOptimize(name);
+        i = (i + 1) % 365;
+    }
+    if (state.iterations() >= 365 && holidays == 0)
+        state.SkipWithError("2019 has holidays");
+}
+BENCHMARK(BM_JapaneseHolidayName);
+
+// A calendar month's six weeks and a catch-up's 31 days, in one call.
+void BM_JapaneseHolidaysBetween(benchmark::State &state)
+{
+    const QDate first(2019, 4, 28);
+    const QDate last = first.addDays(state.range(0) - 1);
+    for (auto _ : state) {
+        const QList<TJapaneseHoliday> days = JapaneseHolidaysBetween(first, last);
+        benchmark::DoNotOptimize(days.constData());
+    }
+}
+BENCHMARK(BM_JapaneseHolidaysBetween)->Arg(31)->Arg(42);
+
+// The row result's question for one date, holidays on, with the new-year closure.
+void BM_ClosedReason(benchmark::State &state)
+{
+    TClosedDays closed;
+    closed.NationalHolidays = true;
+    closed.Yearly = *ClosedDays::ParseYearly(u"12/31,01/02,01/03");
+    closed.Dates = *ClosedDays::ParseDates(u"2027-05-06");
+    const QDate first(2026, 1, 1);
+    int i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ClosedDays::Reason(closed, first.addDays(i)));
+        i = (i + 1) % 365;
+    }
+}
+BENCHMARK(BM_ClosedReason);
 
 } // namespace
 
