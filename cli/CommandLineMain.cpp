@@ -48,11 +48,12 @@ QList<QDate> DatesFor(const TCommandLine &line, const CatchUp::TCompleted &compl
 
 // Tells once that the catch-up state cannot be trusted: for a catch-up, which then goes
 // over every date it may take, at the journal's error priority; for a plain fetch, which
-// does not depend on it, as a warning.
+// does not depend on it, as a warning (which --quiet leaves out).
 void TellUntrustedState(const TCommandLine &line, const QString &problem, const QString &program,
                         Console &console)
 {
-    if (problem.isEmpty() || (!line.CatchUp && line.Command != TCommandLine::TCommand::Fetch))
+    if (problem.isEmpty() ||
+        (!line.CatchUp && (line.Command != TCommandLine::TCommand::Fetch || line.Quiet)))
         return;
     if (line.CatchUp) {
         console.Error(
@@ -110,9 +111,10 @@ int RunCommandLine(const QString &program, Console &console)
             CompletedDates(paths.StateDir).Lock(paths.SettingsFile, AnotherFetchPatience);
         if (!taken) {
             // The lock only guards against a second run: without it the fetch goes on.
-            console.Warning(
-                TerminalText::Printable(QStringLiteral("%1: warning: %2; fetching without it")
-                                            .arg(program, taken.error())));
+            if (!line->Quiet)
+                console.Warning(
+                    TerminalText::Printable(QStringLiteral("%1: warning: %2; fetching without it")
+                                                .arg(program, taken.error())));
         } else if (!taken->Held()) {
             console.Error(TerminalText::Printable(
                 QStringLiteral("%1: another fetch is running with the settings file %2; nothing "

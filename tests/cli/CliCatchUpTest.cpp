@@ -362,6 +362,25 @@ private Q_SLOTS:
         QCOMPARE(world.Last(), std::optional(Today));
     }
 
+    // The lock only keeps a second fetch out: where it cannot be taken (here a file stands
+    // in place of the state folder), the fetch goes on and says why.
+    void aFetchGoesOnWithoutItsLockWhenItCannotBeTaken()
+    {
+        ScriptedServer server;
+        QVERIFY(server.Listen());
+        server.AddReply(ServerScript().Send(HttpReply("HTTP/1.0 200 OK", "data")));
+        DailyItemWorld world(server.Url("/"));
+        QVERIFY(CliFixture::Write(world.Fx.Root() + QStringLiteral("/state/quarvin"), "a file"));
+
+        const TCliResult r = world.Run({QStringLiteral("fetch")});
+        QVERIFY(r.Finished);
+        QCOMPARE(r.ExitCode, 0);
+        QCOMPARE(Paths(server), (QList<QByteArray>{"/d/D20000517.txt"}));
+        QVERIFY2(r.Err.startsWith("quarvin: warning: cannot create the state folder "),
+                 r.Err.constData());
+        QVERIFY2(r.Err.contains("Not a directory; fetching without it\n"), r.Err.constData());
+    }
+
     void listCatchUpShowsTheRowsOfEveryDateAndFetchesNothing()
     {
         ScriptedServer server;
