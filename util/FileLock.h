@@ -18,11 +18,11 @@ public:
     // How long Take sleeps between two tries while another holder has the lock.
     static constexpr std::chrono::milliseconds RetryInterval{50};
 
-    // Takes the lock of `path`, creating the file (readable by its owner only) when it is
-    // missing. While another holder has the lock, tries again until `patience` has
-    // passed, then gives back a FileLock that holds nothing. An error: the file cannot be
-    // opened or locked (a folder, a pipe or a symbolic link at its name, a file system
-    // without locks); the text is the reason.
+    // Takes the lock of `path`, creating the file when it is missing (on POSIX systems
+    // readable by its owner only). While another holder has the lock, tries again until
+    // `patience` has passed, then gives back a FileLock that holds nothing. An error: the
+    // file cannot be opened or locked (a folder, a pipe or a symbolic link at its name, a
+    // file system without locks); the text is the reason.
     static Result<FileLock> Take(const QString &path, std::chrono::milliseconds patience);
 
     FileLock(FileLock &&other) noexcept;
