@@ -7,15 +7,19 @@
 #include "cli/ListCommand.h"
 #include "cli/TerminalText.h"
 #include "list/CatchUp.h"
+#include "settings/CompletedDateRecord.h"
 #include "settings/CompletedDates.h"
 #include "settings/Workspace.h"
 #include "util/AppPaths.h"
+#include "util/FileLock.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcessEnvironment>
 
+#include <chrono>
 #include <csignal>
+#include <optional>
 
 namespace {
 
@@ -27,24 +31,41 @@ QDate Today(const QProcessEnvironment &environment)
         .value_or(QDate::currentDate());
 }
 
-// The dates a command walks: those the line names, or those a catch-up needs. A state
-// file that cannot be read is told, and counts as nothing remembered.
-QList<QDate> DatesFor(const TCommandLine &line, const TAppPaths &paths, QDate today,
-                      const QString &program, Console &console)
+// How long a fetch waits for another one with the same settings file to end before it
+// gives up with Command::TemporaryFailure.
+constexpr std::chrono::seconds AnotherFetchPatience{5};
+
+// The dates a command walks: those the line names, or those a catch-up needs.
+QList<QDate> DatesFor(const TCommandLine &line, const CatchUp::TCompleted &completed, QDate today)
 {
+    if (line.CatchUp)
+        return CatchUp::Dates(completed, today);
     QList<QDate> dates;
-    if (!line.CatchUp) {
-        for (QDate d = line.First; d <= line.Last; d = d.addDays(1))
-            dates.append(d);
-        return dates;
+    for (QDate d = line.First; d <= line.Last; d = d.addDays(1))
+        dates.append(d);
+    return dates;
+}
+
+// Tells once that the catch-up state cannot be trusted: for a catch-up, which then goes
+// over every date it may take, at the journal's error priority; for a plain fetch, which
+// does not depend on it, as a warning (which --quiet leaves out).
+void TellUntrustedState(const TCommandLine &line, const QString &problem, const QString &program,
+                        Console &console)
+{
+    if (problem.isEmpty() ||
+        (!line.CatchUp && (line.Command != TCommandLine::TCommand::Fetch || line.Quiet)))
+        return;
+    if (line.CatchUp) {
+        console.Error(
+            TerminalText::Printable(QStringLiteral("%1: %2; catching up over the last %3 days")
+                                        .arg(program, problem)
+                                        .arg(CatchUp::MaxDays)));
+    } else {
+        console.Warning(TerminalText::Printable(
+            QStringLiteral("%1: warning: %2; the next catch-up goes over the last %3 days")
+                .arg(program, problem)
+                .arg(CatchUp::MaxDays)));
     }
-    const Result<std::optional<QDate>> last =
-        CompletedDates(paths.StateDir).Last(paths.SettingsFile);
-    if (!last) {
-        console.Warning(
-            TerminalText::Printable(program + QStringLiteral(": warning: ") + last.error()));
-    }
-    return CatchUp::Dates(last ? *last : std::nullopt, today);
 }
 
 int RunCommandLine(const QString &program, Console &console)
@@ -82,7 +103,32 @@ int RunCommandLine(const QString &program, Console &console)
         return Command::UsageError;
     }
 
-    const QList<QDate> dates = DatesFor(*line, paths, today, program, console);
+    // One fetch at a time per settings file: every fetch reads, moves on and writes its
+    // catch-up state, and two at once would fetch the same files. A list only reads.
+    std::optional<FileLock> lock;
+    if (line->Command == TCommandLine::TCommand::Fetch) {
+        Result<FileLock> taken =
+            CompletedDates(paths.StateDir).Lock(paths.SettingsFile, AnotherFetchPatience);
+        if (!taken) {
+            // The lock only guards against a second run: without it the fetch goes on.
+            if (!line->Quiet)
+                console.Warning(
+                    TerminalText::Printable(QStringLiteral("%1: warning: %2; fetching without it")
+                                                .arg(program, taken.error())));
+        } else if (!taken->Held()) {
+            console.Error(TerminalText::Printable(
+                QStringLiteral("%1: another fetch is running with the settings file %2; nothing "
+                               "was fetched, try again later")
+                    .arg(program, paths.SettingsFile)));
+            return Command::TemporaryFailure;
+        } else {
+            lock.emplace(std::move(*taken));
+        }
+    }
+
+    const CompletedDateRecord::TState state = CompletedDateRecord::Read(workspace, today);
+    TellUntrustedState(*line, state.Problem, program, console);
+    const QList<QDate> dates = DatesFor(*line, state.Completed, today);
     if (line->Command == TCommandLine::TCommand::List)
         return ListCommand(workspace, dates, console).Run();
 
@@ -93,6 +139,7 @@ int RunCommandLine(const QString &program, Console &console)
     FetchCommand fetch(workspace, dates, today, output);
     fetch.Notify = line->Notify;
     fetch.Retries = line->Retries;
+    fetch.Completed = state.Completed;
     return fetch.Run();
 }
 

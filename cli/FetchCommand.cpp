@@ -161,8 +161,13 @@ void FetchCommand::OnRunEnded(const QString &failure)
     }
     m_startedRow = -1;
     if (!m_stopSignal && !m_loginRefused) {
-        const Result<void> remembered = CompletedDateRecord::AfterRun(m_workspace, m_date, m_today);
-        if (!remembered)
+        // A state that cannot be written stays as it was, and so does Completed: no later
+        // date of this run then moves it, and the warning comes once.
+        const Result<CatchUp::TCompleted> remembered =
+            CompletedDateRecord::AfterRun(m_workspace, m_date, m_today, Completed);
+        if (remembered)
+            Completed = *remembered;
+        else
             m_output.Warning(QCoreApplication::applicationName() + QStringLiteral(": warning: ") +
                              remembered.error());
     }

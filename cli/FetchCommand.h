@@ -3,6 +3,7 @@
 #include "cli/Command.h"
 #include "fetch/FetchRun.h"
 #include "fetch/HttpClient.h"
+#include "list/CatchUp.h"
 #include "list/ListRows.h"
 #include "util/StopSignals.h"
 
@@ -32,6 +33,9 @@ public:
     bool Notify = false;
     // How often a file is tried again after a passing failure (see FetchRun::Retries).
     int Retries = 0;
+    // What is remembered of the completed dates, as read under the state's lock, which
+    // the caller holds for the whole run; moved on as dates complete.
+    CatchUp::TCompleted Completed;
     ~FetchCommand() override;
 
     // 0 when every due file was fetched or already there, 1 when one failed, 128 + n after

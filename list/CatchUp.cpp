@@ -6,37 +6,44 @@ namespace CatchUp {
 
 namespace {
 
-// A remembered date counts only while it is not after today.
-std::optional<QDate> Trusted(std::optional<QDate> lastCompleted, QDate today)
+QDate FirstDate(const TCompleted &completed, QDate today)
 {
-    if (lastCompleted && lastCompleted->isValid() && *lastCompleted <= today)
-        return lastCompleted;
-    return std::nullopt;
-}
-
-QDate FirstDate(std::optional<QDate> lastCompleted, QDate today)
-{
-    const std::optional<QDate> last = Trusted(lastCompleted, today);
-    if (!last || *last == today)
+    // Nothing known that can be trusted: the whole window.
+    if (!Trusted(completed, today))
+        return today.addDays(1 - MaxDays);
+    if (completed.Kind == TCompleted::TKind::Nothing || completed.Last == today)
         return today;
-    return std::max(last->addDays(1), today.addDays(1 - MaxDays));
+    return std::max(completed.Last.addDays(1), today.addDays(1 - MaxDays));
 }
 
 } // namespace
 
-QList<QDate> Dates(std::optional<QDate> lastCompleted, QDate today)
+bool Trusted(const TCompleted &completed, QDate today)
+{
+    switch (completed.Kind) {
+    case TCompleted::TKind::Nothing:
+        return true;
+    case TCompleted::TKind::Through:
+        return completed.Last.isValid() && completed.Last <= today;
+    case TCompleted::TKind::Unknown:
+        break;
+    }
+    return false;
+}
+
+QList<QDate> Dates(const TCompleted &completed, QDate today)
 {
     QList<QDate> dates;
-    for (QDate d = FirstDate(lastCompleted, today); d <= today; d = d.addDays(1))
+    for (QDate d = FirstDate(completed, today); d <= today; d = d.addDays(1))
         dates.append(d);
     return dates;
 }
 
-std::optional<QDate> Advanced(std::optional<QDate> lastCompleted, QDate completed, QDate today)
+TCompleted Advanced(const TCompleted &completed, QDate date, QDate today)
 {
-    if (completed.isValid() && completed == FirstDate(lastCompleted, today))
-        return completed;
-    return lastCompleted;
+    if (date.isValid() && date == FirstDate(completed, today))
+        return TCompleted::Through(date);
+    return completed;
 }
 
 bool Completed(const QList<TListRow> &rows)

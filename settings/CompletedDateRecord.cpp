@@ -1,29 +1,53 @@
 #include "settings/CompletedDateRecord.h"
 
-#include "list/CatchUp.h"
 #include "settings/CompletedDates.h"
 #include "settings/Workspace.h"
 
 namespace CompletedDateRecord {
 
-Result<void> AfterRun(const Workspace &workspace, QDate date, QDate today)
+TState Read(const Workspace &workspace, QDate today)
+{
+    const Result<std::optional<QDate>> last =
+        CompletedDates(workspace.Paths().StateDir).Last(workspace.Paths().SettingsFile);
+    if (!last)
+        return {CatchUp::TCompleted::Unknown(), last.error()};
+    if (!*last)
+        return {};
+    TState state{CatchUp::TCompleted::Through(**last), {}};
+    if (!CatchUp::Trusted(state.Completed, today)) {
+        state.Problem = QStringLiteral("the catch-up state %1 names %2, after today")
+                            .arg(CompletedDates(workspace.Paths().StateDir)
+                                     .FileFor(workspace.Paths().SettingsFile),
+                                 (*last)->toString(Qt::ISODate));
+    }
+    return state;
+}
+
+Result<CatchUp::TCompleted> AfterRun(const Workspace &workspace, QDate date, QDate today,
+                                     const CatchUp::TCompleted &before)
 {
     // The rows afresh: the files as the save folder holds them now.
     if (!CatchUp::Completed(workspace.RowsFor(date)))
-        return Ok();
-    const QString &settingsFile = workspace.Paths().SettingsFile;
-    const CompletedDates dates(workspace.Paths().StateDir);
-    const Result<std::optional<QDate>> last = dates.Last(settingsFile);
-    // An unreadable state file counts as nothing remembered, and is told.
-    const std::optional<QDate> before = last ? *last : std::nullopt;
-    const std::optional<QDate> after = CatchUp::Advanced(before, date, today);
-    if (after && after != before) {
-        const Result<void> remembered = dates.Remember(settingsFile, *after);
-        if (!remembered)
-            return remembered;
-    }
-    if (!last)
-        return Fail(last.error());
+        return before;
+    const CatchUp::TCompleted after = CatchUp::Advanced(before, date, today);
+    if (after == before)
+        return before;
+    const Result<void> remembered = CompletedDates(workspace.Paths().StateDir)
+                                        .Remember(workspace.Paths().SettingsFile, after.Last);
+    if (!remembered)
+        return Fail(remembered.error());
+    return after;
+}
+
+Result<void> AfterRun(const Workspace &workspace, QDate date, QDate today)
+{
+    const TState state = Read(workspace, today);
+    const Result<CatchUp::TCompleted> after = AfterRun(workspace, date, today, state.Completed);
+    if (!after)
+        return Fail(after.error());
+    // A state that cannot be trusted is told after the run.
+    if (!state.Problem.isEmpty())
+        return Fail(state.Problem);
     return Ok();
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "list/CatchUp.h"
 #include "util/Result.h"
 
 #include <QDate>
+#include <QString>
 
 class Workspace;
 
@@ -10,10 +12,28 @@ class Workspace;
 // command line) moves the remembered last completed date on.
 namespace CompletedDateRecord {
 
+// What the state of the workspace's settings file says, as a catch-up takes it.
+struct TState
+{
+    CatchUp::TCompleted Completed;
+    // Why it cannot be trusted, for the caller to tell once: the state file cannot be read
+    // (Completed is then unknown), or it names a date after today. Empty when it can.
+    QString Problem;
+};
+
+// Reads the state of the workspace's settings file as of `today`.
+TState Read(const Workspace &workspace, QDate today);
+
 // After a run over the rows of `date`: when every file due that date is now in the save
-// folder, remembers the date as CatchUp::Advanced allows, for the workspace's settings
-// file. An error (a state file that cannot be read or written) is for a warning only:
-// the fetch itself is not affected by it.
+// folder, remembers what CatchUp::Advanced makes of `before`, for the workspace's settings
+// file, and gives it back; otherwise gives back `before`. An error: the state file cannot
+// be written, and stays as it was (`before`); for a warning only, the fetch itself is not
+// affected by it.
+Result<CatchUp::TCompleted> AfterRun(const Workspace &workspace, QDate date, QDate today,
+                                     const CatchUp::TCompleted &before);
+
+// As above, with the state read afresh (the window's fetch). A state that cannot be read
+// is left as it is, and is the error.
 Result<void> AfterRun(const Workspace &workspace, QDate date, QDate today);
 
 } // namespace CompletedDateRecord

@@ -419,8 +419,11 @@ void CliFetchTest::aFetchRemovesWorkFilesNoRunningFetchHolds()
                              CliFixture::Patience);
     const QString held = fx.Saved().at(0);
 
-    // A fetch while that one still runs leaves its work file alone.
-    const TCliResult third = fx.Run(With(FetchSunday, fx));
+    // A fetch while that one still runs leaves its work file alone: one with another
+    // settings file for the same save folder, as one with the same settings file waits.
+    const QString other = fx.Root() + QStringLiteral("/other.ini");
+    QVERIFY(QFile::copy(fx.SettingsFile(), other));
+    const TCliResult third = fx.Run(FetchSunday + QStringList{QStringLiteral("--settings"), other});
     QVERIFY(third.Finished);
     QCOMPARE(third.ExitCode, 0);
     QCOMPARE(fx.Saved(), (QStringList{held, QStringLiteral("A20000514.txt")}));

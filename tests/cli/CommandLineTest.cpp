@@ -353,8 +353,9 @@ private Q_SLOTS:
                 "\n"
                 "Exit status: 0 every due file is there, 1 a file failed, 2 usage error, bad "
                 "date,\n"
-                "unreadable settings or no display for the window, 128 + n after signal n\n"
-                "(130 Ctrl-C, 143 SIGTERM).\n"));
+                "unreadable settings or no display for the window, 75 another fetch with the\n"
+                "same settings file kept running for 5 s, 128 + n after signal n (130 Ctrl-C,\n"
+                "143 SIGTERM).\n"));
     }
 };
 

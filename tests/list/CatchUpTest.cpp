@@ -4,19 +4,42 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <optional>
+using TCompleted = CatchUp::TCompleted;
 
-Q_DECLARE_METATYPE(std::optional<QDate>)
+Q_DECLARE_METATYPE(TCompleted)
+
+namespace CatchUp {
+
+// How QCOMPARE shows a TCompleted that differs.
+char *toString(const TCompleted &completed)
+{
+    switch (completed.Kind) {
+    case TCompleted::TKind::Nothing:
+        return qstrdup("nothing");
+    case TCompleted::TKind::Through:
+        return qstrdup(
+            qPrintable(QStringLiteral("through ") + completed.Last.toString(Qt::ISODate)));
+    case TCompleted::TKind::Unknown:
+        break;
+    }
+    return qstrdup("unknown");
+}
+
+} // namespace CatchUp
 
 namespace {
 
 // A fixed today, a Wednesday; the dates around it are days from it.
 const QDate Today(2000, 5, 17);
 
-std::optional<QDate> Day(int offset)
+// Every date through today + `offset` completed.
+TCompleted Day(int offset)
 {
-    return Today.addDays(offset);
+    return TCompleted::Through(Today.addDays(offset));
 }
+
+const TCompleted Nothing;
+const TCompleted Unknown = TCompleted::Unknown();
 
 QList<QDate> Days(int first, int last)
 {
@@ -42,47 +65,56 @@ class CatchUpTest : public QObject
 private Q_SLOTS:
     void datesRunFromTheDayAfterTheLastThroughToday_data()
     {
-        QTest::addColumn<std::optional<QDate>>("last");
+        QTest::addColumn<TCompleted>("last");
         QTest::addColumn<QList<QDate>>("dates");
-        QTest::newRow("nothing remembered: today only") << std::optional<QDate>() << Days(0, 0);
-        QTest::newRow("yesterday: today only") << Day(-1) << Days(0, 0);
-        QTest::newRow("three days back: the three dates after it") << Day(-3) << Days(-2, 0);
+        QTest::addColumn<bool>("trusted");
+        QTest::newRow("nothing remembered (the first time): today only")
+            << Nothing << Days(0, 0) << true;
+        QTest::newRow("yesterday: today only") << Day(-1) << Days(0, 0) << true;
+        QTest::newRow("three days back: the three dates after it")
+            << Day(-3) << Days(-2, 0) << true;
         QTest::newRow("today: today again, which costs no request when all is there")
-            << Day(0) << Days(0, 0);
-        QTest::newRow("after today (the clock was set back): today only") << Day(1) << Days(0, 0);
-        QTest::newRow("far after today: today only") << Day(400) << Days(0, 0);
-        QTest::newRow("31 days back: the 31 dates after it") << Day(-31) << Days(-30, 0);
-        QTest::newRow("32 days back: no more than 31 dates") << Day(-32) << Days(-30, 0);
-        QTest::newRow("a year back: no more than 31 dates") << Day(-366) << Days(-30, 0);
-        QTest::newRow("an invalid date counts as nothing") << std::optional(QDate()) << Days(0, 0);
+            << Day(0) << Days(0, 0) << true;
+        QTest::newRow("31 days back: the 31 dates after it") << Day(-31) << Days(-30, 0) << true;
+        QTest::newRow("32 days back: no more than 31 dates") << Day(-32) << Days(-30, 0) << true;
+        QTest::newRow("a year back: no more than 31 dates") << Day(-366) << Days(-30, 0) << true;
+        QTest::newRow("unknown (the state cannot be read): all 31 dates")
+            << Unknown << Days(-30, 0) << false;
+        QTest::newRow("tomorrow (the clock was set back): all 31 dates")
+            << Day(1) << Days(-30, 0) << false;
+        QTest::newRow("far after today: all 31 dates") << Day(400) << Days(-30, 0) << false;
+        QTest::newRow("no valid date: all 31 dates")
+            << TCompleted::Through(QDate()) << Days(-30, 0) << false;
     }
 
     void datesRunFromTheDayAfterTheLastThroughToday()
     {
-        QFETCH(std::optional<QDate>, last);
+        QFETCH(TCompleted, last);
         QFETCH(QList<QDate>, dates);
+        QFETCH(bool, trusted);
         QCOMPARE(CatchUp::Dates(last, Today), dates);
+        QCOMPARE(CatchUp::Trusted(last, Today), trusted);
     }
 
     void datesCrossMonthsAndYears()
     {
         const QDate newYear(2001, 1, 1);
-        QCOMPARE(CatchUp::Dates(QDate(2000, 12, 30), newYear),
+        QCOMPARE(CatchUp::Dates(TCompleted::Through(QDate(2000, 12, 30)), newYear),
                  (QList<QDate>{QDate(2000, 12, 31), newYear}));
         // 2000 is a leap year.
-        const QList<QDate> march = CatchUp::Dates(QDate(2000, 2, 27), QDate(2000, 3, 1));
+        const QList<QDate> march =
+            CatchUp::Dates(TCompleted::Through(QDate(2000, 2, 27)), QDate(2000, 3, 1));
         QCOMPARE(march, (QList<QDate>{QDate(2000, 2, 28), QDate(2000, 2, 29), QDate(2000, 3, 1)}));
     }
 
     void theLastDateMovesOnlyWithoutAGap_data()
     {
-        QTest::addColumn<std::optional<QDate>>("last");
+        QTest::addColumn<TCompleted>("last");
         QTest::addColumn<int>("completed");
-        QTest::addColumn<std::optional<QDate>>("after");
-        QTest::newRow("nothing remembered, today completes")
-            << std::optional<QDate>() << 0 << Day(0);
+        QTest::addColumn<TCompleted>("after");
+        QTest::newRow("nothing remembered, today completes") << Nothing << 0 << Day(0);
         QTest::newRow("nothing remembered, an earlier date by hand: kept")
-            << std::optional<QDate>() << -5 << std::optional<QDate>();
+            << Nothing << -5 << Nothing;
         QTest::newRow("the day after the last") << Day(-3) << -2 << Day(-2);
         QTest::newRow("after a gap: kept, the gap is fetched next time")
             << Day(-3) << -1 << Day(-3);
@@ -94,15 +126,19 @@ private Q_SLOTS:
         QTest::newRow("tomorrow by hand: kept") << Day(0) << 1 << Day(0);
         QTest::newRow("beyond the limit, the oldest date fetched") << Day(-60) << -30 << Day(-30);
         QTest::newRow("beyond the limit, a later date: kept") << Day(-60) << -29 << Day(-60);
-        QTest::newRow("after today (clock set back), today completes") << Day(5) << 0 << Day(0);
-        QTest::newRow("after today, another date: kept") << Day(5) << -1 << Day(5);
+        QTest::newRow("unknown, the oldest date of the window completes")
+            << Unknown << -30 << Day(-30);
+        QTest::newRow("unknown, today completes: still unknown") << Unknown << 0 << Unknown;
+        QTest::newRow("after today, the oldest date of the window completes")
+            << Day(5) << -30 << Day(-30);
+        QTest::newRow("after today, today completes: kept") << Day(5) << 0 << Day(5);
     }
 
     void theLastDateMovesOnlyWithoutAGap()
     {
-        QFETCH(std::optional<QDate>, last);
+        QFETCH(TCompleted, last);
         QFETCH(int, completed);
-        QFETCH(std::optional<QDate>, after);
+        QFETCH(TCompleted, after);
         QCOMPARE(CatchUp::Advanced(last, Today.addDays(completed), Today), after);
     }
 
@@ -110,7 +146,7 @@ private Q_SLOTS:
     // before it, and the next catch-up starts with it again.
     void aFailedDateIsFetchedAgainNextTime()
     {
-        std::optional<QDate> last = Day(-3);
+        TCompleted last = Day(-3);
         const QList<QDate> dates = CatchUp::Dates(last, Today);
         QCOMPARE(dates, Days(-2, 0));
         for (const QDate &date : dates) {
@@ -120,6 +156,16 @@ private Q_SLOTS:
         }
         QCOMPARE(last, Day(-2));
         QCOMPARE(CatchUp::Dates(last, Today), Days(-1, 0));
+    }
+
+    // From a state that cannot be read, a catch-up whose every date completes ends with
+    // today remembered.
+    void anUnknownStateIsMendedByAWholeCatchUp()
+    {
+        TCompleted last = Unknown;
+        for (const QDate &date : CatchUp::Dates(last, Today))
+            last = CatchUp::Advanced(last, date, Today);
+        QCOMPARE(last, Day(0));
     }
 
     void aDateIsCompleteWhenNoDueFileIsMissing_data()

@@ -114,27 +114,89 @@ private Q_SLOTS:
         const CompletedDates dates(m_stateDir);
         QVERIFY(dates.Remember(odd, Day));
         QCOMPARE(dates.Last(odd).value(), std::optional(Day));
-        QCOMPARE(ReadFile(dates.FileFor(odd)).count('\n'), 3);
+        QCOMPARE(ReadFile(dates.FileFor(odd)).count('\n'), 4);
     }
 
-    void aDamagedStateFileReadsAsNothingWithAWarning_data()
+    // Files written by hand or by another version that are still read.
+    void aStateFileIsRead_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QDate>("date");
+        QTest::newRow("as written before the format line")
+            << QByteArray("# Quorvin: the last provision date whose every due file was in the "
+                          "save folder\ncompleted=2000-05-17\nsettings=/x/quarvin.INI\n")
+            << Day;
+        QTest::newRow("format 1 in any order, with comments and empty lines")
+            << QByteArray("# a note\n\nsettings=/x\ncompleted=2000-05-18\n\nformat=1\n")
+            << Day.addDays(1);
+        QTest::newRow("no line break at the end") << QByteArray("completed=2000-05-17") << Day;
+        QTest::newRow("exactly 64 KiB")
+            << QByteArray("completed=2000-05-17\n#").leftJustified(64 * 1024 - 1, 'x') + '\n'
+            << Day;
+    }
+
+    void aStateFileIsRead()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QDate, date);
+        const CompletedDates dates(m_stateDir);
+        QVERIFY(QDir().mkpath(m_stateDir));
+        QVERIFY(WriteFile(dates.FileFor(m_settings), content));
+        const Result<std::optional<QDate>> last = dates.Last(m_settings);
+        QVERIFY2(last, qPrintable(last.error()));
+        QCOMPARE(*last, std::optional(date));
+    }
+
+    // Read strictly: whatever this version did not write is not taken for a date. A newer
+    // version's file is told apart from a damaged one.
+    void aStateFileThatCannotBeReadIsAnError_data()
     {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("why");
-        QTest::newRow("empty") << QByteArray("") << QStringLiteral("no date in it");
-        QTest::newRow("no date line")
-            << QByteArray("settings=/x\n") << QStringLiteral("no date in it");
+        const QString unreadable = QStringLiteral(" cannot be read (");
+        QTest::newRow("empty") << QByteArray("")
+                               << unreadable + QStringLiteral("no completed date in it)");
+        QTest::newRow("no date line") << QByteArray("settings=/x\n")
+                                      << unreadable + QStringLiteral("no completed date in it)");
         QTest::newRow("not a date")
-            << QByteArray("completed=yesterday\n") << QStringLiteral("no date in it");
+            << QByteArray("completed=yesterday\n")
+            << unreadable + QStringLiteral("no date of the calendar in it)");
         QTest::newRow("no such day")
-            << QByteArray("completed=2000-02-30\n") << QStringLiteral("no date in it");
+            << QByteArray("completed=2000-02-30\n")
+            << unreadable + QStringLiteral("no date of the calendar in it)");
+        QTest::newRow("a date with a space")
+            << QByteArray("completed=2000-05-17 \n")
+            << unreadable + QStringLiteral("no date of the calendar in it)");
+        QTest::newRow("a date with a carriage return")
+            << QByteArray("completed=2000-05-17\r\n")
+            << unreadable + QStringLiteral("no date of the calendar in it)");
+        QTest::newRow("a date of one digit too few")
+            << QByteArray("completed=2000-5-17\n")
+            << unreadable + QStringLiteral("no date of the calendar in it)");
         QTest::newRow("binary") << QByteArray("\0\xff\xfe completed", 12)
-                                << QStringLiteral("no date in it");
-        QTest::newRow("far too long")
-            << QByteArray(100 * 1024, 'x') << QStringLiteral("too long to be a state file");
+                                << unreadable + QStringLiteral("line 1 is not key=value)");
+        QTest::newRow("a line without =")
+            << QByteArray("completed=2000-05-17\ngarbage\n")
+            << unreadable + QStringLiteral("line 2 is not key=value)");
+        QTest::newRow("a date twice") << QByteArray("completed=2000-05-17\ncompleted=2000-05-18\n")
+                                      << unreadable + QStringLiteral("line 2 repeats a key)");
+        QTest::newRow("a key of no version")
+            << QByteArray("completed=2000-05-17\nlast=2000-05-18\n")
+            << unreadable + QStringLiteral("a line it cannot hold)");
+        QTest::newRow("no format number") << QByteArray("format=one\ncompleted=2000-05-17\n")
+                                          << unreadable + QStringLiteral("no format number in it)");
+        QTest::newRow("format 0") << QByteArray("format=0\ncompleted=2000-05-17\n")
+                                  << unreadable + QStringLiteral("no format number in it)");
+        QTest::newRow("a newer version's file, with keys this one does not know")
+            << QByteArray("format=2\ncompleted=2000-05-17\nnotfound.0=3\n")
+            << QStringLiteral(" was written by a newer version (format 2), which this version "
+                              "cannot read");
+        QTest::newRow("over 64 KiB")
+            << QByteArray("completed=2000-05-17\n#").leftJustified(64 * 1024, 'x') + '\n'
+            << unreadable + QStringLiteral("longer than 65536 bytes)");
     }
 
-    void aDamagedStateFileReadsAsNothingWithAWarning()
+    void aStateFileThatCannotBeReadIsAnError()
     {
         QFETCH(QByteArray, content);
         QFETCH(QString, why);
@@ -143,11 +205,45 @@ private Q_SLOTS:
         QVERIFY(WriteFile(dates.FileFor(m_settings), content));
         const Result<std::optional<QDate>> last = dates.Last(m_settings);
         QVERIFY(!last);
-        QVERIFY2(last.error().contains(dates.FileFor(m_settings)), qPrintable(last.error()));
-        QVERIFY2(last.error().contains(why), qPrintable(last.error()));
+        QCOMPARE(last.error(),
+                 QStringLiteral("the catch-up state ") + dates.FileFor(m_settings) + why);
         // Writing a date mends it.
         QVERIFY(dates.Remember(m_settings, Day));
         QCOMPARE(dates.Last(m_settings).value(), std::optional(Day));
+    }
+
+    // Not followed, whatever it leads to: the program never writes one.
+    void aLinkInPlaceOfTheStateFileIsNotFollowed()
+    {
+        const CompletedDates dates(m_stateDir);
+        QVERIFY(QDir().mkpath(m_stateDir));
+        const QString other = m_root->filePath(QStringLiteral("other"));
+        QVERIFY(WriteFile(other, "completed=2000-05-17\n"));
+        QVERIFY(QFile::link(other, dates.FileFor(m_settings)));
+        const Result<std::optional<QDate>> last = dates.Last(m_settings);
+        QVERIFY(!last);
+        QVERIFY2(last.error().endsWith(QStringLiteral("(a symbolic link, not followed)")),
+                 qPrintable(last.error()));
+        // Replaced, the link goes and the file it led to stays as it was.
+        QVERIFY(dates.Remember(m_settings, Day.addDays(1)));
+        QCOMPARE(dates.Last(m_settings).value(), std::optional(Day.addDays(1)));
+        QCOMPARE(ReadFile(other), QByteArray("completed=2000-05-17\n"));
+    }
+
+    // Beside the state file, in the private state folder made for it; the state file's
+    // replacement leaves it alone.
+    void theLockIsAFileOfItsOwn()
+    {
+        const CompletedDates dates(m_stateDir);
+        Result<FileLock> lock = dates.Lock(m_settings, std::chrono::milliseconds(0));
+        QVERIFY2(lock, qPrintable(lock.error()));
+        QVERIFY(lock->Held());
+        QCOMPARE(Mode(m_stateDir), 0700);
+        QCOMPARE(Mode(dates.FileFor(m_settings) + QStringLiteral(".lock")), 0600);
+        QVERIFY(dates.Remember(m_settings, Day));
+        QVERIFY(!dates.Lock(m_settings, std::chrono::milliseconds(0))->Held());
+        const QString other = m_root->filePath(QStringLiteral("other.INI"));
+        QVERIFY(dates.Lock(other, std::chrono::milliseconds(0))->Held());
     }
 
     void aFolderOrAPipeInPlaceOfTheStateFileIsNotRead()
@@ -185,7 +281,12 @@ private Q_SLOTS:
         QVERIFY2(written.error().contains(m_stateDir), qPrintable(written.error()));
         QVERIFY2(written.error().contains(QStringLiteral("Not a directory")),
                  qPrintable(written.error()));
-        QCOMPARE(dates.Last(m_settings).value(), std::optional<QDate>());
+        // Nor read: only a state that is missing is nothing remembered.
+        const Result<std::optional<QDate>> last = dates.Last(m_settings);
+        QVERIFY(!last);
+        QVERIFY2(last.error().endsWith(QStringLiteral("(Not a directory)")),
+                 qPrintable(last.error()));
+        QVERIFY(!dates.Lock(m_settings, std::chrono::milliseconds(0)));
     }
 
 private:
