@@ -72,7 +72,7 @@ Result<bool> SettingsSaver::Save(TMoment moment, bool quiet)
 void SettingsSaver::Tell(const TSettingsMergeSaved &saved, const QByteArray &password,
                          TMoment moment, bool quiet)
 {
-    const QString overwritten = OverwrittenMessage(saved.Overwritten);
+    const QString overwritten = OverwrittenMessage(saved.Overwritten, saved.ItemConflicts);
     if (!overwritten.isEmpty())
         m_status.ShowHint(overwritten);
     // Everything else was kept; the user learns, once, that the new password was not.

@@ -3,9 +3,12 @@
 #include "settings/FileMessage.h"
 #include "settings/IniFile.h"
 #include "settings/PasswordStore.h"
+#include "util/SjisCodec.h"
 
 #include <QFileInfo>
 #include <QStringList>
+
+#include <algorithm>
 
 namespace {
 
@@ -45,11 +48,21 @@ QString NameOf(TSettingsValue value)
         return QStringLiteral("「結果」列の幅");
     case TSettingsValue::ProxyUrl:
         return QStringLiteral("プロキシ URL");
-    case TSettingsValue::Items:
-        return QStringLiteral("アイテムの一覧");
     }
     return {};
 }
+
+// An item by its data name as the window holds it (as it was, when the window removed
+// it), or its template when it has none.
+QString NameOf(const TItemConflict &item)
+{
+    const TUrlRec &rec = item.Mine ? *item.Mine : item.Base;
+    return QStringLiteral("アイテム「%1」")
+        .arg(SjisCodec::ToUnicode(rec.Title.isEmpty() ? rec.Url : rec.Title));
+}
+
+// More items than this are counted, not named: the status line stays readable.
+constexpr qsizetype NamedItems = 3;
 
 } // namespace
 
@@ -73,17 +86,23 @@ TSettingsMerge MergeSettings(const TSettingsState &base, const TSettingsState &m
     for (size_t c = 0; c < out.ColWidths.size(); ++c)
         Take(b.ColWidths[c], m.ColWidths[c], d.ColWidths[c], out.ColWidths[c], columns[c], over);
     Take(b.ProxyUrl, m.ProxyUrl, d.ProxyUrl, out.ProxyUrl, TSettingsValue::ProxyUrl, over);
-    Take(base.Items, mine.Items, disk.Items, result.Merged.Items, TSettingsValue::Items, over);
+    TItemsMerge items = MergeItems(base.Items, mine.Items, disk.Items);
+    result.Merged.Items = std::move(items.Merged);
+    result.ItemConflicts = std::move(items.Conflicts);
     return result;
 }
 
-QString OverwrittenMessage(const QList<TSettingsValue> &values)
+QString OverwrittenMessage(const QList<TSettingsValue> &values, const QList<TItemConflict> &items)
 {
-    if (values.isEmpty())
+    if (values.isEmpty() && items.isEmpty())
         return {};
     QStringList names;
     for (const TSettingsValue value : values)
         names.append(NameOf(value));
+    for (qsizetype i = 0; i < std::min(items.size(), NamedItems); ++i)
+        names.append(NameOf(items[i]));
+    if (items.size() > NamedItems)
+        names.last() += QStringLiteral("ほか %1 件").arg(items.size() - NamedItems);
     QString joined = names.join(QStringLiteral("、"));
     // "接続先 URL をこの…": a Latin word is set off from the Japanese after it.
     if (joined.back().unicode() < 0x80)
@@ -118,5 +137,6 @@ Result<TSettingsMergeSaved> SaveMergedSettings(const QString &settingsFile,
     // A password that could not be stored is not in the file: the next save tries again.
     saved.Base.Settings.Password = passwords.DecodePassword(pass);
     saved.Overwritten = std::move(merge.Overwritten);
+    saved.ItemConflicts = std::move(merge.ItemConflicts);
     return saved;
 }

@@ -2,6 +2,7 @@
 
 #include "list/UrlRec.h"
 #include "settings/Settings.h"
+#include "settings/SettingsMergeItems.h"
 #include "util/Result.h"
 
 #include <QByteArray>
@@ -17,7 +18,7 @@ struct TSettingsState
     TUrlList Items;
 };
 
-// The values a save judges one by one. The item list counts as one value.
+// The values a save judges one by one; the items are judged each on its own (MergeItems).
 enum class TSettingsValue
 {
     HomeUrl,
@@ -29,7 +30,6 @@ enum class TSettingsValue
     Col2,
     Col3,
     ProxyUrl,
-    Items,
 };
 
 struct TSettingsMerge
@@ -38,19 +38,22 @@ struct TSettingsMerge
     // The values that both the window and the file changed, each to its own value; the
     // window's value is in Merged.
     QList<TSettingsValue> Overwritten;
+    // The same for items (see MergeItems).
+    QList<TItemConflict> ItemConflicts;
 };
 
 // Three-way merge of the settings. `base` is what the window last read or wrote, `mine`
 // what it holds now, `disk` what the file holds now. A value the window did not change
-// is taken from `disk`; one it changed is taken from `mine`. Passwords are compared in
-// plain form; Merged.Settings.StoredPass is the text of `disk`, which the writer keeps
-// while the merged password is the one it holds.
+// is taken from `disk`; one it changed is taken from `mine`. The item list is merged item
+// by item (MergeItems). Passwords are compared in plain form; Merged.Settings.StoredPass
+// is the text of `disk`, which the writer keeps while the merged password is the one it
+// holds.
 TSettingsMerge MergeSettings(const TSettingsState &base, const TSettingsState &mine,
                              const TSettingsState &disk);
 
-// The status line that says which values of the file the window's values replaced;
-// empty when none.
-QString OverwrittenMessage(const QList<TSettingsValue> &values);
+// The status line that says which values and items of the file the window's replaced,
+// naming the first few items by their data name as the window holds them; empty when none.
+QString OverwrittenMessage(const QList<TSettingsValue> &values, const QList<TItemConflict> &items);
 
 struct TSettingsMergeSaved
 {
@@ -60,6 +63,7 @@ struct TSettingsMergeSaved
     // a password that could not be stored, which the next save tries again.
     TSettingsState Base;
     QList<TSettingsValue> Overwritten;
+    QList<TItemConflict> ItemConflicts;
     // As TSettingsSaved::PasswordWarning.
     QString PasswordWarning;
 };

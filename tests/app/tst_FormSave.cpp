@@ -69,6 +69,14 @@ void EditFile(const FormFixture &fx, const QByteArray &from, const QByteArray &t
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
+// Adds lines at the end of the settings file behind the window's back.
+void AppendToFile(const FormFixture &fx, const QByteArray &lines)
+{
+    QFile file(fx.Paths.SettingsFile);
+    QVERIFY(file.open(QIODevice::Append));
+    QCOMPARE(file.write(lines), lines.size());
+}
+
 QString StatusHint(QObject *form)
 {
     return Child<QLabel>(form, "StatusPanel0")->text();
@@ -92,6 +100,8 @@ private Q_SLOTS:
     void failedSaveKeepsTheChangeForTheNextSave();
     void unreadableFileIsNotWrittenByCommands();
     void itemsFromTheFileWaitForTheRunToEnd();
+    void itemsChangedInTheFileSurviveARowMovedInTheWindow();
+    void itemEditedOnBothSidesTheWindowWinsAndNamesIt();
 
 private:
     QTemporaryDir m_home;
@@ -322,6 +332,61 @@ void TestFormSave::itemsFromTheFileWaitForTheRunToEnd()
     QCOMPARE(disk.Titles(), Strings({"I0", "I1", "I2", "I3"}));
     QCOMPARE(Titles(w.Main.get()), disk.Titles());
     QCOMPARE(answer.Unexpected, 0);
+}
+
+void TestFormSave::itemsChangedInTheFileSurviveARowMovedInTheWindow()
+{
+    FormFixture fx;
+    fx.WriteSettings(ThreeItems());
+    TWindows w = OpenWindows(fx, Sunday);
+    QVERIFY(Activate(w.Main.get()));
+    // While the window is open, the file gains a fourth item and item 2 a new data name.
+    AppendToFile(fx, "[URL3]\nTITLE=I3\nURL=i3/%0D.txt\nSTAT=1111111\n");
+    EditFile(fx, "TITLE=I2\n", "TITLE=I2 renamed\n");
+
+    SelectRow(w.Main.get(), 0);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down, Qt::ControlModifier);
+
+    // The move and both changes in the file are kept, shown at once, and nothing was
+    // overwritten.
+    const QStringList merged = Strings({"I1", "I0", "I2 renamed", "I3"});
+    QCOMPARE(OnDisk(fx).Titles(), merged);
+    QCOMPARE(Titles(w.Main.get()), merged);
+    QVERIFY2(StatusHint(w.Main.get()).isEmpty(), qPrintable(StatusHint(w.Main.get())));
+    // The selection stays on the moved item: the next move takes it on down.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down, Qt::ControlModifier);
+    QCOMPARE(Titles(w.Main.get()), Strings({"I1", "I2 renamed", "I0", "I3"}));
+    QCOMPARE(OnDisk(fx).Titles(), Titles(w.Main.get()));
+}
+
+void TestFormSave::itemEditedOnBothSidesTheWindowWinsAndNamesIt()
+{
+    FormFixture fx;
+    fx.WriteSettings(ThreeItems());
+    TWindows w = OpenWindows(fx, Sunday);
+    QVERIFY(Activate(w.Main.get()));
+    // The file gives item 1 other days and item 2 a new data name.
+    EditFile(fx, "URL=i1/%0D.txt\nSTAT=1111111\n", "URL=i1/%0D.txt\nSTAT=0111110\n");
+    EditFile(fx, "TITLE=I2\n", "TITLE=I2 renamed\n");
+
+    // The window gives item 1 a new data name.
+    ModalAnswerer answer;
+    answer.Then([](QDialog &d) {
+        Edit(&d, "Edit1")->setText(QStringLiteral("I1 mine"));
+        QTest::mouseClick(Button(&d, "Button1"), Qt::LeftButton);
+    });
+    SelectRow(w.Main.get(), 1);
+    Action(w.Main.get(), "ActionItemProperty")->trigger();
+    QCOMPARE(answer.Pending(), 0);
+
+    const TOnDisk disk = OnDisk(fx);
+    QCOMPARE(disk.Titles(), Strings({"I0", "I1 mine", "I2 renamed"}));
+    QCOMPARE(disk.Items[1].DayFlags,
+             (std::array<bool, 7>{true, true, true, true, true, true, true}));
+    QCOMPARE(Titles(w.Main.get()), disk.Titles());
+    QCOMPARE(StatusHint(w.Main.get()),
+             QStringLiteral(
+                 "設定ファイルで変更されたアイテム「I1 mine」をこの画面の値で上書きしました"));
 }
 
 QTEST_MAIN(TestFormSave)

@@ -1,6 +1,7 @@
 #include "settings/SettingsMerge.h"
 #include "settings/IniFile.h"
 #include "settings/PasswordStore.h"
+#include "util/SjisCodec.h"
 
 #include <QDir>
 #include <QFile>
@@ -68,13 +69,6 @@ void SetValue(TSettingsState &state, TSettingsValue value, int v)
     case TSettingsValue::ProxyUrl:
         s.ProxyUrl = v == 1 ? QByteArray("-") : QByteArray();
         break;
-    case TSettingsValue::Items:
-        // Variant 1 reorders the list, variant 2 edits one item in place.
-        if (v == 1)
-            state.Items.swapItemsAt(0, 1);
-        else
-            state.Items[1].DayFlags[3] = true;
-        break;
     }
 }
 
@@ -90,7 +84,7 @@ bool Same(const TSettingsState &a, const TSettingsState &b)
 const char *Name(TSettingsValue value)
 {
     static const char *const names[] = {"HomeUrl", "SaveDir", "UserName", "Password", "Col0",
-                                        "Col1",    "Col2",    "Col3",     "ProxyUrl", "Items"};
+                                        "Col1",    "Col2",    "Col3",     "ProxyUrl"};
     return names[int(value)];
 }
 
@@ -179,7 +173,7 @@ void SettingsMergeTest::mergesEachValueThreeWays_data()
         {"changed in both, differently", 1, 2, 1, true},
         {"changed in both, alike", 1, 1, 1, false},
     };
-    for (int v = 0; v <= int(TSettingsValue::Items); ++v) {
+    for (int v = 0; v <= int(TSettingsValue::ProxyUrl); ++v) {
         for (const TCase &c : cases) {
             QTest::addRow("%s: %s", Name(TSettingsValue(v)), c.name)
                 << v << c.mine << c.disk << c.merged << c.overwritten;
@@ -231,26 +225,65 @@ void SettingsMergeTest::storedPassIsTheFilesText()
 
 void SettingsMergeTest::overwrittenMessage_data()
 {
+    // An item is its data name as the window holds it; "-" before it: removed in the
+    // window, "@": without a data name, the rest being its template.
     QTest::addColumn<QList<int>>("values");
+    QTest::addColumn<QStringList>("items");
     QTest::addColumn<QString>("message");
-    QTest::newRow("none") << QList<int>{} << QString();
-    QTest::newRow("the site root") << QList<int>{int(TSettingsValue::HomeUrl)}
-                                   << QStringLiteral("設定ファイルで変更された接続先 URL "
-                                                     "をこの画面の値で上書きしました");
+    const auto message = [](const char *names) {
+        return QStringLiteral("設定ファイルで変更された%1をこの画面の値で上書きしました")
+            .arg(QString::fromUtf8(names));
+    };
+    QTest::newRow("none") << QList<int>{} << QStringList{} << QString();
+    QTest::newRow("the site root")
+        << QList<int>{int(TSettingsValue::HomeUrl)} << QStringList{} << message("接続先 URL ");
     QTest::newRow("two values") << QList<int>{int(TSettingsValue::UserName),
-                                              int(TSettingsValue::Items)}
-                                << QStringLiteral("設定ファイルで変更された会員番号、アイテムの一覧"
-                                                  "をこの画面の値で上書きしました");
+                                              int(TSettingsValue::ProxyUrl)}
+                                << QStringList{} << message("会員番号、プロキシ URL ");
+    QTest::newRow("a value and an item named as the window holds it")
+        << QList<int>{int(TSettingsValue::UserName)} << QStringList{QStringLiteral("日経 mine")}
+        << message("会員番号、アイテム「日経 mine」");
+    QTest::newRow("an item removed in the window is named as it was")
+        << QList<int>{} << QStringList{QStringLiteral("-I2")} << message("アイテム「I2」");
+    QTest::newRow("an item without a data name is named by its template")
+        << QList<int>{} << QStringList{QStringLiteral("@x/%0D.txt")}
+        << message("アイテム「x/%0D.txt」");
+    QTest::newRow("three items are named")
+        << QList<int>{}
+        << QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}
+        << message("アイテム「A」、アイテム「B」、アイテム「C」");
+    QTest::newRow("more than three items name three and count the rest")
+        << QList<int>{int(TSettingsValue::ProxyUrl)}
+        << QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"),
+                       QStringLiteral("D"), QStringLiteral("E")}
+        << message("プロキシ URL、アイテム「A」、アイテム「B」、アイテム「C」ほか 2 件");
 }
 
 void SettingsMergeTest::overwrittenMessage()
 {
     QFETCH(QList<int>, values);
+    QFETCH(QStringList, items);
     QFETCH(QString, message);
     QList<TSettingsValue> which;
     for (const int v : values)
         which.append(TSettingsValue(v));
-    QCOMPARE(OverwrittenMessage(which), message);
+    QList<TItemConflict> conflicts;
+    for (QString item : items) {
+        TItemConflict &c = conflicts.emplace_back();
+        const bool removed = item.startsWith(u'-');
+        const bool untitled = item.startsWith(u'@');
+        if (removed || untitled)
+            item.remove(0, 1);
+        TUrlRec rec;
+        (untitled ? rec.Url : rec.Title) = *SjisCodec::FromUnicode(item);
+        c.Base.Title = "as it was";
+        if (removed)
+            c.Base = rec;
+        else
+            c.Mine = rec;
+        c.Disk = TUrlRec{};
+    }
+    QCOMPARE(OverwrittenMessage(which, conflicts), message);
 }
 
 void SettingsMergeTest::handEditSurvivesASave()
