@@ -18,13 +18,19 @@
 
 set(QUORVIN_SITE_ROOT_SOURCE_DIR ${CMAKE_CURRENT_LIST_DIR}/siteroot-check)
 
-# quorvin_site_root_checker(<build dir> <Qt6 cmake dir> <out-var> [COMPILER <c++>]
+# quorvin_site_root_checker(<build dir> <Qt6 cmake dir> <out-var> [HOST] [COMPILER <c++>]
 #                           [GENERATOR <name>] [MAKE_PROGRAM <path>] [LAUNCHER <path>]):
 # configures (once) and builds the checking program in <build dir>; <out-var> is its path.
+# HOST: in a cross build, where a CMAKE_TOOLCHAIN_FILE in the environment would make the
+# program for the target.
 function(quorvin_site_root_checker dir qt6_dir out)
-    cmake_parse_arguments(C "" "COMPILER;GENERATOR;MAKE_PROGRAM;LAUNCHER" "" ${ARGN})
+    cmake_parse_arguments(C "HOST" "COMPILER;GENERATOR;MAKE_PROGRAM;LAUNCHER" "" ${ARGN})
     if(NOT EXISTS ${dir}/CMakeCache.txt)
         set(args -S ${QUORVIN_SITE_ROOT_SOURCE_DIR} -B ${dir} -DQt6_DIR=${qt6_dir})
+        set(env ${CMAKE_COMMAND} -E env)
+        if(C_HOST)
+            list(APPEND env --unset=CMAKE_TOOLCHAIN_FILE)
+        endif()
         if(C_GENERATOR)
             list(APPEND args -G ${C_GENERATOR})
         endif()
@@ -37,7 +43,7 @@ function(quorvin_site_root_checker dir qt6_dir out)
         if(C_LAUNCHER)
             list(APPEND args -DCMAKE_CXX_COMPILER_LAUNCHER=${C_LAUNCHER})
         endif()
-        execute_process(COMMAND ${CMAKE_COMMAND} ${args}
+        execute_process(COMMAND ${env} ${CMAKE_COMMAND} ${args}
                         RESULT_VARIABLE failed OUTPUT_VARIABLE log ERROR_VARIABLE log)
         if(failed)
             file(REMOVE ${dir}/CMakeCache.txt)
@@ -100,7 +106,9 @@ endfunction()
 
 # quorvin_site_root(<value> <out-var>): the configure's check of <value>.
 function(quorvin_site_root value out)
+    set(host "")
     if(CMAKE_CROSSCOMPILING)
+        set(host HOST)
         if(QT_HOST_PATH_CMAKE_DIR)
             set(qt6_dir ${QT_HOST_PATH_CMAKE_DIR}/Qt6)
         elseif(QT_HOST_PATH)
@@ -114,7 +122,7 @@ function(quorvin_site_root value out)
         set(qt6_dir ${Qt6_DIR})
         set(compiler ${CMAKE_CXX_COMPILER})
     endif()
-    quorvin_site_root_checker(${CMAKE_BINARY_DIR}/siteroot-check ${qt6_dir} program
+    quorvin_site_root_checker(${CMAKE_BINARY_DIR}/siteroot-check ${qt6_dir} program ${host}
                               COMPILER "${compiler}" GENERATOR "${CMAKE_GENERATOR}"
                               MAKE_PROGRAM "${CMAKE_MAKE_PROGRAM}"
                               LAUNCHER "${CMAKE_CXX_COMPILER_LAUNCHER}")
