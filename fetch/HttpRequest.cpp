@@ -1,6 +1,7 @@
 #include "fetch/HttpRequest.h"
 
 #include "settings/jconvert.h"
+#include "util/HostName.h"
 #include "util/SjisCodec.h"
 #include "util/StrParse.h"
 
@@ -88,9 +89,9 @@ QByteArray RequestPath(QByteArrayView rest)
 
 // User information before "@" is dropped: credentials only ever come from the client's
 // own Username and Password.
-QByteArrayView WithoutUserInfo(QByteArrayView authority)
+QByteArrayView WithoutUserInfo(QByteArrayView authority, HostName::TEncoding encoding)
 {
-    const qsizetype at = authority.lastIndexOf('@');
+    const qsizetype at = HostName::UserInfoEnd(authority, encoding);
     return at < 0 ? authority : authority.sliced(at + 1);
 }
 
@@ -129,7 +130,10 @@ QByteArrayView BareHost(QByteArrayView host)
     return host;
 }
 
-Result<QByteArray> CheckHost(QByteArrayView host)
+// The host as the request names it: an IPv6 literal in its brackets, any other in its
+// ASCII form, so that a Japanese name is looked up, sent and checked against the
+// certificate as "xn--...", never as its Shift-JIS bytes.
+Result<QByteArray> CheckHost(QByteArrayView host, HostName::TEncoding encoding)
 {
     if (BareHost(host).isEmpty())
         return Fail(QStringLiteral("no host name"));
@@ -137,7 +141,16 @@ Result<QByteArray> CheckHost(QByteArrayView host)
         if (IsControl(c) || c == ' ')
             return Fail(QStringLiteral("control characters or spaces in the host name"));
     }
-    return host.toByteArray();
+    if (host.startsWith('[')) {
+        if (!HostName::IsIpv6Address(BareHost(host)))
+            return Fail(QStringLiteral("bad IPv6 address"));
+        return host.toByteArray();
+    }
+    const std::optional<QByteArray> ascii = HostName::ToAscii(host, encoding);
+    if (!ascii)
+        return Fail(QStringLiteral("host name \"%1\" cannot be converted to ASCII by IDNA")
+                        .arg(HostName::Shown(host, encoding)));
+    return *ascii;
 }
 
 // No port when none is named or the text after ":" is empty: the scheme's default then.
@@ -161,12 +174,12 @@ struct TAuthority
     std::optional<quint16> Port;
 };
 
-Result<TAuthority> ReadAuthority(QByteArrayView authority)
+Result<TAuthority> ReadAuthority(QByteArrayView authority, HostName::TEncoding encoding)
 {
-    const Result<THostAndPort> parts = SplitHostAndPort(WithoutUserInfo(authority));
+    const Result<THostAndPort> parts = SplitHostAndPort(WithoutUserInfo(authority, encoding));
     if (!parts)
         return Fail(parts.error());
-    const Result<QByteArray> host = CheckHost(parts->Host);
+    const Result<QByteArray> host = CheckHost(parts->Host, encoding);
     if (!host)
         return Fail(host.error());
     const Result<std::optional<quint16>> port = ReadPort(parts->Port);
@@ -175,12 +188,12 @@ Result<TAuthority> ReadAuthority(QByteArrayView authority)
     return TAuthority{*host, *port};
 }
 
-Result<THttpTarget> ReadUrl(QByteArrayView url)
+Result<THttpTarget> ReadUrl(QByteArrayView url, HostName::TEncoding encoding)
 {
     const Result<QByteArray> scheme = TakeScheme(url);
     if (!scheme)
         return Fail(scheme.error());
-    const Result<TAuthority> authority = ReadAuthority(TakeAuthority(url));
+    const Result<TAuthority> authority = ReadAuthority(TakeAuthority(url), encoding);
     if (!authority)
         return Fail(authority.error());
     return THttpTarget{*scheme, authority->Host, authority->Port.value_or(DefaultPort(*scheme)),
@@ -259,7 +272,12 @@ QByteArray Merge(QByteArrayView basePath, const QByteArray &path)
 
 Result<THttpTarget> HttpRequest::ParseUrl(const QByteArray &url)
 {
-    Result<THttpTarget> target = ReadUrl(url);
+    return ParseUrl(url, HostName::TEncoding::ShiftJis);
+}
+
+Result<THttpTarget> HttpRequest::ParseUrl(const QByteArray &url, HostName::TEncoding encoding)
+{
+    Result<THttpTarget> target = ReadUrl(url, encoding);
     if (!target)
         return Fail(QStringLiteral("Invalid URL (") + target.error() + u')');
     return target;
@@ -284,7 +302,9 @@ Result<THttpTarget> HttpRequest::ResolveLocation(const THttpTarget &current,
         return Fail(QStringLiteral("no host name"));
     if (ref.HasAuthority) {
         t.Scheme = ref.HasScheme ? ref.Scheme : current.Scheme;
-        const Result<TAuthority> authority = ReadAuthority(ref.Authority);
+        // A server writes a name that is not ASCII in UTF-8, as browsers read it.
+        const Result<TAuthority> authority =
+            ReadAuthority(ref.Authority, HostName::TEncoding::Utf8);
         if (!authority)
             return Fail(authority.error());
         t.Host = authority->Host;

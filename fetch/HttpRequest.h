@@ -1,5 +1,6 @@
 #pragma once
 
+#include "util/HostName.h"
 #include "util/Result.h"
 
 #include <QByteArray>
@@ -8,7 +9,8 @@
 struct THttpTarget
 {
     QByteArray Scheme; // the text before "://" as written; empty when the URL has none
-    QByteArray Host;   // as written, brackets kept around an IPv6 literal
+    QByteArray Host;   // ASCII: a Japanese name in its IDNA form ("xn--..."), brackets kept
+                       // around an IPv6 literal, any other name as written
     quint16 Port = 80; // when the URL names none: 443 for https, otherwise 80
     QByteArray Path;   // from the first "/" after the host to the end, query included; "/" if none
 };
@@ -22,9 +24,13 @@ public:
     // over plain HTTP. User information before "@" is dropped: credentials only ever come
     // from the client's own Username and Password. The error is "Invalid URL (<why>)":
     // "unsupported scheme "<scheme>"", "no host name", "unterminated IPv6 address",
-    // "control characters or spaces in the host name", "bad port number". Bytes of the
-    // URL in an error are read as Shift-JIS.
+    // "control characters or spaces in the host name", "bad IPv6 address", "host name
+    // "<host>" cannot be converted to ASCII by IDNA", "bad port number". The URL is the
+    // settings' Shift-JIS bytes: a host written in other than ASCII is read so and
+    // converted by IDNA ("例え.jp" is "xn--r8jz45g.jp"), as curl converts it.
     static Result<THttpTarget> ParseUrl(const QByteArray &url);
+    // The same for a URL whose bytes are text in `encoding`.
+    static Result<THttpTarget> ParseUrl(const QByteArray &url, HostName::TEncoding encoding);
 
     // A "Location" value resolved against `current` as RFC 3986 section 5.2 says: "/p" is
     // a new path on the same host and port; "p", "./p", "../p" are relative to the current
@@ -35,7 +41,8 @@ public:
     // the default port of its scheme. "http:p" seen from an http URL is a relative
     // reference (the reading that section 5.2.2 keeps for backward compatibility). Dot
     // segments are removed from the path and a fragment ("#...") is dropped: it is never
-    // sent. The error names why the location cannot be followed: "control characters",
+    // sent. A host that is not ASCII is read as UTF-8 and converted as ParseUrl converts
+    // it. The error names why the location cannot be followed: "control characters",
     // "unsupported scheme "<scheme>"", "no host name", "bad port number", ...
     static Result<THttpTarget> ResolveLocation(const THttpTarget &current,
                                                const QByteArray &location);

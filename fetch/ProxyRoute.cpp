@@ -1,6 +1,7 @@
 #include "fetch/ProxyRoute.h"
 
 #include "settings/jconvert.h"
+#include "util/HostName.h"
 
 #include <QList>
 
@@ -127,7 +128,10 @@ Result<std::optional<TProxy>> ProxyRoute::For(const THttpTarget &target, const Q
         return std::optional<TProxy>();
     if (Bypasses(FirstSet(environment, {"no_proxy", "NO_PROXY"}).second, target.Host))
         return std::optional<TProxy>();
-    Result<TProxy> proxy = ParseProxyUrl(named.second);
+    // The setting is the settings file's Shift-JIS, the environment UTF-8.
+    Result<TProxy> proxy =
+        ParseProxyUrl(named.second, setting.isEmpty() ? HostName::TEncoding::Utf8
+                                                      : HostName::TEncoding::ShiftJis);
     if (!proxy)
         return Fail(QStringLiteral("Proxy URL in ") + QString::fromLatin1(named.first) +
                     QStringLiteral(": ") + proxy.error());
@@ -135,6 +139,11 @@ Result<std::optional<TProxy>> ProxyRoute::For(const THttpTarget &target, const Q
 }
 
 Result<TProxy> ProxyRoute::ParseProxyUrl(const QByteArray &url)
+{
+    return ParseProxyUrl(url, HostName::TEncoding::ShiftJis);
+}
+
+Result<TProxy> ProxyRoute::ParseProxyUrl(const QByteArray &url, HostName::TEncoding encoding)
 {
     QByteArray rest = url;
     // "://" ends a scheme only before the first "/".
@@ -159,7 +168,7 @@ Result<TProxy> ProxyRoute::ParseProxyUrl(const QByteArray &url)
         ++end;
     QByteArray authority = rest.first(end);
     TProxy proxy;
-    if (const qsizetype at = authority.lastIndexOf('@'); at >= 0) {
+    if (const qsizetype at = HostName::UserInfoEnd(authority, encoding); at >= 0) {
         const QByteArray userInfo = authority.first(at);
         const qsizetype colon = userInfo.indexOf(':');
         proxy.User = QByteArray::fromPercentEncoding(userInfo.first(colon < 0 ? at : colon));
@@ -168,7 +177,7 @@ Result<TProxy> ProxyRoute::ParseProxyUrl(const QByteArray &url)
         authority = authority.sliced(at + 1);
     }
     // The host and port are read as those of any URL; only the default port differs.
-    const Result<THttpTarget> target = HttpRequest::ParseUrl("http://" + authority);
+    const Result<THttpTarget> target = HttpRequest::ParseUrl("http://" + authority, encoding);
     if (!target) {
         // "Invalid URL (<why>)": the reason alone.
         QString why = target.error();
@@ -204,7 +213,16 @@ bool ProxyRoute::Bypasses(const QByteArray &noProxy, const QByteArray &host)
         rest = rest.sliced(end < rest.size() ? end + 1 : end);
         if (pattern.isEmpty())
             continue;
-        if (address.isEmpty() ? NameMatches(name, pattern) : AddressMatches(address, pattern))
+        if (!address.isEmpty()) {
+            if (AddressMatches(address, pattern))
+                return true;
+            continue;
+        }
+        // The host is in its ASCII form; a name written in Japanese in the list (UTF-8, as
+        // the environment holds it) is compared in the same form.
+        const std::optional<QByteArray> ascii = HostName::ToAscii(
+            pattern.startsWith('.') ? pattern.sliced(1) : pattern, HostName::TEncoding::Utf8);
+        if (ascii && NameMatches(name, *ascii))
             return true;
     }
     return false;

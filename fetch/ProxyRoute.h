@@ -10,7 +10,7 @@
 // An HTTP proxy that a request goes through.
 struct TProxy
 {
-    QByteArray Host; // as written, brackets kept around an IPv6 literal
+    QByteArray Host; // ASCII as THttpTarget::Host, brackets kept around an IPv6 literal
     quint16 Port = 1080;
     QByteArray User;     // percent-decoded; empty: the proxy is sent no credentials
     QByteArray Password; // a secret: never logged, never shown
@@ -51,10 +51,15 @@ public:
     // and password percent-decoded, any path ignored. Any scheme but http is refused:
     // "unsupported scheme "<scheme>" (only http:// proxies are supported)"; otherwise the
     // errors of a URL's host and port ("no host name", "bad port number", ...).
+    // A host that is not ASCII is read as Shift-JIS (the settings file) and converted as
+    // HttpRequest::ParseUrl converts it.
     static Result<TProxy> ParseProxyUrl(const QByteArray &url);
+    // The same for a URL whose bytes are text in `encoding` (UTF-8: the environment).
+    static Result<TProxy> ParseProxyUrl(const QByteArray &url, HostName::TEncoding encoding);
 
-    // True when `noProxy` says that `host` (as in a URL, without a port) is reached
-    // directly. The list is separated by commas or blanks. "*" alone names every host.
+    // True when `noProxy` says that `host` (as THttpTarget::Host, ASCII, without a port)
+    // is reached directly. A name in the list written in Japanese (UTF-8) is compared in
+    // its IDNA ASCII form. The list is separated by commas or blanks. "*" alone names every host.
     // A name matches the host itself and every host below it ("example.com" and
     // ".example.com" both match "example.com" and "www.example.com", not
     // "badexample.com"), letter case and a trailing dot ignored. A host given as an IP

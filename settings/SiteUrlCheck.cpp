@@ -1,7 +1,10 @@
 #include "settings/SiteUrlCheck.h"
 
+#include "util/HostName.h"
 #include "util/SjisCodec.h"
 #include "util/StrParse.h"
+
+#include <cctype>
 
 namespace {
 
@@ -58,29 +61,74 @@ Unexpected BadPort(QByteArrayView port)
                     .arg(Shown(port)));
 }
 
+bool IsDigits(QByteArrayView text)
+{
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+    }
+    return !text.isEmpty();
+}
+
+// A host name that is not an IPv6 literal: a DNS name (labels of letters, digits and "-",
+// none starting or ending with "-"), an IPv4 address, or a name in Japanese (any
+// characters beyond ASCII) that IDNA converts to such a DNS name, as the fetch sends it.
+// A name whose last label is a number is an IPv4 address or nothing: a resolver would
+// read "1.2.3" or "010.0.0.1" as some other address.
+Result<void> CheckName(QByteArrayView host)
+{
+    if (host.contains(' '))
+        return Fail(QStringLiteral("ホスト名に空白があります。"));
+    const std::optional<QByteArray> ascii = HostName::ToAscii(host, HostName::TEncoding::ShiftJis);
+    if (!ascii)
+        return Fail(QStringLiteral("ホスト名「%1」は国際化ドメイン名として ASCII の名前 (xn--) "
+                                   "に変換できません。")
+                        .arg(Shown(host)));
+    if (!HostName::IsDnsName(*ascii))
+        return Fail(QStringLiteral("ホスト名「%1」が正しくありません。ホスト名は英字、数字、"
+                                   "「-」でできた部分を「.」で区切って書きます (「-」で始まる"
+                                   "部分や終わる部分、空の部分は使えません)。")
+                        .arg(Shown(host)));
+    QByteArrayView name(*ascii);
+    if (name.endsWith('.'))
+        name.chop(1);
+    if (IsDigits(name.sliced(name.lastIndexOf('.') + 1)) && !HostName::IsIpv4Address(*ascii))
+        return Fail(QStringLiteral("IPv4 アドレス「%1」が正しくありません。0 から 255 の数 4 つを"
+                                   "「.」で区切って書いてください。")
+                        .arg(Shown(host)));
+    return Ok();
+}
+
 // The host and port of an authority without user information: a host is required, a
 // port is digits from 1 to 65535, or nothing after the ":" (the scheme's own then).
 Result<void> CheckHostAndPort(QByteArrayView authority)
 {
-    QByteArrayView host = authority;
     QByteArrayView port;
     if (authority.startsWith('[')) {
         const qsizetype close = authority.indexOf(']');
         if (close < 0)
             return Fail(QStringLiteral("IPv6 アドレスを閉じる「]」がありません。"));
-        host = authority.sliced(1, close - 1);
+        const QByteArrayView host = authority.sliced(1, close - 1);
+        if (host.isEmpty())
+            return Fail(QStringLiteral("ホスト名がありません。"));
+        if (!HostName::IsIpv6Address(host))
+            return Fail(QStringLiteral("IPv6 アドレス「%1」が正しくありません。").arg(Shown(host)));
         const QByteArrayView after = authority.sliced(close + 1);
         if (!after.isEmpty() && !after.startsWith(':'))
             return BadPort(after);
         port = after.isEmpty() ? after : after.sliced(1);
-    } else if (const qsizetype colon = authority.indexOf(':'); colon >= 0) {
-        host = authority.first(colon);
-        port = authority.sliced(colon + 1);
+    } else {
+        QByteArrayView host = authority;
+        if (const qsizetype colon = authority.indexOf(':'); colon >= 0) {
+            host = authority.first(colon);
+            port = authority.sliced(colon + 1);
+        }
+        if (host.isEmpty())
+            return Fail(QStringLiteral("ホスト名がありません。"));
+        const Result<void> name = CheckName(host);
+        if (!name)
+            return name;
     }
-    if (host.isEmpty())
-        return Fail(QStringLiteral("ホスト名がありません。"));
-    if (host.contains(' '))
-        return Fail(QStringLiteral("ホスト名に空白があります。"));
     if (!port.isEmpty()) {
         const StrParse::TNumber number = StrParse::Decimal(port, 65535);
         if (port.size() > 5 || !number.Ok() || number.Value < 1)
@@ -110,7 +158,8 @@ Result<TUrlParts> Split(const QByteArray &text, const QString &userInfo)
         ++end;
     QByteArrayView authority = url.first(end);
     parts.Rest = url.sliced(end).toByteArray();
-    if (authority.contains('@'))
+    // The second byte of a Shift-JIS character may be "@": that is no user information.
+    if (HostName::UserInfoEnd(authority, HostName::TEncoding::ShiftJis) >= 0)
         return Fail(userInfo);
     const Result<void> hostAndPort = CheckHostAndPort(authority);
     if (!hostAndPort)
@@ -118,6 +167,14 @@ Result<TUrlParts> Split(const QByteArray &text, const QString &userInfo)
     parts.Authority = authority.toByteArray();
     if (parts.Rest.contains('?') || parts.Rest.contains('#'))
         return Fail(QStringLiteral("URL に「?」や「#」は書けません。"));
+    // "%" starts an escape of two hex digits; the server would refuse any other.
+    for (qsizetype i = parts.Rest.indexOf('%'); i >= 0; i = parts.Rest.indexOf('%', i + 1)) {
+        if (i + 2 >= parts.Rest.size() ||
+            !std::isxdigit(static_cast<unsigned char>(parts.Rest[i + 1])) ||
+            !std::isxdigit(static_cast<unsigned char>(parts.Rest[i + 2])))
+            return Fail(QStringLiteral("URL の「%」の後には 16 進数 2 桁が要ります "
+                                       "(「%」そのものは「%25」と書きます)。"));
+    }
     return parts;
 }
 

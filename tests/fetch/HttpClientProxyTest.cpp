@@ -5,6 +5,7 @@
 #include "ScriptedServer.h"
 #include "TinyProxy.h"
 #include "fetch/HttpClient.h"
+#include "util/SjisCodec.h"
 
 #include <QSslSocket>
 #include <QTemporaryDir>
@@ -29,6 +30,12 @@ quint16 DeadPort()
     return LoopbackProcess::FreePort();
 }
 
+// The bytes the settings file holds for `text`.
+QByteArray Sjis(const QString &text)
+{
+    return SjisCodec::FromUnicode(text).value();
+}
+
 QByteArray LastLine(const QByteArray &log)
 {
     const QList<QByteArray> lines = log.trimmed().split('\n');
@@ -45,6 +52,7 @@ private Q_SLOTS:
     void fetchesThroughTheProxy_data();
     void fetchesThroughTheProxy();
     void keepsTheMembersCredentialsInsideTls();
+    void sendsPlainRequestsInAbsoluteForm_data();
     void sendsPlainRequestsInAbsoluteForm();
     void goesDirectToHostsInNoProxy_data();
     void goesDirectToHostsInNoProxy();
@@ -161,22 +169,38 @@ void HttpClientProxyTest::keepsTheMembersCredentialsInsideTls()
     QVERIFY(LastLine(m_tls->PeerLog()).endsWith("proxy_authorization=\"-\""));
 }
 
+void HttpClientProxyTest::sendsPlainRequestsInAbsoluteForm_data()
+{
+    QTest::addColumn<QByteArray>("host"); // as the settings file holds it
+    QTest::addColumn<QByteArray>("sent");
+
+    QTest::newRow("an ASCII name") << QByteArray("site.example") << QByteArray("site.example");
+    QTest::newRow("a Japanese name, in its ASCII form")
+        << Sjis(QStringLiteral("例え.jp")) << QByteArray("xn--r8jz45g.jp");
+}
+
 void HttpClientProxyTest::sendsPlainRequestsInAbsoluteForm()
 {
+    QFETCH(QByteArray, host);
+    QFETCH(QByteArray, sent);
+
     ScriptedServer proxy;
     QVERIFY(proxy.Listen());
     proxy.AddReply(ServerScript().Send("HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nok"));
     HttpClient &client = *Client("http_proxy", proxy.Url().chopped(1).replace("://", "://pu:pw@"));
-    const TFetch f = Fetch(client, "http://site.example:8080/d/a.lzh?x=1");
+    const TFetch f = Fetch(client, "http://" + host + ":8080/d/a.lzh?x=1");
     QCOMPARE(f.result.Then, Next::StoreBody);
     QCOMPARE(f.body, QByteArray("ok"));
-    QCOMPARE(proxy.Requests().value(0), "GET http://site.example:8080/d/a.lzh?x=1 HTTP/1.0\r\n"
-                                        "Accept: image/gif, image/x-xbitmap, image/jpeg, "
-                                        "image/pjpeg, */*\r\n"
-                                        "User-Agent: Quarvin/1.0\r\n"
-                                        "Host: site.example:8080\r\n"
-                                        "Pragma: no-cache\r\n"
-                                        "Authorization: Basic " +
+    QCOMPARE(proxy.Requests().value(0), "GET http://" + sent +
+                                            ":8080/d/a.lzh?x=1 HTTP/1.0\r\n"
+                                            "Accept: image/gif, image/x-xbitmap, image/jpeg, "
+                                            "image/pjpeg, */*\r\n"
+                                            "User-Agent: Quarvin/1.0\r\n"
+                                            "Host: " +
+                                            sent +
+                                            ":8080\r\n"
+                                            "Pragma: no-cache\r\n"
+                                            "Authorization: Basic " +
                                             MemberBasic +
                                             "\r\n"
                                             "Proxy-Authorization: Basic " +
@@ -236,15 +260,18 @@ void HttpClientProxyTest::followsARedirectToANoProxyHostDirectly()
 
 void HttpClientProxyTest::checksTheCertificateAgainstTheSitesName_data()
 {
-    QTest::addColumn<QByteArray>("host");
+    QTest::addColumn<QByteArray>("host"); // as the settings file holds it
+    QTest::addColumn<QByteArray>("sent");
     QTest::addColumn<QByteArray>("message");
 
-    // The certificate names elsewhere.invalid, which only the proxy has to find (the
-    // tunnel leads to loopback whatever it is asked for).
+    // The certificate names elsewhere.invalid and xn--r8jz45g.jp, which only the proxy has
+    // to find (the tunnel leads to loopback whatever it is asked for).
     QTest::newRow("the site's name, not the proxy's")
-        << QByteArray("elsewhere.invalid") << QByteArray();
+        << QByteArray("elsewhere.invalid") << QByteArray("elsewhere.invalid") << QByteArray();
+    QTest::newRow("a Japanese name, asked for and checked in its ASCII form")
+        << Sjis(QStringLiteral("例え.jp")) << QByteArray("xn--r8jz45g.jp") << QByteArray();
     QTest::newRow("a name the certificate does not give")
-        << QByteArray("localhost")
+        << QByteArray("localhost") << QByteArray("localhost")
         << QByteArray("TLS handshake failed: The host name did not match any of the valid hosts "
                       "for this certificate");
 }
@@ -252,6 +279,7 @@ void HttpClientProxyTest::checksTheCertificateAgainstTheSitesName_data()
 void HttpClientProxyTest::checksTheCertificateAgainstTheSitesName()
 {
     QFETCH(QByteArray, host);
+    QFETCH(QByteArray, sent);
     QFETCH(QByteArray, message);
 
     QTemporaryDir dir;
@@ -272,6 +300,12 @@ void HttpClientProxyTest::checksTheCertificateAgainstTheSitesName()
     QCOMPARE(f.result.Message, message);
     QCOMPARE(f.body, QByteArray(message.isEmpty() ? "ok" : ""));
     QCOMPARE(site.Requests().size(), message.isEmpty() ? 1 : 0);
+    const QByteArray authority = sent + ':' + QByteArray::number(site.Port());
+    QVERIFY2(tunnel.Seen().startsWith("CONNECT " + authority + " HTTP/1.1\r\n"),
+             tunnel.Seen().constData());
+    if (message.isEmpty())
+        QVERIFY2(site.Requests().value(0).contains("\r\nHost: " + authority + "\r\n"),
+                 site.Requests().value(0).constData());
 }
 
 void HttpClientProxyTest::saysWhatTheProxyDid_data()

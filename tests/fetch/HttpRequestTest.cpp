@@ -1,8 +1,15 @@
 #include "fetch/HttpRequest.h"
+#include "util/SjisCodec.h"
 
 #include <QTest>
 
 namespace {
+
+// The bytes the settings file holds for `text`.
+QByteArray Sjis(const QString &text)
+{
+    return SjisCodec::FromUnicode(text).value();
+}
 
 // Where a target points, port always written out.
 QByteArray Where(const THttpTarget &t)
@@ -20,6 +27,8 @@ private Q_SLOTS:
     void parsesUrls();
     void rejectsUrls_data();
     void rejectsUrls();
+    void convertsJapaneseHostNamesToAscii_data();
+    void convertsJapaneseHostNamesToAscii();
     void resolvesLocations_data();
     void resolvesLocations();
     void resolvesTheReferenceExamplesOfRfc3986_data();
@@ -149,6 +158,79 @@ void HttpRequestTest::rejectsUrls()
     QCOMPARE(r.error(), QString::fromLatin1(error));
 }
 
+void HttpRequestTest::convertsJapaneseHostNamesToAscii_data()
+{
+    QTest::addColumn<QString>("typed"); // the site root + expansion, kept as Shift-JIS
+    QTest::addColumn<QByteArray>("host");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("a kanji name") << QStringLiteral("http://例え.jp/data/a.lzh")
+                                  << QByteArray("xn--r8jz45g.jp") << 80 << QString();
+    QTest::newRow("a katakana and kanji name")
+        << QStringLiteral("https://ドメイン名例.jp/") << QByteArray("xn--eckwd4c7cu47r2wf.jp")
+        << 443 << QString();
+    QTest::newRow("capitals in the ASCII labels are folded")
+        << QStringLiteral("http://データ.例え.JP/") << QByteArray("xn--5ckp3n.xn--r8jz45g.jp") << 80
+        << QString();
+    QTest::newRow("a full-width dot and full-width letters")
+        << QStringLiteral("http://例え。ｊｐ/") << QByteArray("xn--r8jz45g.jp") << 80 << QString();
+    QTest::newRow("full-width letters alone make an ASCII name")
+        << QStringLiteral("http://ＷＷＷ.example.jp/") << QByteArray("www.example.jp") << 80
+        << QString();
+    QTest::newRow("with user information and a port")
+        << QStringLiteral("http://u:p@例え.jp:8080/") << QByteArray("xn--r8jz45g.jp") << 8080
+        << QString();
+    // "ァ" is 0x83 0x40 in Shift-JIS: its second byte is "@".
+    QTest::newRow("a character whose second byte is \"@\" is no user information")
+        << QStringLiteral("http://ァ.jp/") << QByteArray("xn--bck.jp") << 80 << QString();
+    QTest::newRow("an ASCII name stays as written")
+        << QStringLiteral("http://My-Host.Example.jp/") << QByteArray("My-Host.Example.jp") << 80
+        << QString();
+    QTest::newRow("a character IDNA does not allow")
+        << QStringLiteral("http://例え_1.jp/") << QByteArray() << 0
+        << QStringLiteral(
+               "Invalid URL (host name \"例え_1.jp\" cannot be converted to ASCII by IDNA)");
+    QTest::newRow("a full-width slash is no path")
+        << QStringLiteral("http://例え／evil.jp/") << QByteArray() << 0
+        << QStringLiteral(
+               "Invalid URL (host name \"例え／evil.jp\" cannot be converted to ASCII by IDNA)");
+    QTest::newRow("a label ending in a hyphen")
+        << QStringLiteral("http://例え-.jp/") << QByteArray() << 0
+        << QStringLiteral(
+               "Invalid URL (host name \"例え-.jp\" cannot be converted to ASCII by IDNA)");
+    QTest::newRow("an empty label")
+        << QStringLiteral("http://例え..jp/") << QByteArray() << 0
+        << QStringLiteral(
+               "Invalid URL (host name \"例え..jp\" cannot be converted to ASCII by IDNA)");
+    QTest::newRow("a bracketed literal that is no IPv6 address")
+        << QStringLiteral("http://[zzz]/") << QByteArray() << 0
+        << QStringLiteral("Invalid URL (bad IPv6 address)");
+}
+
+void HttpRequestTest::convertsJapaneseHostNamesToAscii()
+{
+    QFETCH(QString, typed);
+    QFETCH(QByteArray, host);
+    QFETCH(int, port);
+    QFETCH(QString, error);
+
+    const Result<THttpTarget> r = HttpRequest::ParseUrl(Sjis(typed));
+    if (!error.isEmpty()) {
+        QVERIFY(!r);
+        QCOMPARE(r.error(), error);
+        return;
+    }
+    QVERIFY2(r, qPrintable(r.error()));
+    QCOMPARE(r->Host, host);
+    QCOMPARE(int(r->Port), port);
+    QCOMPARE(HttpRequest::ConnectHost(*r), host);
+    // The Host line names the ASCII form too.
+    QVERIFY2(HttpRequest::Build(*r, "*/*", "Quarvin/1.0", false, {}, {})
+                 .contains("\r\nHost: " + host + (port == 8080 ? ":8080" : "") + "\r\n"),
+             host.constData());
+}
+
 void HttpRequestTest::resolvesLocations_data()
 {
     QTest::addColumn<QByteArray>("from");
@@ -208,6 +290,9 @@ void HttpRequestTest::resolvesLocations_data()
     QTest::newRow("user information is dropped from a network-path reference")
         << plain << QByteArray("//u:p@other.jp/b") << QByteArray("http") << QByteArray("other.jp")
         << 80 << QByteArray("/b");
+    QTest::newRow("a Japanese host name, in UTF-8 as a server writes it")
+        << plain << QStringLiteral("http://例え.jp/b").toUtf8() << QByteArray("http")
+        << QByteArray("xn--r8jz45g.jp") << 8080 << QByteArray("/b");
 }
 
 void HttpRequestTest::resolvesLocations()
@@ -312,6 +397,10 @@ void HttpRequestTest::rejectsLocations_data()
     QTest::newRow("a network-path reference with a bad port")
         << QByteArray("//h:99999/") << QByteArray("bad port number");
     QTest::newRow("control bytes") << QByteArray("/a\r\nX: y") << QByteArray("control characters");
+    QTest::newRow("a host name that is not UTF-8")
+        << QByteArray("//\x97\xe1.jp/")
+        << QByteArray(
+               "host name \"\xef\xbf\xbd\xef\xbf\xbd.jp\" cannot be converted to ASCII by IDNA");
 }
 
 void HttpRequestTest::rejectsLocations()
@@ -321,7 +410,7 @@ void HttpRequestTest::rejectsLocations()
     const THttpTarget current{"http", "site.jp", 8080, "/data/a.lzh"};
     const Result<THttpTarget> r = HttpRequest::ResolveLocation(current, location);
     QVERIFY(!r);
-    QCOMPARE(r.error(), QString::fromLatin1(error));
+    QCOMPARE(r.error(), QString::fromUtf8(error));
 }
 
 void HttpRequestTest::escapesOnlyBytesThatBreakTheRequestLine_data()

@@ -1,4 +1,5 @@
 #include "fetch/ProxyRoute.h"
+#include "util/SjisCodec.h"
 
 #include <QTest>
 
@@ -9,6 +10,18 @@ namespace {
 THttpTarget Target(const QByteArray &url)
 {
     return HttpRequest::ParseUrl(url).value_or({});
+}
+
+// The bytes the settings file holds for `text`.
+QByteArray Sjis(const QString &text)
+{
+    return SjisCodec::FromUnicode(text).value();
+}
+
+// The bytes the environment holds for `text`.
+QByteArray Utf8(const QString &text)
+{
+    return text.toUtf8();
 }
 
 // "user:password@host:port" of a proxy, or "direct".
@@ -117,6 +130,30 @@ void ProxyRouteTest::choosesTheProxyAsCurlDoes_data()
     QTest::newRow("no_proxy ignores the port of the URL")
         << QByteArray("https://h:8443/x") << QByteArray()
         << TProxyEnvironment{{"https_proxy", "p:1"}, {"no_proxy", "h"}} << QByteArray("direct");
+    const QByteArray japanese = Sjis(QStringLiteral("https://例え.jp/x"));
+    QTest::newRow("no_proxy names a Japanese host in its ASCII form")
+        << japanese << QByteArray()
+        << TProxyEnvironment{{"https_proxy", "p:1"}, {"no_proxy", "xn--r8jz45g.jp"}}
+        << QByteArray("direct");
+    QTest::newRow("no_proxy names a Japanese host in Japanese")
+        << japanese << QByteArray()
+        << TProxyEnvironment{{"https_proxy", "p:1"}, {"no_proxy", Utf8(QStringLiteral("例え.jp"))}}
+        << QByteArray("direct");
+    QTest::newRow("a Japanese domain in no_proxy covers the hosts below it")
+        << Sjis(QStringLiteral("https://データ.例え.jp/x")) << QByteArray()
+        << TProxyEnvironment{{"https_proxy", "p:1"}, {"no_proxy", Utf8(QStringLiteral(".例え.jp"))}}
+        << QByteArray("direct");
+    QTest::newRow("no_proxy naming another Japanese host")
+        << japanese << QByteArray()
+        << TProxyEnvironment{{"https_proxy", "p:1"}, {"no_proxy", Utf8(QStringLiteral("例.jp"))}}
+        << QByteArray("p:1");
+    QTest::newRow("a Japanese proxy host in the environment, in UTF-8")
+        << japanese << QByteArray()
+        << TProxyEnvironment{{"https_proxy", Utf8(QStringLiteral("http://プロキシ.例え.jp:3128"))}}
+        << QByteArray("xn--nckua8gwd.xn--r8jz45g.jp:3128");
+    QTest::newRow("a Japanese proxy host in the setting, in Shift-JIS")
+        << japanese << Sjis(QStringLiteral("http://プロキシ.例え.jp:3128")) << TProxyEnvironment()
+        << QByteArray("xn--nckua8gwd.xn--r8jz45g.jp:3128");
     QTest::newRow("a bypassed host is not held to a proxy URL that cannot be used")
         << QByteArray("https://h/x") << QByteArray()
         << TProxyEnvironment{{"https_proxy", "socks5://p:1"}, {"no_proxy", "h"}}
@@ -219,6 +256,9 @@ void ProxyRouteTest::matchesNoProxyAsCurlDoes_data()
     QTest::newRow("an IPv6 address") << QByteArray("::1") << QByteArray("[::1]") << true;
     QTest::newRow("an IPv6 prefix") << QByteArray("fd00::/8") << QByteArray("[fd12::5]") << true;
     QTest::newRow("an empty list") << QByteArray("") << QByteArray("example.com") << false;
+    QTest::newRow("a Japanese name matches the host's ASCII form")
+        << QStringLiteral("example.com,例え.jp").toUtf8() << QByteArray("www.xn--r8jz45g.jp")
+        << true;
 }
 
 void ProxyRouteTest::matchesNoProxyAsCurlDoes()

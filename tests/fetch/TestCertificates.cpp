@@ -40,7 +40,7 @@ subjectAltName = DNS:localhost, IP:127.0.0.1
 basicConstraints = CA:FALSE
 keyUsage = critical, digitalSignature
 extendedKeyUsage = serverAuth
-subjectAltName = DNS:elsewhere.invalid
+subjectAltName = DNS:elsewhere.invalid, DNS:xn--r8jz45g.jp
 )";
 
 const QStringList NewKey = {

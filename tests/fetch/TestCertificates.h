@@ -14,7 +14,7 @@ public:
     enum class Server
     {
         Valid,      // localhost and 127.0.0.1, signed by the test CA, valid for ten years
-        OtherHost,  // elsewhere.invalid only, signed by the test CA
+        OtherHost,  // elsewhere.invalid and xn--r8jz45g.jp (例え.jp), signed by the test CA
         SelfSigned, // localhost and 127.0.0.1, signed by its own key
         Expired,    // localhost and 127.0.0.1, signed by the test CA, valid only in 2000
     };

@@ -3,6 +3,7 @@
 #include "settings/Settings.h"
 #include "util/SjisCodec.h"
 
+#include <QFile>
 #include <QTest>
 
 namespace {
@@ -35,6 +36,8 @@ private Q_SLOTS:
     void siteRootAccepted();
     void siteRootRefused_data();
     void siteRootRefused();
+    void siteRootTable_data();
+    void siteRootTable();
     void proxyAccepted_data();
     void proxyAccepted();
     void proxyRefused_data();
@@ -138,6 +141,21 @@ void SiteUrlCheckTest::siteRootRefused_data()
                              << QStringLiteral("URL に「?」や「#」は書けません");
     QTest::newRow("a fragment, never sent") << QByteArray("https://data.example.jp/#top")
                                             << QStringLiteral("URL に「?」や「#」は書けません");
+    QTest::newRow("a Japanese name that IDNA does not allow")
+        << Sjis(QStringLiteral("https://例え_1.jp/"))
+        << QStringLiteral("ホスト名「例え_1.jp」は国際化ドメイン名として ASCII の名前 (xn--) "
+                          "に変換できません");
+    QTest::newRow("a label starting with a hyphen")
+        << QByteArray("https://-data.example.jp/")
+        << QStringLiteral("ホスト名「-data.example.jp」が正しくありません");
+    QTest::newRow("a name ending in a number that is no address")
+        << QByteArray("http://1.2.3/")
+        << QStringLiteral("IPv4 アドレス「1.2.3」が正しくありません");
+    QTest::newRow("a bracketed literal that is no IPv6 address")
+        << QByteArray("http://[zzz]/") << QStringLiteral("IPv6 アドレス「zzz」が正しくありません");
+    QTest::newRow("a percent sign without two hex digits")
+        << QByteArray("http://data.example.jp/%zz/")
+        << QStringLiteral("URL の「%」の後には 16 進数 2 桁が要ります");
 }
 
 void SiteUrlCheckTest::siteRootRefused()
@@ -150,6 +168,48 @@ void SiteUrlCheckTest::siteRootRefused()
     QVERIFY2(checked.error().contains(message), qPrintable(checked.error()));
     // The member's password never shows in a message.
     QVERIFY2(!checked.error().contains(QLatin1String("secret")), qPrintable(checked.error()));
+}
+
+// The table that the check of -DQUORVIN_SITE_ROOT is held to as well (SiteRootTable.cmake):
+// one rule for both. Each row is typed into the dialog as its Shift-JIS bytes.
+void SiteUrlCheckTest::siteRootTable_data()
+{
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QByteArray>("typed");
+    QTest::addColumn<QByteArray>("kept");
+
+    QFile table(QStringLiteral(QUORVIN_SITE_ROOT_TABLE));
+    QVERIFY2(table.open(QIODevice::ReadOnly), qPrintable(table.errorString()));
+    int rows = 0;
+    for (const QByteArray &line : table.readAll().split('\n')) {
+        if (line.isEmpty() || line.startsWith('#'))
+            continue;
+        const QStringList fields = QString::fromUtf8(line).split(u'\t');
+        QCOMPARE(fields.size(), 4);
+        QVERIFY2(fields.at(0) == u"accept" || fields.at(0) == u"refuse", line.constData());
+        QTest::newRow(qPrintable(fields.at(3)))
+            << (fields.at(0) == u"accept") << Sjis(fields.at(1)) << Sjis(fields.at(2));
+        ++rows;
+    }
+    QVERIFY(rows > 0);
+}
+
+void SiteUrlCheckTest::siteRootTable()
+{
+    QFETCH(bool, accepted);
+    QFETCH(QByteArray, typed);
+    QFETCH(QByteArray, kept);
+
+    const Result<QByteArray> checked = SiteUrlCheck::SiteRoot(typed);
+    if (!accepted) {
+        QVERIFY2(!checked, checked.value_or({}).constData());
+        return;
+    }
+    QVERIFY2(checked, qPrintable(checked.error()));
+    QCOMPARE(*checked, kept);
+    // What the dialog takes, the fetch can use.
+    const Result<THttpTarget> target = HttpRequest::ParseUrl(*checked);
+    QVERIFY2(target, qPrintable(target.error()));
 }
 
 void SiteUrlCheckTest::proxyAccepted_data()
@@ -205,6 +265,9 @@ void SiteUrlCheckTest::proxyRefused_data()
                              << QStringLiteral("ホスト名がありません");
     QTest::newRow("a bad port") << QByteArray("http://proxy.example.jp:99999")
                                 << QStringLiteral("ポート番号「99999」が正しくありません");
+    QTest::newRow("a host that is no host name")
+        << QByteArray("http://proxy_1.example.jp:3128")
+        << QStringLiteral("ホスト名「proxy_1.example.jp」が正しくありません");
 }
 
 void SiteUrlCheckTest::proxyRefused()
