@@ -10,6 +10,7 @@
 #include "settings/CompletedDates.h"
 #include "settings/Workspace.h"
 #include "util/AppPaths.h"
+#include "util/StrParse.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -25,6 +26,15 @@ QDate Today(const QProcessEnvironment &environment)
 {
     return CommandLine::ParseDate(environment.value(QStringLiteral("QUARVIN_TEST_TODAY")))
         .value_or(QDate::currentDate());
+}
+
+// How long one second of the retry waits lasts: a second, unless tests shorten it with
+// QUARVIN_TEST_RETRY_SECOND_MS so that they need not wait 1, 4 and 16 seconds.
+int RetrySecondMs(const QProcessEnvironment &environment)
+{
+    const StrParse::TNumber ms = StrParse::Decimal(
+        environment.value(QStringLiteral("QUARVIN_TEST_RETRY_SECOND_MS")).toLatin1(), 1000);
+    return ms.Ok() ? int(ms.Value) : 1000;
 }
 
 // The dates a command walks: those the line names, or those a catch-up needs. A state
@@ -93,6 +103,7 @@ int RunCommandLine(const QString &program, Console &console)
     FetchCommand fetch(workspace, dates, today, output);
     fetch.Notify = line->Notify;
     fetch.Retries = line->Retries;
+    fetch.RetrySecondMs = RetrySecondMs(environment);
     return fetch.Run();
 }
 

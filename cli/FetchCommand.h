@@ -32,6 +32,8 @@ public:
     bool Notify = false;
     // How often a file is tried again after a passing failure (see FetchRun::Retries).
     int Retries = 0;
+    // How long one second of the retry waits lasts (see FetchRun::RetrySecondMs).
+    int RetrySecondMs = 1000;
     ~FetchCommand() override;
 
     // 0 when every due file was fetched or already there, 1 when one failed, 128 + n after
