@@ -12,6 +12,7 @@
 #include "settings/Workspace.h"
 #include "util/AppPaths.h"
 #include "util/FileLock.h"
+#include "util/StrParse.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -29,6 +30,15 @@ QDate Today(const QProcessEnvironment &environment)
 {
     return CommandLine::ParseDate(environment.value(QStringLiteral("QUARVIN_TEST_TODAY")))
         .value_or(QDate::currentDate());
+}
+
+// How long one second of the retry waits lasts: a second, unless tests shorten it with
+// QUARVIN_TEST_RETRY_SECOND_MS so that they need not wait 1, 4 and 16 seconds.
+int RetrySecondMs(const QProcessEnvironment &environment)
+{
+    const StrParse::TNumber ms = StrParse::Decimal(
+        environment.value(QStringLiteral("QUARVIN_TEST_RETRY_SECOND_MS")).toLatin1(), 1000);
+    return ms.Ok() ? int(ms.Value) : 1000;
 }
 
 // How long a fetch waits for another one with the same settings file to end before it
@@ -140,6 +150,7 @@ int RunCommandLine(const QString &program, Console &console)
     fetch.Notify = line->Notify;
     fetch.Retries = line->Retries;
     fetch.Completed = state.Completed;
+    fetch.RetrySecondMs = RetrySecondMs(environment);
     return fetch.Run();
 }
 

@@ -61,6 +61,7 @@ int FetchCommand::Run()
                 .arg(QCoreApplication::applicationName(), SiteRootShown(settings.HomeUrl)));
     }
     m_run.Retries = Retries;
+    m_run.RetrySecondMs = RetrySecondMs;
     QMetaObject::invokeMethod(this, &FetchCommand::StartDate, Qt::QueuedConnection);
     m_loop.exec();
     m_output.Summary();
@@ -116,10 +117,17 @@ void FetchCommand::OnRowFinished(int row, const QByteArray &result, bool stored)
 {
     m_startedRow = -1;
     m_lastRow = row;
-    // A transfer that the stop aborted is no failure of the file's own.
-    if (!stored && !m_stopSignal)
-        m_failed = true;
-    PrintRow(row, SjisCodec::ToUnicode(result), stored);
+    // A transfer that the stop aborted, or a wait for the next try that it ended, is no
+    // failure of the file's own: the file counts as stopped.
+    if (!stored && m_stopSignal) {
+        const TListRow &r = m_rows.at(row);
+        m_output.RowStopped(m_date, SjisCodec::ToUnicode(r.Title),
+                            SjisCodec::ToUnicode(r.Expansion), SjisCodec::ToUnicode(result));
+    } else {
+        if (!stored)
+            m_failed = true;
+        PrintRow(row, SjisCodec::ToUnicode(result), stored);
+    }
     // Nothing more is requested: the run ends once this row is done with.
     if (m_loginRefused)
         m_run.Cancel();

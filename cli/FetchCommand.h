@@ -36,6 +36,8 @@ public:
     // What is remembered of the completed dates, as read under the state's lock, which
     // the caller holds for the whole run; moved on as dates complete.
     CatchUp::TCompleted Completed;
+    // How long one second of the retry waits lasts (see FetchRun::RetrySecondMs).
+    int RetrySecondMs = 1000;
     ~FetchCommand() override;
 
     // 0 when every due file was fetched or already there, 1 when one failed, 128 + n after

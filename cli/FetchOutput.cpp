@@ -61,9 +61,22 @@ void FetchOutput::BytesReceived(qint64 received, qint64 total)
 void FetchOutput::RowFinished(QDate date, const QString &title, const QString &expansion,
                               const QString &result, bool stored)
 {
-    m_liveLabel.clear();
     m_tally.AddFinished(TerminalText::Printable(title), TerminalText::Printable(expansion),
                         TerminalText::Printable(result), stored);
+    ShowFinished(date, title, expansion, result, stored);
+}
+
+void FetchOutput::RowStopped(QDate date, const QString &title, const QString &expansion,
+                             const QString &result)
+{
+    m_tally.AddStopped();
+    ShowFinished(date, title, expansion, result, false);
+}
+
+void FetchOutput::ShowFinished(QDate date, const QString &title, const QString &expansion,
+                               const QString &result, bool stored)
+{
+    m_liveLabel.clear();
     const QString line = RowLine(m_mode, date, title, expansion, result);
     if (!stored)
         m_console.Error(line);

@@ -35,6 +35,10 @@ public:
     void BytesReceived(qint64 received, qint64 total);
     void RowFinished(QDate date, const QString &title, const QString &expansion,
                      const QString &result, bool stored);
+    // A file that a stop signal ended, in its transfer or in the wait for its next try:
+    // shown as a file that was not stored, with `result`, and counted as stopped.
+    void RowStopped(QDate date, const QString &title, const QString &expansion,
+                    const QString &result);
     // A file that failed for a passing reason and is tried again: its line with the reason
     // and `retry` ("trying again in 4 s (2 of 2)"), on standard error; not when quiet.
     void RowRetrying(QDate date, const QString &title, const QString &expansion,
@@ -43,10 +47,11 @@ public:
     // A message that --quiet leaves out.
     void Warning(const QString &text);
     // The last line of a run, on standard output unless quiet: "3 fetched, 2 already
-    // there, 0 skipped, 1 failed".
+    // there, 0 skipped, 1 failed" (see TFetchTally::SummaryLine).
     void Summary();
 
-    // The files counted so far. RowFinished counts the fetched and failed ones; the files
+    // The files counted so far. RowFinished counts the fetched and failed ones, RowStopped
+    // the stopped ones; the files
     // already there and the skipped ones are the caller's to add.
     TFetchTally &Tally() { return m_tally; }
     const TFetchTally &Tally() const { return m_tally; }
@@ -59,6 +64,9 @@ public:
     static QString ProgressText(qint64 received, qint64 total);
 
 private:
+    void ShowFinished(QDate date, const QString &title, const QString &expansion,
+                      const QString &result, bool stored);
+
     Console &m_console;
     TMode m_mode;
     std::function<qint64()> m_clockMs;

@@ -13,6 +13,11 @@ void TFetchTally::AddFinished(const QString &title, const QString &expansion, co
         FirstFailure = (expansion.isEmpty() ? title : expansion) + QStringLiteral(": ") + result;
 }
 
+void TFetchTally::AddStopped()
+{
+    ++Stopped;
+}
+
 void TFetchTally::AddAlreadyThere(const QList<TListRow> &rows)
 {
     const QByteArray fetched = RowCaption::Fetched();
@@ -22,9 +27,13 @@ void TFetchTally::AddAlreadyThere(const QList<TListRow> &rows)
 
 QString TFetchTally::SummaryLine() const
 {
-    return QStringLiteral("%1 fetched, %2 already there, %3 skipped, %4 failed")
-        .arg(Fetched)
-        .arg(AlreadyThere)
-        .arg(Skipped)
-        .arg(Failed);
+    QString line = QStringLiteral("%1 fetched, %2 already there, %3 skipped, %4 failed")
+                       .arg(Fetched)
+                       .arg(AlreadyThere)
+                       .arg(Skipped)
+                       .arg(Failed);
+    // Only a stopped run has it, so the usual line stays as scripts read it.
+    if (Stopped > 0)
+        line += QStringLiteral(", %1 stopped").arg(Stopped);
+    return line;
 }

@@ -13,15 +13,20 @@ struct TFetchTally
     int AlreadyThere = 0; // due, and in the save folder before the run
     int Skipped = 0;      // due, and never requested
     int Failed = 0;       // requested, or meant to be, and not stored
+    int Stopped = 0;      // cut short, or kept from its next try, by a stop signal
     QString FirstFailure; // what went wrong with the first failed file, in one line
 
     // Counts a file that the run is done with. The first failure is remembered as
     // "<expansion>: <result>", or "<title>: <result>" for an item that expands to nothing.
     void AddFinished(const QString &title, const QString &expansion, const QString &result,
                      bool stored);
+    // Counts a file whose transfer, or the wait for its next try, a stop signal ended: the
+    // file did not fail, the command was stopped.
+    void AddStopped();
     // Counts the rows of a date, taken before its run, whose files are there already.
     void AddAlreadyThere(const QList<TListRow> &rows);
 
-    // "3 fetched, 2 already there, 0 skipped, 1 failed"
+    // "3 fetched, 2 already there, 0 skipped, 1 failed", and ", 1 stopped" after it when a
+    // stop signal ended a file.
     QString SummaryLine() const;
 };

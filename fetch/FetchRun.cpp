@@ -59,10 +59,8 @@ int FetchRun::RetryWaitSeconds(int retry, int retryAfterSeconds)
 {
     if (retryAfterSeconds > MaxRetryAfterSeconds)
         return -1;
-    if (retryAfterSeconds >= 0)
-        return retryAfterSeconds;
     static constexpr int Waits[] = {1, 4, 16};
-    return Waits[qBound(1, retry, int(std::size(Waits))) - 1];
+    return qMax(Waits[qBound(1, retry, int(std::size(Waits))) - 1], retryAfterSeconds);
 }
 
 FetchRun::~FetchRun()
@@ -226,7 +224,7 @@ bool FetchRun::RetryLater(const TTransferOutcome &outcome)
     ++m_retry;
     DropWorkFile();
     m_retryReason = outcome.Message;
-    m_retryTimer.start(wait * 1000);
+    m_retryTimer.start(wait * RetrySecondMs);
     Q_EMIT RowRetrying(m_row, outcome.Message, wait, m_retry);
     return true;
 }

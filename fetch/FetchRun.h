@@ -48,10 +48,14 @@ public:
     // How often a file is asked for again after a passing failure (see
     // TTransferOutcome::Temporary), each time into a new work file; 0: never.
     int Retries = 0;
+    // How long one second of the retry waits lasts; tests shorten it.
+    int RetrySecondMs = 1000;
     static constexpr int MaxRetryAfterSeconds = 120;
-    // The wait before retry `retry` (1 for the first): what a Retry-After of at most
-    // MaxRetryAfterSeconds asked for, otherwise 1, 4, then 16 seconds. -1 when the server
-    // asked for a longer wait: the file is then not tried again in this run.
+    // The wait before retry `retry` (1 for the first): the run's own step, 1, 4, then 16
+    // seconds, or longer when a Retry-After of at most MaxRetryAfterSeconds asked for it;
+    // never shorter, so that "Retry-After: 0" or a date in the past cannot make a storm of
+    // requests with the member's credentials. -1 when the server asked for a longer wait:
+    // the file is then not tried again in this run.
     static int RetryWaitSeconds(int retry, int retryAfterSeconds);
 
     // True from Start until RunEnded.

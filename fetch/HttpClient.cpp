@@ -7,6 +7,7 @@
 #include "fetch/TlsSocket.h"
 #include "util/SjisCodec.h"
 
+#include <QDateTime>
 #include <QFileDevice>
 #include <QNetworkProxy>
 #include <QSslConfiguration>
@@ -36,6 +37,7 @@ QByteArray OriginKey(const THttpTarget &target)
 HttpClient::HttpClient(QObject *parent) : QObject(parent), d(new Private(this))
 {
     qRegisterMetaType<TTransferOutcome>();
+    UtcNow = [] { return QDateTime::currentSecsSinceEpoch(); };
     d->timer.setSingleShot(true);
     connect(&d->timer, &QTimer::timeout, this, [this] { d->OnTimer(); });
     connect(&d->rateTimer, &QTimer::timeout, this, [this] { d->OnRateTimer(); });
@@ -132,6 +134,8 @@ void HttpClient::Private::Start(const THttpTarget &to)
     }
     socket = NewSocket();
 
+    // Each connection has windows of its own, from the moment it is made.
+    rateTimer.stop();
     Touch();
     if (q->InactivityTimeoutMs > 0)
         timer.start(q->InactivityTimeoutMs);
@@ -168,6 +172,7 @@ QTcpSocket *HttpClient::Private::NewSocket()
         // SslHandshakeFailedError, before `encrypted`, so the request is never written.
         QObject::connect(tlsSocket, &QSslSocket::connected, q, [this] {
             Touch();
+            StartRateWindows();
             if (!proxy) {
                 phase = Phase::Handshake;
                 return;
@@ -192,7 +197,10 @@ QTcpSocket *HttpClient::Private::NewSocket()
         s = tlsSocket;
     } else {
         s = new QTcpSocket(q);
-        QObject::connect(s, &QTcpSocket::connected, q, [this] { SendRequest(); });
+        QObject::connect(s, &QTcpSocket::connected, q, [this] {
+            StartRateWindows();
+            SendRequest();
+        });
     }
     s->setProxy(QNetworkProxy::NoProxy);
     QObject::connect(s, &QTcpSocket::readyRead, q, [this] {
@@ -206,15 +214,20 @@ QTcpSocket *HttpClient::Private::NewSocket()
     return s;
 }
 
+// The connection must keep up a minimum rate from here on, or a trickle would hold an
+// unattended run for ever: the proxy's answer and the TLS handshake included, not only the
+// response.
+void HttpClient::Private::StartRateWindows()
+{
+    windowBytes = 0;
+    if (q->MinRateWindowMs > 0)
+        rateTimer.start(q->MinRateWindowMs);
+}
+
 void HttpClient::Private::SendRequest()
 {
     phase = Phase::Header;
     Touch();
-    // The response must keep up a minimum rate from here on, or a trickle would hold
-    // an unattended run for ever.
-    windowBytes = 0;
-    if (q->MinRateWindowMs > 0)
-        rateTimer.start(q->MinRateWindowMs);
     if (socket->write(request) != request.size()) {
         Finish(SocketFailure(socket->error()));
         return;
@@ -266,16 +279,24 @@ void HttpClient::Private::OnReadyRead(bool drain)
 void HttpClient::Private::ReadTunnel()
 {
     Touch();
-    switch (tunnel.Read(*socket)) {
+    const qint64 before = tunnel.BytesRead();
+    const ProxyTunnel::State state = tunnel.Read(*socket);
+    windowBytes += tunnel.BytesRead() - before;
+    switch (state) {
     case ProxyTunnel::State::Waiting:
         return;
     case ProxyTunnel::State::Open:
         phase = Phase::Handshake;
         static_cast<QSslSocket *>(socket)->startClientEncryption();
         return;
-    case ProxyTunnel::State::Failed:
-        Finish({Next::RowFailed, tunnel.Code(), tunnel.Failure()});
+    case ProxyTunnel::State::Failed: {
+        TTransferOutcome outcome{Next::RowFailed, tunnel.Code(), tunnel.Failure()};
+        // A proxy that cannot reach the site just now (502, 503, 504) may well pass, as
+        // the site's own such answers may.
+        outcome.Temporary = ResponseStatus::Temporary(tunnel.Code());
+        Finish(outcome);
         return;
+    }
     }
 }
 
@@ -362,11 +383,11 @@ void HttpClient::Private::OnTimer()
 
 void HttpClient::Private::OnRateTimer()
 {
-    if (phase != Phase::Header && phase != Phase::Body)
+    if (phase == Phase::Idle || phase == Phase::Connecting || phase == Phase::Finishing)
         return;
     if (windowBytes < q->MinRateBytes) {
-        Finish(TTransferOutcome::Passing(
-            SocketErrors::TooSlowText(q->MinRateBytes, q->MinRateWindowMs)));
+        const QByteArray text = SocketErrors::TooSlowText(q->MinRateBytes, q->MinRateWindowMs);
+        Finish(phase == Phase::Tunnel ? ProxyFailure(text) : TTransferOutcome::Passing(text));
         return;
     }
     windowBytes = 0;
@@ -385,7 +406,8 @@ bool HttpClient::Private::Consume(char *data, qint64 size)
         case HttpResponseParser::State::Header:
             return true;
         case HttpResponseParser::State::Malformed:
-            Finish(TTransferOutcome::EndsRun(parser.Error()));
+            // A reply that cannot be read fails its own file; the next may well be fine.
+            Finish(TTransferOutcome::Failed(parser.Error()));
             return false;
         case HttpResponseParser::State::NotHttp:
             Finish(TTransferOutcome::Failed(NotHttpText));
@@ -427,7 +449,7 @@ bool HttpClient::Private::Body(char *data, qint64 size)
     case ResponseBody::State::More:
         return true;
     case ResponseBody::State::Malformed:
-        Finish(TTransferOutcome::EndsRun(body.Error()));
+        Finish(TTransferOutcome::Failed(body.Error()));
         return false;
     case ResponseBody::State::Done:
         CompleteBody();

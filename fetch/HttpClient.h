@@ -9,6 +9,8 @@
 #include <QObject>
 #include <QSslCertificate>
 
+#include <functional>
+
 class QIODevice;
 
 // A small HTTP/1.0 client on QTcpSocket: one connection per request, Basic
@@ -54,12 +56,19 @@ class QIODevice;
 //   "<socket error text> (Error #<n>)"                  refused, reset, unreachable ...
 //   "Connection timed out (no data for <s> seconds)"    InactivityTimeoutMs without a byte
 //   "Connection too slow (less than <n> bytes in <s> seconds)"   below the minimum rate
+//       (from a proxy, in "can't connect to proxy ..." below)
 //   "Connection closed before the end of the response header"
 //   "Connection closed after <got> of <announced> bytes"
 //   "Connection closed before the end of the chunked body"
 //   "Connection closed without TLS close_notify: the file may be incomplete"   over TLS,
 //       a body without Content-Length or chunks whose connection ended without it
 //   "Not an HTTP response"   the reply does not begin with a status line "HTTP/1.x nnn"
+//   A reply that cannot be read: "The server sent a status that is not a number", the
+//       Content-Length ones ("... that is not a number", "an empty ...", "a negative ...",
+//       "... with a plus sign ...", "... too large ..."), the chunked body ones ("The server
+//       sent a chunk size that is not a number" and the like), "The server sent a body in a
+//       transfer coding other than chunked", "Response header line longer than 102400
+//       bytes", "Response header longer than 307200 bytes"
 //   "Too many redirects (more than <MaxRedirects>)"
 //   "TLS handshake failed: <reason>"   e.g. "The certificate is self-signed, and untrusted",
 //       "The certificate has expired", "The host name did not match any of the valid
@@ -75,17 +84,14 @@ class QIODevice;
 // RowFailed messages with the proxy's status as code:
 //   "Proxy refused: <status> <reason>"   the proxy refused CONNECT (any status but 2xx), or
 //       answered 407 to a plain-HTTP request; a 407 adds ": the proxy wants a user name
-//       and password (give them in the proxy URL)"
+//       and password (give them in the proxy URL)". A refusal with a status that may pass
+//       (see ResponseStatus::Temporary: 502, 503, 504 from a proxy that cannot reach the
+//       site just now) is Temporary.
 // Socket error texts and numbers are those of Linux errno, in fixed English (e.g.
 // "Connection refused", 111; "Connection reset by peer", 104; "Connection timed out", 110).
 // RunEnds messages: "Invalid URL (...)" (among them "unsupported scheme "<scheme>""),
-// "TLS is not available: Qt could not load OpenSSL",
-// "The server sent a status that is not a number", the Content-Length ones ("... that is
-// not a number", "an empty ...", "a negative ...", "... with a plus sign ...", "... too
-// large ..."), the chunked body ones ("The server sent a chunk size that is not a number"
-// and the like), "The server sent a body in a transfer coding other than chunked",
-// "Response header line longer than 102400 bytes", "Response header longer than 307200
-// bytes", "Writing the received data failed: <reason>". All messages are Shift-JIS bytes.
+// "TLS is not available: Qt could not load OpenSSL", "Writing the received data failed:
+// <reason>". All messages are Shift-JIS bytes.
 class HttpClient : public QObject
 {
     Q_OBJECT
@@ -101,8 +107,11 @@ public:
     QByteArray Username;
     QByteArray Password;
     int InactivityTimeoutMs = 60000; // no byte for this long ends the transfer; 0: no limit
-    // Once the request is sent, every window of MinRateWindowMs must bring at least
-    // MinRateBytes, or the transfer ends. 0: no limit.
+    // From the moment the TCP connection is made, every window of MinRateWindowMs must
+    // bring at least MinRateBytes of the proxy's answer to CONNECT and of the response, or
+    // the transfer ends; the TLS handshake runs within that time, its own bytes uncounted.
+    // So neither a proxy nor a server can hold a run by sending its answer a byte at a
+    // time. 0: no limit.
     int MinRateBytes = 1024;
     int MinRateWindowMs = 60000;
     int MaxRedirects = 20;
@@ -111,6 +120,9 @@ public:
     QByteArray ProxySetting;
     // The proxy variables the proxy is chosen from; this process's unless replaced.
     TProxyEnvironment ProxyEnvironment = ProxyRoute::ProcessEnvironment();
+    // Seconds since 1970 UTC, against which a Retry-After date is read; this machine's
+    // clock unless replaced (tests).
+    std::function<qint64()> UtcNow;
     // Tests and benchmarks only: when not empty, TLS trusts these roots instead of the
     // system's. Nothing in the program sets it; verification is never switched off.
     QList<QSslCertificate> TestCaCertificates;

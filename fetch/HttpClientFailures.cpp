@@ -6,7 +6,6 @@
 #include "fetch/SocketErrors.h"
 #include "util/SjisCodec.h"
 
-#include <QDateTime>
 #include <QIODevice>
 #include <QTcpSocket>
 
@@ -39,8 +38,7 @@ TTransferOutcome HttpClient::Private::Refused() const
                                  ? ProxyRoute::RefusedText(407, parser.Reason())
                                  : parser.Reason()};
     outcome.Temporary = ResponseStatus::Temporary(parser.Status());
-    outcome.RetryAfterSeconds =
-        ResponseStatus::RetryAfterSeconds(parser.RetryAfter(), QDateTime::currentDateTimeUtc());
+    outcome.RetryAfterSeconds = ResponseStatus::RetryAfterSeconds(parser.RetryAfter(), q->UtcNow());
     return outcome;
 }
 

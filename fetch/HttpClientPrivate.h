@@ -35,6 +35,7 @@ struct HttpClient::Private
 
     void Start(const THttpTarget &target);
     QTcpSocket *NewSocket();
+    void StartRateWindows();
     void SendRequest();
     void OnReadyRead(bool drain);
     void ReadTunnel();
@@ -80,6 +81,6 @@ struct HttpClient::Private
     QTimer timer;
     QElapsedTimer lastActivity;
     QTimer rateTimer;       // ends each window of the minimum rate
-    qint64 windowBytes = 0; // bytes received in the current window
+    qint64 windowBytes = 0; // bytes of the proxy's answer and the response in the window
     std::unique_ptr<char[]> buffer{new char[BlockSize]};
 };

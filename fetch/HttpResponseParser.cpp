@@ -128,7 +128,7 @@ void HttpResponseParser::Line(QByteArrayView line)
         value = value.sliced(1);
 
     if (name.compare("Retry-After", Qt::CaseInsensitive) == 0) {
-        m_retryAfter = TrimBlanks(value).toByteArray();
+        m_retryAfter.append(TrimBlanks(value).toByteArray());
     } else if (m_rejecting) {
         return; // nothing else of a refusal matters, nor can it be malformed
     } else if (name.compare("Content-Length", Qt::CaseInsensitive) == 0) {

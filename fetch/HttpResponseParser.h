@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QList>
 
 // Reads the header of one HTTP/1.x response from the bytes as they arrive; the
 // caller owns the socket and the body. A reply must begin with a status line
@@ -46,8 +47,9 @@ public:
     // The body comes in chunks ("Transfer-Encoding: chunked"); Content-Length then
     // does not frame it.
     bool Chunked() const { return m_chunked; }
-    // The last "Retry-After" value, blanks around it trimmed; empty when none arrived.
-    QByteArray RetryAfter() const { return m_retryAfter; }
+    // Every "Retry-After" value of the response, in order, blanks around each trimmed:
+    // the caller takes the longest wait of them.
+    QList<QByteArray> RetryAfter() const { return m_retryAfter; }
     // For a status of 400 or more whose connection ended before its header did: what was
     // read of it stands (Rejected). Does nothing otherwise.
     void EndOfInput();
@@ -72,6 +74,6 @@ private:
     QByteArray m_location;
     bool m_chunked = false;
     bool m_rejecting = false; // reading the header of a status of 400 or more
-    QByteArray m_retryAfter;
+    QList<QByteArray> m_retryAfter;
     QByteArray m_error;
 };

@@ -10,6 +10,7 @@ ProxyTunnel::State ProxyTunnel::Read(QIODevice &connection)
     char block[1024];
     qint64 n = 0;
     while (m_state == State::Waiting && (n = connection.read(block, sizeof block)) > 0) {
+        m_bytesRead += n;
         const qsizetype used = m_parser.Feed(QByteArrayView(block, n));
         switch (m_parser.state()) {
         case Parsed::Header:

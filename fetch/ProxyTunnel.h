@@ -21,6 +21,8 @@ public:
     // Reads what has arrived on `connection`, never past the end of the answer.
     State Read(QIODevice &connection);
     State state() const { return m_state; }
+    // The bytes of the answer read so far.
+    qint64 BytesRead() const { return m_bytesRead; }
 
     // The status that refused the tunnel (407 for a 401: the proxy's credentials, not the
     // site's), or 404 when the proxy did not answer as one.
@@ -33,5 +35,6 @@ private:
     State m_state = State::Waiting;
     ConnectResponseParser m_parser;
     quint16 m_code = 0;
+    qint64 m_bytesRead = 0;
     QByteArray m_failure;
 };

@@ -1,5 +1,6 @@
 #include "fetch/ResponseStatus.h"
 
+#include "fetch/HttpDate.h"
 #include "util/StrParse.h"
 
 #include <limits>
@@ -83,17 +84,20 @@ bool ResponseStatus::Temporary(int status)
     }
 }
 
-int ResponseStatus::RetryAfterSeconds(const QByteArray &value, const QDateTime &now)
+int ResponseStatus::RetryAfterSeconds(const QList<QByteArray> &values, qint64 nowSeconds)
 {
     const int most = std::numeric_limits<int>::max();
-    const StrParse::TNumber seconds = StrParse::Decimal(value, most);
-    if (seconds.Ok())
-        return int(seconds.Value);
-    if (seconds.Error == StrParse::NumberError::TooLarge)
-        return most;
-    // RFC 9110 section 5.6.7: IMF-fixdate, which Qt reads as an RFC 2822 date.
-    const QDateTime at = QDateTime::fromString(QString::fromLatin1(value), Qt::RFC2822Date);
-    if (!at.isValid())
-        return -1;
-    return int(qBound(qint64(0), now.secsTo(at), qint64(most)));
+    int longest = -1;
+    for (const QByteArray &value : values) {
+        const StrParse::TNumber seconds = StrParse::Decimal(value, most);
+        if (seconds.Ok()) {
+            longest = qMax(longest, int(seconds.Value));
+        } else if (seconds.Error == StrParse::NumberError::TooLarge) {
+            longest = most;
+        } else if (const std::optional<qint64> at = HttpDate::Parse(value, nowSeconds)) {
+            // Seen from this machine's clock, as curl does.
+            longest = qMax(longest, int(qBound(qint64(0), *at - nowSeconds, qint64(most))));
+        }
+    }
+    return longest;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QByteArray>
-#include <QDateTime>
+#include <QList>
 
 // What a final response that is not followed as a redirect means for a download, and the
 // texts that name a status. A data file was asked for: a response that cannot carry it
@@ -17,9 +17,11 @@ public:
     static QByteArray NoFile(int status);
     // A refusal that may pass: 408, 429, 500, 502, 503, 504.
     static bool Temporary(int status);
-    // The seconds a Retry-After value asks for, as delta-seconds or as an HTTP date seen
-    // from `now`; a date in the past asks for 0. -1 for anything else.
-    static int RetryAfterSeconds(const QByteArray &value, const QDateTime &now);
+    // The seconds the Retry-After values of one response ask for: the longest wait of
+    // those that can be read, as delta-seconds or as an HTTP date (see HttpDate) seen from
+    // `nowSeconds` (seconds since 1970 UTC); a date in the past asks for 0. -1 when no
+    // value can be read.
+    static int RetryAfterSeconds(const QList<QByteArray> &values, qint64 nowSeconds);
     // "302 Found with a Location that cannot be followed (<problem>)".
     static QByteArray UnusableLocation(int status, const QByteArray &problem);
 };

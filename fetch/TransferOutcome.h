@@ -10,11 +10,10 @@ struct TTransferOutcome
     {
         StoreBody, // a final status of 2xx other than 204, and the whole body: store it
         RowFailed, // this file is not to be had (an HTTP status, a reply that brings no
-                   // file, a connection that failed or was aborted): Message is the row's
-                   // result, and a run goes on with the next row
-        RunEnds,   // a failure that ends a whole run (a URL that cannot be fetched, a
-                   // reply that cannot be read, the received data that cannot be written):
-                   // Message says why
+                   // file or cannot be read, a connection that failed or was aborted):
+                   // Message is the row's result, and a run goes on with the next row
+        RunEnds,   // a failure that ends a whole run (a URL that cannot be fetched, no TLS,
+                   // the received data that cannot be written): Message says why
     };
     Next Then = Next::StoreBody;
     // StoreBody: the final status. RowFailed: the status that refused the file, or 404
@@ -23,10 +22,11 @@ struct TTransferOutcome
     QByteArray Message; // empty for StoreBody
     // RowFailed: the failure may well pass if the file is asked for again a little later:
     // the connection refused, reset, cut short or timed out, the host name not resolved,
-    // the network unreachable, a status 408, 429, 500, 502, 503 or 504.
+    // the network unreachable, a status 408, 429, 500, 502, 503 or 504 from the site or a
+    // proxy.
     bool Temporary = false;
-    // What a Retry-After header of the refusal asked for, in seconds; -1 when there was
-    // none or it could not be read.
+    // The longest wait the Retry-After headers of the refusal asked for, in seconds; -1
+    // when there was none or none could be read.
     int RetryAfterSeconds = -1;
 
     // RowFailed with code 404: the client's own reason why the file is not to be had.

@@ -56,6 +56,7 @@ private Q_SLOTS:
     void failedFilesEndWithExitCodeOne_data();
     void failedFilesEndWithExitCodeOne();
     void aFileThatCannotBeStoredEndsTheFetch();
+    void aReplyThatCannotBeReadFailsOnlyItsFile();
     void aRefusedLoginRequestsNothingMore();
     void usageErrorsEndWithExitCodeTwo_data();
     void usageErrorsEndWithExitCodeTwo();
@@ -188,6 +189,38 @@ void CliFetchTest::aFileThatCannotBeStoredEndsTheFetch()
              r.Err.constData());
     QCOMPARE(err[2], QByteArray());
     QCOMPARE(server.Connections(), 0);
+}
+
+// Three items over three dates, and one reply among them that cannot be read: the other
+// eight files are fetched.
+void CliFetchTest::aReplyThatCannotBeReadFailsOnlyItsFile()
+{
+    ScriptedServer server;
+    QVERIFY(server.Listen());
+    const ServerScript ok = ServerScript().Send(HttpReply("HTTP/1.0 200 OK", "data"));
+    for (int i = 0; i < 4; ++i)
+        server.AddReply(ok);
+    server.AddReply(ServerScript().Send("HTTP/1.1 200 OK\r\nContent-Length: 3, 3\r\n\r\nabc"));
+    server.AddReply(ok);
+    CliFixture fx;
+    QVERIFY(CliFixture::Write(fx.SettingsFile(),
+                              fx.Settings(server.Url("/"), {{"A", "a/A%0D.txt", "1111111"},
+                                                            {"B", "b/B%0D.txt", "1111111"},
+                                                            {"C", "c/C%0D.txt", "1111111"}})));
+
+    const TCliResult r = fx.Run(
+        With({QStringLiteral("fetch"), QStringLiteral("--from"), QStringLiteral("2000-05-14"),
+              QStringLiteral("--to"), QStringLiteral("2000-05-16")},
+             fx));
+    QVERIFY(r.Finished);
+    QCOMPARE(r.ExitCode, 1);
+    QCOMPARE(server.Requests().size(), 9);
+    QCOMPARE(r.Err, QByteArray("2000-05-15\tB\tb/B20000515.txt\tThe server sent a Content-Length "
+                               "that is not a number\n"));
+    QVERIFY2(r.Out.endsWith("\n8 fetched, 0 already there, 0 skipped, 1 failed\n"),
+             r.Out.constData());
+    QCOMPARE(fx.Saved().size(), 8);
+    QVERIFY(!fx.Saved().contains(QStringLiteral("B20000515.txt")));
 }
 
 void CliFetchTest::aRefusedLoginRequestsNothingMore()
@@ -380,8 +413,8 @@ void CliFetchTest::stopSignalsEndTheTransferAtOnce()
     QCOMPARE(r.ExitCode, exitCode);
     QCOMPARE(fx.Saved(), QStringList());
     QCOMPARE(server.Connections(), 1);
-    // The file cut short counts as failed, the one after it as skipped.
-    QCOMPARE(r.Out, QByteArray("0 fetched, 0 already there, 1 skipped, 1 failed\n"));
+    // The file cut short counts as stopped, not failed; the one after it as skipped.
+    QCOMPARE(r.Out, QByteArray("0 fetched, 0 already there, 1 skipped, 0 failed, 1 stopped\n"));
     QCOMPARE(r.Err, QByteArray("2000-05-14\tA\ta/A20000514.txt\tConnection aborted on request\n"));
 }
 

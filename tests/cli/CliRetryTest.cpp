@@ -57,6 +57,17 @@ private Q_SLOTS:
         QTest::newRow("a reset connection, then the file")
             << QList<ServerScript>{ServerScript().Reset(), ok} << QStringList() << 2
             << QList<QByteArray>{"trying again in 1 s (1 of 2)"} << 0;
+        // A second of the waits lasts 10 ms in this test.
+        QTest::newRow("Retry-After 0 still waits 1, 4 and 16 s")
+            << QList<ServerScript>{ServerScript().Send(Unavailable("Retry-After: 0\r\n")), ok}
+            << QStringList{QStringLiteral("--retries=3")} << 2
+            << QList<QByteArray>{"trying again in 1 s (1 of 3)"} << 0;
+        QTest::newRow("Retry-After 0 every time: no storm")
+            << QList<ServerScript>{ServerScript().Send(Unavailable("Retry-After: 0\r\n"))}
+            << QStringList{QStringLiteral("--retries=3")} << 4
+            << QList<QByteArray>{"trying again in 1 s (1 of 3)", "trying again in 4 s (2 of 3)",
+                                 "trying again in 16 s (3 of 3)"}
+            << 1;
         QTest::newRow("each passing status")
             << QList<ServerScript>{ServerScript().Send(
                                        HttpReply("HTTP/1.0 408 Request Timeout", "")),
@@ -72,9 +83,9 @@ private Q_SLOTS:
                                                                  "Retry-After: 0\r\n")),
                                    ok}
             << QStringList{QStringLiteral("--retries=6")} << 7
-            << QList<QByteArray>{"trying again in 1 s (1 of 6)", "trying again in 0 s (2 of 6)",
-                                 "trying again in 0 s (3 of 6)", "trying again in 0 s (4 of 6)",
-                                 "trying again in 0 s (5 of 6)", "trying again in 0 s (6 of 6)"}
+            << QList<QByteArray>{"trying again in 1 s (1 of 6)",  "trying again in 4 s (2 of 6)",
+                                 "trying again in 16 s (3 of 6)", "trying again in 16 s (4 of 6)",
+                                 "trying again in 16 s (5 of 6)", "trying again in 16 s (6 of 6)"}
             << 0;
         QTest::newRow("404 is asked for once")
             << QList<ServerScript>{ServerScript().Send(HttpReply("HTTP/1.0 404 Not Found", "")), ok}
@@ -99,6 +110,7 @@ private Q_SLOTS:
         for (const ServerScript &reply : replies)
             server.AddReply(reply);
         DailyItemWorld world(server.Url("/"));
+        world.RetrySecondMs = 10;
 
         const TCliResult r =
             world.Run(Fetch + args + QStringList{QStringLiteral("--date=2000-05-17")});
@@ -161,6 +173,7 @@ private Q_SLOTS:
         server.AddReply(ServerScript().Send(Unavailable("Retry-After: 0\r\n")));
         server.AddReply(ServerScript().Send(HttpReply("HTTP/1.0 200 OK", "data")));
         DailyItemWorld world(server.Url("/"));
+        world.RetrySecondMs = 10;
         QVERIFY(world.Remember(QDate(2000, 5, 13)));
 
         const TCliResult r = world.Run(Fetch + QStringList{QStringLiteral("--catch-up")});
@@ -174,7 +187,8 @@ private Q_SLOTS:
         QCOMPARE(world.Last(), std::optional(Today));
     }
 
-    // A stop while a file waits for its next try ends the fetch at once.
+    // A stop while a file waits for its next try ends the fetch at once; the file was
+    // stopped, it did not fail.
     void aStopSignalEndsTheWait()
     {
         ScriptedServer server;
@@ -191,6 +205,7 @@ private Q_SLOTS:
         QVERIFY(r.Finished);
         QCOMPARE(r.ExitCode, 143);
         QCOMPARE(server.Requests().size(), 1);
+        QCOMPARE(r.Out, QByteArray("0 fetched, 0 already there, 0 skipped, 0 failed, 1 stopped\n"));
     }
 };
 

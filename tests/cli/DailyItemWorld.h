@@ -36,12 +36,18 @@ public:
         return bool(Dates().Remember(QFileInfo(Fx.SettingsFile()).absoluteFilePath(), date));
     }
 
+    // When 0 or more, a second of the program's retry waits lasts this many milliseconds.
+    int RetrySecondMs = -1;
+
     // Starts the program with `args` and this world's settings file; the caller keeps the
     // event loop running until it ends.
     std::unique_ptr<QProcess> Start(const QStringList &args) const
     {
         QProcessEnvironment env = Fx.Environment();
         env.insert(QStringLiteral("QUARVIN_TEST_TODAY"), Today.toString(Qt::ISODate));
+        if (RetrySecondMs >= 0)
+            env.insert(QStringLiteral("QUARVIN_TEST_RETRY_SECOND_MS"),
+                       QString::number(RetrySecondMs));
         return Fx.Start(args + QStringList{QStringLiteral("--settings"), Fx.SettingsFile()},
                         QString::fromUtf8(QUARVIN_EXE), env);
     }

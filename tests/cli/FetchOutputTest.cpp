@@ -149,16 +149,20 @@ private Q_SLOTS:
 
     void summaryLines_data()
     {
-        QTest::addColumn<QList<int>>("counts"); // fetched, already there, skipped, failed
+        // fetched, already there, skipped, failed, stopped
+        QTest::addColumn<QList<int>>("counts");
         QTest::addColumn<QString>("line");
         QTest::newRow("nothing due")
-            << QList<int>{0, 0, 0, 0}
+            << QList<int>{0, 0, 0, 0, 0}
             << QStringLiteral("0 fetched, 0 already there, 0 skipped, 0 failed");
         QTest::newRow("each kind")
-            << QList<int>{3, 2, 0, 1}
+            << QList<int>{3, 2, 0, 1, 0}
             << QStringLiteral("3 fetched, 2 already there, 0 skipped, 1 failed");
+        QTest::newRow("a stopped file is named only when there is one")
+            << QList<int>{1, 0, 2, 0, 1}
+            << QStringLiteral("1 fetched, 0 already there, 2 skipped, 0 failed, 1 stopped");
         QTest::newRow("large counts")
-            << QList<int>{1234, 56, 7, 890}
+            << QList<int>{1234, 56, 7, 890, 0}
             << QStringLiteral("1234 fetched, 56 already there, 7 skipped, 890 failed");
     }
 
@@ -171,6 +175,7 @@ private Q_SLOTS:
         tally.AlreadyThere = counts[1];
         tally.Skipped = counts[2];
         tally.Failed = counts[3];
+        tally.Stopped = counts[4];
         QCOMPARE(tally.SummaryLine(), line);
     }
 
@@ -183,7 +188,7 @@ private Q_SLOTS:
         QTest::newRow("plain: the sum is the last line")
             << int(FetchOutput::TMode::Plain)
             << QByteArray("2000-05-14\tA\ta/A.txt\tOK\n"
-                          "1 fetched, 2 already there, 0 skipped, 3 failed\n");
+                          "1 fetched, 2 already there, 0 skipped, 3 failed, 1 stopped\n");
         QTest::newRow("quiet: no sum") << int(FetchOutput::TMode::Quiet) << QByteArray();
     }
 
@@ -207,6 +212,9 @@ private Q_SLOTS:
                            QStringLiteral("Not Found"), false);
         output.RowFinished(Sunday, QStringLiteral("D"), QString(), QStringLiteral("URL Error"),
                            false);
+        // A stop signal ended it: no failure, and not the first one's reason.
+        output.RowStopped(Sunday, QStringLiteral("E"), QStringLiteral("e/E.txt"),
+                          QStringLiteral("Connection aborted on request"));
         output.Summary();
         QCOMPARE(c.Out(), out);
         const TFetchTally &tally = output.Tally();
@@ -214,6 +222,7 @@ private Q_SLOTS:
         QCOMPARE(tally.AlreadyThere, 2);
         QCOMPARE(tally.Skipped, 0);
         QCOMPARE(tally.Failed, 3);
+        QCOMPARE(tally.Stopped, 1);
         QCOMPARE(tally.FirstFailure, QStringLiteral("b/B.txt: Bad?Gateway"));
         TFetchTally nameless;
         nameless.AddFinished(QStringLiteral("D"), QString(), QStringLiteral("URL Error"), false);

@@ -361,31 +361,44 @@ void HttpClientProxyTest::endsWhenTheProxyAnswersBadly_data()
 {
     QTest::addColumn<ServerScript>("script");
     QTest::addColumn<QByteArray>("message"); // "<proxy>" stands for the proxy's host:port
+    QTest::addColumn<bool>("passing");       // the failure may pass: the file is tried again
 
     QTest::newRow("a close without an answer")
         << ServerScript().Close()
-        << QByteArray("can't connect to proxy <proxy>: the proxy closed the connection");
+        << QByteArray("can't connect to proxy <proxy>: the proxy closed the connection") << true;
     QTest::newRow("a refusal and a close at once")
         << ServerScript().Send("HTTP/1.0 403 Forbidden\r\n\r\nno").Close()
-        << QByteArray("Proxy refused: 403 Forbidden");
+        << QByteArray("Proxy refused: 403 Forbidden") << false;
+    // A proxy that cannot reach the site just now says so as a site would.
+    QTest::newRow("a 502 Bad Gateway")
+        << ServerScript().Send("HTTP/1.1 502 Bad Gateway\r\n\r\n").Close()
+        << QByteArray("Proxy refused: 502 Bad Gateway") << true;
+    QTest::newRow("a 503 Service Unavailable")
+        << ServerScript().Send("HTTP/1.1 503 Service Unavailable\r\nRetry-After: 5\r\n\r\n").Stall()
+        << QByteArray("Proxy refused: 503 Service Unavailable") << true;
+    QTest::newRow("a 504 Gateway Timeout")
+        << ServerScript().Send("HTTP/1.0 504 Gateway Timeout\r\n\r\n").Close()
+        << QByteArray("Proxy refused: 504 Gateway Timeout") << true;
     QTest::newRow("a tunnel that closes as it opens")
         << ServerScript().Send("HTTP/1.1 200 OK\r\n\r\n").Close()
-        << QByteArray("TLS handshake failed: the server closed the connection");
+        << QByteArray("TLS handshake failed: the server closed the connection") << false;
     QTest::newRow("bytes after the answer")
         << ServerScript().Send("HTTP/1.1 200 OK\r\n\r\nHTTP/1.0 200 OK\r\n\r\nfake").Stall()
-        << QByteArray("The proxy sent data after its answer to CONNECT");
+        << QByteArray("The proxy sent data after its answer to CONNECT") << false;
     QTest::newRow("not HTTP") << ServerScript().Send("SSH-2.0-OpenSSH_9.2\r\n").Stall()
-                              << QByteArray("The proxy's answer to CONNECT is not HTTP");
+                              << QByteArray("The proxy's answer to CONNECT is not HTTP") << false;
     QTest::newRow("no answer at all")
         << ServerScript().Stall()
         << QByteArray(
-               "can't connect to proxy <proxy>: Connection timed out (no data for 0.5 seconds)");
+               "can't connect to proxy <proxy>: Connection timed out (no data for 0.5 seconds)")
+        << true;
 }
 
 void HttpClientProxyTest::endsWhenTheProxyAnswersBadly()
 {
     QFETCH(ServerScript, script);
     QFETCH(QByteArray, message);
+    QFETCH(bool, passing);
 
     ScriptedServer proxy;
     QVERIFY(proxy.Listen());
@@ -396,6 +409,7 @@ void HttpClientProxyTest::endsWhenTheProxyAnswersBadly()
     QCOMPARE(f.result.Message,
              message.replace("<proxy>", "127.0.0.1:" + QByteArray::number(proxy.Port())));
     QCOMPARE(f.result.Then, Next::RowFailed);
+    QCOMPARE(f.result.Temporary, passing);
     QVERIFY(f.body.isEmpty());
     QCOMPARE(proxy.Requests().size(), 1);
     QVERIFY(proxy.Requests().at(0).startsWith("CONNECT localhost:"));

@@ -45,6 +45,10 @@ private Q_SLOTS:
     void reportsABadUrlFromTheEventLoop();
     void endsAResponseBelowTheMinimumRate_data();
     void endsAResponseBelowTheMinimumRate();
+    void boundsADripBeforeTheBody_data();
+    void boundsADripBeforeTheBody();
+    void readsWhenToTryAgain_data();
+    void readsWhenToTryAgain();
     void countsBlocksAndContentLength();
     void abortsFromInsideBodyWritten();
     void abortsWhileWaitingForTheHeader();
@@ -154,12 +158,12 @@ void HttpClientTest::endsAsTheReplySays_data()
         << QByteArray("Connection closed before the end of the chunked body") << QByteArray("hel")
         << qint64(-1);
     QTest::newRow("a malformed chunk size")
-        << ServerScript().Send(chunked + "2\r\nok\r\nnext\r\n") << noLimit << Next::RunEnds << 0
+        << ServerScript().Send(chunked + "2\r\nok\r\nnext\r\n") << noLimit << Next::RowFailed << 404
         << QByteArray("The server sent a chunk size that is not a number") << QByteArray("ok")
         << qint64(-1);
     QTest::newRow("a transfer coding that is not chunked")
         << ServerScript().Send(Ok200 + "Transfer-Encoding: gzip\r\n\r\n\x1f\x8b") << noLimit
-        << Next::RunEnds << 0
+        << Next::RowFailed << 404
         << QByteArray("The server sent a body in a transfer coding other than chunked")
         << QByteArray() << qint64(-1);
     QTest::newRow("a refused login gives 401 and the reason phrase")
@@ -201,22 +205,28 @@ void HttpClientTest::endsAsTheReplySays_data()
         << ServerScript().Stall() << 2000 << Next::RowFailed << 404
         << QByteArray("Connection timed out (no data for 2 seconds)") << QByteArray() << qint64(-1);
     QTest::newRow("a status that is not a number")
-        << ServerScript().Send("HTTP/1.1 2x0 OK\r\n\r\nbody") << noLimit << Next::RunEnds << 0
+        << ServerScript().Send("HTTP/1.1 2x0 OK\r\n\r\nbody") << noLimit << Next::RowFailed << 404
         << QByteArray("The server sent a status that is not a number") << QByteArray()
         << qint64(-1);
     QTest::newRow("a Content-Length that is not a number")
         << ServerScript().Send(Ok200 + "Content-Length: ten\r\n\r\nbody") << noLimit
-        << Next::RunEnds << 0 << QByteArray("The server sent a Content-Length that is not a number")
-        << QByteArray() << qint64(-1);
+        << Next::RowFailed << 404
+        << QByteArray("The server sent a Content-Length that is not a number") << QByteArray()
+        << qint64(-1);
+    QTest::newRow("a Content-Length given as a list")
+        << ServerScript().Send(Ok200 + "Content-Length: 3, 3\r\n\r\nabc") << noLimit
+        << Next::RowFailed << 404
+        << QByteArray("The server sent a Content-Length that is not a number") << QByteArray()
+        << qint64(-1);
     QTest::newRow("a header line beyond 100 KiB")
         << ServerScript().Send(Ok200 + "X: " + QByteArray(200 * 1024, 'x')).Stall() << noLimit
-        << Next::RunEnds << 0 << QByteArray("Response header line longer than 102400 bytes")
+        << Next::RowFailed << 404 << QByteArray("Response header line longer than 102400 bytes")
         << QByteArray() << qint64(-1);
     QByteArray manyLines;
     for (int i = 0; i < 400; ++i)
         manyLines += "X-Filler: " + QByteArray(1000, 'f') + "\r\n";
     QTest::newRow("a header beyond 300 KiB")
-        << ServerScript().Send(Ok200 + manyLines).Stall() << noLimit << Next::RunEnds << 0
+        << ServerScript().Send(Ok200 + manyLines).Stall() << noLimit << Next::RowFailed << 404
         << QByteArray("Response header longer than 307200 bytes") << QByteArray() << qint64(-1);
 }
 
@@ -584,6 +594,92 @@ void HttpClientTest::endsAResponseBelowTheMinimumRate()
     } else {
         QCOMPARE(f.body, QByteArray("twelve bytes"));
     }
+}
+
+void HttpClientTest::boundsADripBeforeTheBody_data()
+{
+    QTest::addColumn<ServerScript>("script");
+    QTest::addColumn<QByteArray>("scheme");
+    QTest::addColumn<bool>("asProxy");       // the server is the proxy of an https URL
+    QTest::addColumn<QByteArray>("message"); // "<proxy>" stands for the proxy's host:port
+
+    // A byte every 25 ms: never silent for the inactivity limit, far below the minimum rate.
+    const QByteArray drip(2000, 'd');
+    const QByteArray tooSlow = "Connection too slow (less than 1024 bytes in 0.5 seconds)";
+    QTest::newRow("a proxy's answer to CONNECT")
+        << ServerScript().Send("HTTP/1.1 200 OK\r\nX-Drip: ").SendChunks(drip, 1, 25)
+        << QByteArray("https") << true << "can't connect to proxy <proxy>: " + tooSlow;
+    // A handshake record of 16 KiB announced, then its bytes one by one.
+    QTest::newRow("a TLS handshake")
+        << ServerScript().Send("\x16\x03\x03\x40\x00").SendChunks(drip, 1, 25)
+        << QByteArray("https") << false << tooSlow;
+    QTest::newRow("the response header of a plain server")
+        << ServerScript().Send(Ok200 + "X-Drip: ").SendChunks(drip, 1, 25) << QByteArray("http")
+        << false << tooSlow;
+}
+
+// From the moment the TCP connection is made, the minimum rate holds: a proxy or server
+// that sends what comes before the body a byte at a time cannot hold the run.
+void HttpClientTest::boundsADripBeforeTheBody()
+{
+    QFETCH(ServerScript, script);
+    QFETCH(QByteArray, scheme);
+    QFETCH(bool, asProxy);
+    QFETCH(QByteArray, message);
+
+    ScriptedServer server;
+    // A TLS client's first bytes hold no empty line: the fake server speaks first.
+    if (scheme == "https" && !asProxy)
+        server.RunAtConnect();
+    QVERIFY(server.Listen());
+    server.AddReply(script);
+    HttpClient client;
+    client.InactivityTimeoutMs = 5000;
+    client.MinRateWindowMs = 500;
+    const QByteArray port = QByteArray::number(server.Port());
+    if (asProxy)
+        client.ProxyEnvironment = {{"https_proxy", server.Url()}};
+    const QByteArray url = scheme + "://127.0.0.1:" + (asProxy ? "1" : port) + "/a.lzh";
+    const TFetch f = Fetch(client, url, 10000);
+    QCOMPARE(f.finishedCount, 1);
+    QCOMPARE(f.result.Message, message.replace("<proxy>", "127.0.0.1:" + port));
+    QCOMPARE(f.result.Then, Next::RowFailed);
+    QVERIFY(f.result.Temporary);
+    QTRY_COMPARE(server.ClosedByPeer(), 1);
+}
+
+void HttpClientTest::readsWhenToTryAgain_data()
+{
+    QTest::addColumn<QByteArray>("fields");
+    QTest::addColumn<int>("seconds");
+
+    QTest::newRow("no Retry-After") << QByteArray() << -1;
+    QTest::newRow("seconds") << QByteArray("Retry-After: 7\r\n") << 7;
+    QTest::newRow("a date five minutes ahead")
+        << QByteArray("Retry-After: Thu, 17 Dec 2026 14:00:05 GMT\r\n") << 300;
+    QTest::newRow("a date in the past")
+        << QByteArray("Retry-After: Thu, 17 Dec 2026 13:00:00 GMT\r\n") << 0;
+    QTest::newRow("two values: the longer wait")
+        << QByteArray("Retry-After: Thu, 17 Dec 2026 14:00:05 GMT\r\nRetry-After: 2\r\n") << 300;
+}
+
+// A Retry-After date is read against the client's clock, here five minutes before it.
+void HttpClientTest::readsWhenToTryAgain()
+{
+    QFETCH(QByteArray, fields);
+    QFETCH(int, seconds);
+
+    ScriptedServer server;
+    QVERIFY(server.Listen());
+    server.AddReply(ServerScript().Send("HTTP/1.1 503 Service Unavailable\r\n" + fields +
+                                        "Content-Length: 0\r\n\r\n"));
+    HttpClient client;
+    client.UtcNow = [] { return qint64(1797516005 - 300); }; // 2026-12-17 13:55:05 UTC
+    const TFetch f = Fetch(client, server.Url("/a.lzh"));
+    QCOMPARE(f.result.Then, Next::RowFailed);
+    QCOMPARE(f.result.Code, quint16(503));
+    QVERIFY(f.result.Temporary);
+    QCOMPARE(f.result.RetryAfterSeconds, seconds);
 }
 
 void HttpClientTest::countsBlocksAndContentLength()

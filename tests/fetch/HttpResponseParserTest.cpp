@@ -332,33 +332,41 @@ void HttpResponseParserTest::readsWhenToTryAgain_data()
     QTest::addColumn<QByteArray>("response");
     QTest::addColumn<bool>("connectionEnds"); // the connection ends after these bytes
     QTest::addColumn<State>("state");
-    QTest::addColumn<QByteArray>("retryAfter");
+    QTest::addColumn<QList<QByteArray>>("retryAfter");
 
     QTest::newRow("a 503 asks for two seconds")
         << QByteArray("HTTP/1.1 503 Service Unavailable\r\nRetry-After:  2 \r\n\r\n") << false
-        << State::Rejected << QByteArray("2");
+        << State::Rejected << QList<QByteArray>{"2"};
     QTest::newRow("a 429 gives a date")
         << QByteArray("HTTP/1.1 429 Too Many\r\nretry-after: Fri, 31 Dec 1999 23:59:59 GMT\r\n\r\n")
-        << false << State::Rejected << QByteArray("Fri, 31 Dec 1999 23:59:59 GMT");
+        << false << State::Rejected << QList<QByteArray>{"Fri, 31 Dec 1999 23:59:59 GMT"};
+    QTest::newRow("two values are both kept, in order")
+        << QByteArray("HTTP/1.1 503 Service Unavailable\r\nRetry-After: 30\r\n"
+                      "Retry-After: Thu, 17 Dec 2026 14:00:05 GMT\r\n\r\n")
+        << false << State::Rejected << QList<QByteArray>{"30", "Thu, 17 Dec 2026 14:00:05 GMT"};
+    QTest::newRow("those of an interim response are not kept")
+        << QByteArray("HTTP/1.1 100 Continue\r\nRetry-After: 9\r\n\r\n"
+                      "HTTP/1.1 503 Service Unavailable\r\nRetry-After: 2\r\n\r\n")
+        << false << State::Rejected << QList<QByteArray>{"2"};
     QTest::newRow("a passing refusal waits for the end of its header")
         << QByteArray("HTTP/1.1 503 Service Unavailable\r\nRetry-After: 2\r\n") << false
-        << State::Header << QByteArray("2");
+        << State::Header << QList<QByteArray>{"2"};
     QTest::newRow("a passing refusal whose connection ends early stands with what came")
         << QByteArray("HTTP/1.1 503 Service Unavailable\r\nRetry-After: 7\r\nX-") << true
-        << State::Rejected << QByteArray("7");
+        << State::Rejected << QList<QByteArray>{"7"};
     QTest::newRow("a passing refusal with a bad Content-Length stands")
         << QByteArray("HTTP/1.1 502 Bad Gateway\r\nContent-Length: zz\r\nRetry-After: 1\r\n\r\n")
-        << false << State::Rejected << QByteArray("1");
+        << false << State::Rejected << QList<QByteArray>{"1"};
     QTest::newRow("a passing refusal with an overlong header stands")
         << QByteArray("HTTP/1.1 503 Service Unavailable\r\nRetry-After: 3\r\nX: ") +
                QByteArray(HttpResponseParser::MaxLineBytes + 10, 'a')
-        << false << State::Rejected << QByteArray("3");
+        << false << State::Rejected << QList<QByteArray>{"3"};
     QTest::newRow("any other refusal ends at its status line")
         << QByteArray("HTTP/1.1 404 Not Found\r\nRetry-After: 2\r\n\r\n") << false
-        << State::Rejected << QByteArray();
+        << State::Rejected << QList<QByteArray>{};
     QTest::newRow("a success whose connection ends early is no refusal")
         << QByteArray("HTTP/1.1 200 OK\r\nRetry-After: 2\r\n") << true << State::Header
-        << QByteArray("2");
+        << QList<QByteArray>{"2"};
 }
 
 void HttpResponseParserTest::readsWhenToTryAgain()
@@ -366,7 +374,7 @@ void HttpResponseParserTest::readsWhenToTryAgain()
     QFETCH(QByteArray, response);
     QFETCH(bool, connectionEnds);
     QFETCH(State, state);
-    QFETCH(QByteArray, retryAfter);
+    QFETCH(QList<QByteArray>, retryAfter);
     HttpResponseParser p;
     p.Feed(response);
     if (connectionEnds)

@@ -140,6 +140,10 @@ void ScriptedServer::OnNewConnection()
                 ++m_closedByPeer;
             c->done = true;
         });
+        if (m_runAtConnect) {
+            c->started = true;
+            Run(c);
+        }
     }
 }
 

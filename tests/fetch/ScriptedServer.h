@@ -71,6 +71,9 @@ public:
     QByteArray Url(const QByteArray &path = "/") const;
 
     void AddReply(const ServerScript &script);
+    // Runs each connection's script as soon as the connection is accepted, without waiting
+    // for a request: a server that speaks first, such as a TLS server's handshake.
+    void RunAtConnect() { m_runAtConnect = true; }
     // Lets every connection that waits at a Hold step go on with its script.
     void Release();
     // The bytes each connection sent up to and including its empty line, in order.
@@ -92,6 +95,7 @@ private:
 
     QTcpServer *m_server;
     bool m_tls = false;
+    bool m_runAtConnect = false;
     QList<ServerScript> m_scripts;
     QList<QByteArray> m_requests;
     QList<Connection *> m_held;

@@ -2,6 +2,10 @@
 #include "ScriptedServer.h"
 #include "util/SjisCodec.h"
 
+#include <QElapsedTimer>
+
+#include <numeric>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -307,20 +311,164 @@ private Q_SLOTS:
                  QByteArray("partrest"));
     }
 
+    // A site root that no row can be fetched from ends the run at its first row.
     void otherFailuresEndTheRun()
     {
-        ScriptedRun r({ServerScript().Send("HTTP/1.0 2x0 OK\r\n\r\nbody")});
+        ScriptedRun r({ServerScript().Send(Reply("HTTP/1.0 200 OK", "data"))});
         FetchRunFixture &f = r.f;
         ScriptedServer &server = r.server;
+        f.settings.HomeUrl = "ftp://127.0.0.1:" + QByteArray::number(server.Port()) + '/';
         f.rows = {FetchRunFixture::Ticked("A.txt"), FetchRunFixture::Ticked("B.txt")};
 
         QVERIFY(f.RunToEnd());
-        QCOMPARE(f.failures.size(), 1);
+        QCOMPARE(f.failures,
+                 QStringList{QStringLiteral("Invalid URL (unsupported scheme \"ftp\")")});
         // Row 0 started and was cut short: it has no result of its own.
         QCOMPARE(f.started, QList<int>{0});
         QVERIFY(f.results.isEmpty());
-        QCOMPARE(server.Connections(), 1);
+        QCOMPARE(server.Connections(), 0);
         QVERIFY(!f.run.Running());
+        QVERIFY(f.NoWorkFileLeft());
+    }
+
+    // A reply that cannot be read is the failure of its own row; the rows after it are
+    // fetched.
+    void aReplyThatCannotBeReadFailsOnlyItsRow_data()
+    {
+        QTest::addColumn<ServerScript>("script");
+        QTest::addColumn<QByteArray>("result");
+
+        const QByteArray ok = "HTTP/1.1 200 OK\r\n";
+        QByteArray manyLines;
+        for (int i = 0; i < 400; ++i)
+            manyLines += "X-Filler: " + QByteArray(1000, 'f') + "\r\n";
+        QTest::newRow("a Content-Length given as a list")
+            << ServerScript().Send(ok + "Content-Length: 3, 3\r\n\r\nabc")
+            << QByteArray("The server sent a Content-Length that is not a number");
+        QTest::newRow("a negative Content-Length")
+            << ServerScript().Send(ok + "Content-Length: -1\r\n\r\nabc")
+            << QByteArray("The server sent a negative Content-Length");
+        QTest::newRow("a status that is not a number")
+            << ServerScript().Send("HTTP/1.0 2x0 OK\r\n\r\nbody")
+            << QByteArray("The server sent a status that is not a number");
+        QTest::newRow("a header line beyond 100 KiB")
+            << ServerScript().Send(ok + "X: " + QByteArray(200 * 1024, 'x')).Stall()
+            << QByteArray("Response header line longer than 102400 bytes");
+        QTest::newRow("a header beyond 300 KiB")
+            << ServerScript().Send(ok + manyLines).Stall()
+            << QByteArray("Response header longer than 307200 bytes");
+        QTest::newRow("bad chunk framing")
+            << ServerScript().Send(ok + "Transfer-Encoding: chunked\r\n\r\n2\r\nokX\r\n0\r\n\r\n")
+            << QByteArray("The server sent a chunk longer than its size");
+        QTest::newRow("a chunk size that is not a number")
+            << ServerScript().Send(ok + "Transfer-Encoding: chunked\r\n\r\nzz\r\n")
+            << QByteArray("The server sent a chunk size that is not a number");
+        QTest::newRow("a transfer coding other than chunked")
+            << ServerScript().Send(ok + "Transfer-Encoding: gzip\r\n\r\n\x1f\x8b")
+            << QByteArray("The server sent a body in a transfer coding other than chunked");
+    }
+
+    void aReplyThatCannotBeReadFailsOnlyItsRow()
+    {
+        QFETCH(ServerScript, script);
+        QFETCH(QByteArray, result);
+        ScriptedRun r({ServerScript().Send(Reply("HTTP/1.0 200 OK", "first")), script,
+                       ServerScript().Send(Reply("HTTP/1.0 200 OK", "third"))});
+        FetchRunFixture &f = r.f;
+        f.rows = {FetchRunFixture::Ticked("A.txt"), FetchRunFixture::Ticked("B.txt"),
+                  FetchRunFixture::Ticked("C.txt")};
+
+        QVERIFY(f.RunToEnd());
+        QVERIFY2(f.failures.isEmpty(), qPrintable(f.failures.join(u'\n')));
+        QCOMPARE(f.started, (QList<int>{0, 1, 2}));
+        QCOMPARE(f.ResultOf(0), QByteArray("OK"));
+        QCOMPARE(f.ResultOf(1), result);
+        QCOMPARE(f.ResultOf(2), QByteArray("OK"));
+        QCOMPARE(f.stored, (QSet<int>{0, 2}));
+        QCOMPARE(FetchRunFixture::ReadFile(f.SavePath(QStringLiteral("C.txt"))),
+                 QByteArray("third"));
+        QVERIFY(!QFileInfo::exists(f.SavePath(QStringLiteral("B.txt"))));
+        QVERIFY(f.NoWorkFileLeft());
+    }
+
+    void waitsItsStepOrWhatTheServerAsks_data()
+    {
+        QTest::addColumn<int>("retry");
+        QTest::addColumn<int>("retryAfter"); // -1: none that could be read
+        QTest::addColumn<int>("wait");       // -1: not again in this run
+
+        QTest::newRow("the first step") << 1 << -1 << 1;
+        QTest::newRow("the second step") << 2 << -1 << 4;
+        QTest::newRow("the third step") << 3 << -1 << 16;
+        QTest::newRow("later retries keep the last step") << 7 << -1 << 16;
+        QTest::newRow("Retry-After 0 still waits the step") << 1 << 0 << 1;
+        QTest::newRow("Retry-After 0 on the third retry waits 16 s") << 3 << 0 << 16;
+        QTest::newRow("a Retry-After shorter than the step waits the step") << 3 << 10 << 16;
+        QTest::newRow("a Retry-After longer than the step") << 1 << 30 << 30;
+        QTest::newRow("the longest Retry-After waited for") << 2 << 120 << 120;
+        QTest::newRow("a longer one is not waited for") << 1 << 121 << -1;
+    }
+
+    void waitsItsStepOrWhatTheServerAsks()
+    {
+        QFETCH(int, retry);
+        QFETCH(int, retryAfter);
+        QFETCH(int, wait);
+        QCOMPARE(FetchRun::RetryWaitSeconds(retry, retryAfter), wait);
+    }
+
+    // Through the client: what each Retry-After asks for, read against the client's clock,
+    // and never shorter than the run's own step. A second lasts 10 ms here.
+    void retriesWaitAsLongAsTheyMust_data()
+    {
+        QTest::addColumn<QByteArray>("fields"); // of each of three 503 replies
+        QTest::addColumn<QList<int>>("waits");  // in seconds
+        QTest::addColumn<int>("requests");
+
+        QTest::newRow("no Retry-After") << QByteArray() << QList<int>{1, 4, 16} << 4;
+        QTest::newRow("Retry-After 0 is no storm")
+            << QByteArray("Retry-After: 0\r\n") << QList<int>{1, 4, 16} << 4;
+        QTest::newRow("a date in the past is no storm")
+            << QByteArray("Retry-After: Thu, 17 Dec 2026 13:00:00 GMT\r\n") << QList<int>{1, 4, 16}
+            << 4;
+        QTest::newRow("seconds longer than a step")
+            << QByteArray("Retry-After: 7\r\n") << QList<int>{7, 7, 16} << 4;
+        QTest::newRow("a date 30 seconds ahead")
+            << QByteArray("Retry-After: Thu, 17 Dec 2026 14:00:35 GMT\r\n")
+            << QList<int>{30, 30, 30} << 4;
+        QTest::newRow("a date five minutes ahead is left to the next run")
+            << QByteArray("Retry-After: Thu, 17 Dec 2026 14:05:05 GMT\r\n") << QList<int>{} << 1;
+        QTest::newRow("two values: the longer")
+            << QByteArray("Retry-After: 2\r\nRetry-After: Thu, 17 Dec 2026 14:00:15 GMT\r\n")
+            << QList<int>{10, 10, 16} << 4;
+    }
+
+    void retriesWaitAsLongAsTheyMust()
+    {
+        QFETCH(QByteArray, fields);
+        QFETCH(QList<int>, waits);
+        QFETCH(int, requests);
+        const ServerScript down = ServerScript().Send(
+            Reply("HTTP/1.1 503 Service Unavailable", "", fields + "Content-Length: 0\r\n"));
+        ScriptedRun r({down, down, down, ServerScript().Send(Reply("HTTP/1.0 200 OK", "data"))});
+        FetchRunFixture &f = r.f;
+        f.client.UtcNow = [] { return qint64(1797516005); }; // 2026-12-17 14:00:05 UTC
+        f.run.Retries = 3;
+        f.run.RetrySecondMs = 10;
+        f.rows = {FetchRunFixture::Ticked("A.txt")};
+        QList<int> waited;
+        QObject::connect(
+            &f.run, &FetchRun::RowRetrying,
+            [&](int, const QByteArray &, int seconds, int) { waited.append(seconds); });
+        QElapsedTimer elapsed;
+        elapsed.start();
+
+        QVERIFY(f.RunToEnd());
+        QCOMPARE(waited, waits);
+        QCOMPARE(r.server.Requests().size(), requests);
+        QCOMPARE(f.stored.contains(0), !waits.isEmpty());
+        QCOMPARE(f.ResultOf(0), QByteArray(waits.isEmpty() ? "Service Unavailable" : "OK"));
+        QVERIFY(elapsed.elapsed() >= std::accumulate(waits.cbegin(), waits.cend(), 0) * 10);
         QVERIFY(f.NoWorkFileLeft());
     }
 
