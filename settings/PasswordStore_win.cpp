@@ -4,8 +4,9 @@
 #include "settings/PasswordWipe.h"
 #include "util/NativeFile.h"
 
-#include <wincrypt.h>
 #include <windows.h>
+
+#include <wincrypt.h>
 
 namespace {
 
