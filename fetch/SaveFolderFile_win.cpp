@@ -177,13 +177,13 @@ bool RemoveIfOrphan(HANDLE dir, const std::wstring &name)
 QList<QString> NamesIn(HANDLE dir)
 {
     QList<QString> names;
-    alignas(8) static thread_local char buffer[64 * 1024];
+    std::vector<std::byte> buffer(64 * 1024); // aligned as new aligns, as the entries need
     for (FILE_INFO_BY_HANDLE_CLASS kind = FileIdBothDirectoryRestartInfo;;
          kind = FileIdBothDirectoryInfo) {
-        if (!::GetFileInformationByHandleEx(dir, kind, buffer, sizeof buffer))
+        if (!::GetFileInformationByHandleEx(dir, kind, buffer.data(), DWORD(buffer.size())))
             break; // ERROR_NO_MORE_FILES at the end
         for (std::size_t at = 0;;) {
-            const auto *entry = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO *>(buffer + at);
+            const auto *entry = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO *>(buffer.data() + at);
             names.append(QString::fromWCharArray(entry->FileName,
                                                  int(entry->FileNameLength / sizeof(wchar_t))));
             if (entry->NextEntryOffset == 0)
