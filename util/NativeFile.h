@@ -53,10 +53,11 @@ struct TRead
 // than `maxBytes`, also one that grows past them while it is read.
 TRead ReadRegularFile(const QString &path, qint64 maxBytes);
 
-// Puts `bytes` in place as the file `path` in one step: a temporary file beside it,
-// readable by its owner only, written, flushed to disk and renamed over whatever has
-// that name (a link is replaced, not followed). On failure the old file is as it was
-// and no temporary file is left behind. Fails with the reason.
+// Puts `bytes` in place as the file `path` in one step: a temporary file beside it
+// (Linux: mode 0600; Windows: the folder's permissions, opened to nobody else while it is
+// written), written, flushed to disk and renamed over whatever has that name (a link is
+// replaced, not followed). On failure the old file is as it was and no temporary file
+// is left behind. Fails with the reason.
 Result<void> ReplaceFile(const QString &path, const QByteArray &bytes);
 
 // Fails with the reason unless the file `path`, which exists, may be written.

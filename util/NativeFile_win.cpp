@@ -238,8 +238,9 @@ Result<void> MakePrivateFolder(const QString &path)
 
 void SyncFolder(const QString &)
 {
-    // NTFS keeps its folder entries in its journal, and the renames here are written
-    // through (MOVEFILE_WRITE_THROUGH), so there is nothing left to flush.
+    // Windows flushes no single folder's entries (only a whole volume, for an
+    // administrator); NTFS keeps them in its journal, and ReplaceFile's rename is written
+    // through (MOVEFILE_WRITE_THROUGH).
 }
 
 QString ErrorText(int code)
