@@ -7,7 +7,8 @@
 
 // The plain file operations whose system calls differ by system, with the same rules on
 // each (NativeFile_posix.cpp, NativeFile_win.cpp). Paths are Qt paths, with '/' between
-// folders; a reason is the system's own words for what went wrong.
+// folders; a reason is the system's own words for what went wrong. No name here is one
+// that windows.h makes a macro of (ReplaceFile, CreateFile, DeleteFile...).
 namespace NativeFile {
 
 // What a path names, links followed.
@@ -58,7 +59,7 @@ TRead ReadRegularFile(const QString &path, qint64 maxBytes);
 // written), written, flushed to disk and renamed over whatever has that name (a link is
 // replaced, not followed). On failure the old file is as it was and no temporary file
 // is left behind. Fails with the reason.
-Result<void> ReplaceFile(const QString &path, const QByteArray &bytes);
+Result<void> ReplaceAtomically(const QString &path, const QByteArray &bytes);
 
 // Fails with the reason unless the file `path`, which exists, may be written.
 Result<void> CheckWritable(const QString &path);

@@ -108,7 +108,7 @@ TRead ReadRegularFile(const QString &path, qint64 maxBytes)
     return {TOutcome::Read, bytes, {}};
 }
 
-Result<void> ReplaceFile(const QString &path, const QByteArray &bytes)
+Result<void> ReplaceAtomically(const QString &path, const QByteArray &bytes)
 {
     const QByteArray target = Native(path);
     if (target.isEmpty())

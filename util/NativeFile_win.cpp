@@ -173,7 +173,7 @@ TRead ReadRegularFile(const QString &path, qint64 maxBytes)
     return {TOutcome::Read, bytes, {}};
 }
 
-Result<void> ReplaceFile(const QString &path, const QByteArray &bytes)
+Result<void> ReplaceAtomically(const QString &path, const QByteArray &bytes)
 {
     const std::wstring target = Wide(path);
     if (target.empty())
@@ -239,7 +239,7 @@ Result<void> MakePrivateFolder(const QString &path)
 void SyncFolder(const QString &)
 {
     // Windows flushes no single folder's entries (only a whole volume, for an
-    // administrator); NTFS keeps them in its journal, and ReplaceFile's rename is written
+    // administrator); NTFS keeps them in its journal, and ReplaceAtomically's rename is written
     // through (MOVEFILE_WRITE_THROUGH).
 }
 

@@ -5,7 +5,7 @@
 cmake_policy(SET CMP0057 NEW)
 set(system_headers
     "unistd\\.h|fcntl\\.h|sys/[^>]*|dirent\\.h|arpa/[^>]*|netinet/[^>]*|poll\\.h|termios\\.h"
-    "|windows\\.h|winsock2\\.h|ws2tcpip\\.h|io\\.h|sodium\\.h")
+    "|windows\\.h|winsock2\\.h|ws2tcpip\\.h|io\\.h|sodium\\.h|iconv\\.h")
 string(JOIN "" system_headers ${system_headers})
 set(found "")
 foreach(folder util list settings fetch app about cli)

@@ -107,7 +107,7 @@ void NativeFileTest::replacesAFileInOneStep()
     else if (before == u"link"_s)
         QVERIFY(QFile::link(outside, path));
 
-    QVERIFY(NativeFile::ReplaceFile(path, "new"));
+    QVERIFY(NativeFile::ReplaceAtomically(path, "new"));
     QVERIFY(!QFileInfo(path).isSymLink());
     QCOMPARE(Read(path), QByteArray("new"));
     QCOMPARE(Read(outside), QByteArray("outside"));
@@ -121,13 +121,13 @@ void NativeFileTest::aFailedReplaceLeavesNothingBehind()
 {
     // The rename fails: a folder has the name.
     QVERIFY(QDir(m_dir->path()).mkpath(u"state/inner"_s));
-    const Result<void> replaced = NativeFile::ReplaceFile(Path(u"state"_s), "new");
+    const Result<void> replaced = NativeFile::ReplaceAtomically(Path(u"state"_s), "new");
     QVERIFY(!replaced);
     QCOMPARE(replaced.error(), u"Is a directory"_s);
     QCOMPARE(Entries(), QStringList{u"state"_s});
 
     // Nothing can be made: the folder is missing.
-    const Result<void> orphan = NativeFile::ReplaceFile(Path(u"missing/state"_s), "new");
+    const Result<void> orphan = NativeFile::ReplaceAtomically(Path(u"missing/state"_s), "new");
     QCOMPARE(orphan.error(), u"No such file or directory"_s);
 }
 
