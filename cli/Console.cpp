@@ -4,18 +4,7 @@
 
 #include <QStringList>
 
-#include <sys/ioctl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace {
-
-// A terminal that shows escape sequences as text, as Emacs's shell buffer and many
-// build consoles do, says so with TERM=dumb.
-bool TakesEscapes(std::FILE *out)
-{
-    return ::isatty(::fileno(out)) == 1 && qgetenv("TERM") != "dumb";
-}
 
 // Back to the start of the live line, cleared to its end.
 const QLatin1String EraseLiveLine("\r\x1b[K");
@@ -44,14 +33,6 @@ Console::~Console()
     // The last state of the live line stays in view.
     if (m_live)
         Write(m_out, QStringLiteral("\n"));
-}
-
-int Console::Columns() const
-{
-    winsize size{};
-    if (m_terminal && ::ioctl(::fileno(m_out), TIOCGWINSZ, &size) == 0 && size.ws_col > 1)
-        return size.ws_col;
-    return 80;
 }
 
 void Console::Print(const QString &line)
@@ -83,20 +64,6 @@ void Console::Warning(const QString &line)
     WriteToErr(TPriority::Warning, line);
 }
 
-bool Console::IsJournalStream(std::FILE *stream, const QByteArray &journalStream)
-{
-    const QList<QByteArray> ids = journalStream.split(':');
-    if (ids.size() != 2)
-        return false;
-    bool deviceOk = false;
-    bool inodeOk = false;
-    const qulonglong device = ids[0].toULongLong(&deviceOk);
-    const qulonglong inode = ids[1].toULongLong(&inodeOk);
-    struct stat st;
-    return deviceOk && inodeOk && ::fstat(::fileno(stream), &st) == 0 &&
-           qulonglong(st.st_dev) == device && qulonglong(st.st_ino) == inode;
-}
-
 void Console::WriteToErr(TPriority priority, const QString &line)
 {
     if (m_live) {
@@ -118,11 +85,4 @@ void Console::WriteLines(std::FILE *stream, bool journal, TPriority priority, co
     for (const QString &line : text.split(u'\n'))
         marked += prefix + line + u'\n';
     Write(stream, marked);
-}
-
-void Console::Write(std::FILE *stream, const QString &text)
-{
-    const QByteArray bytes = text.toLocal8Bit();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
-    std::fflush(stream);
 }

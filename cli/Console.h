@@ -9,7 +9,8 @@
 // error, and on a terminal one live line that the next output replaces. Only that live
 // line writes escape sequences. Every line is flushed at once, so a log shows it even if
 // the process is stopped. A reader that went away (a closed pipe) costs nothing but the
-// output.
+// output. A pipe or a file gets the text in the locale's encoding (UTF-8), on Windows
+// UTF-8 too; a Windows console gets it through WriteConsoleW (Console_win.cpp).
 //
 // A stream that is the systemd journal's (JOURNAL_STREAM names it) gets each line marked
 // with its priority, as sd-daemon(3) describes: "<3>" for an error or a failure, "<4>" for
@@ -50,10 +51,14 @@ public:
 
     // True when `stream` is the one that `journalStream`, the value of JOURNAL_STREAM
     // ("<device>:<inode>"), names. A shell started from a service inherits the variable
-    // with other streams, which stay unmarked.
+    // with other streams, which stay unmarked. Never on Windows, which has no journal.
     static bool IsJournalStream(std::FILE *stream, const QByteArray &journalStream);
 
 private:
+    // The parts that differ by system (Console_posix.cpp, Console_win.cpp): whether `out`
+    // is a terminal that takes escape sequences, and the writing itself.
+    static bool TakesEscapes(std::FILE *out);
+
     enum class TPriority
     {
         Error = 3,

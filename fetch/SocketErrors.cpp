@@ -1,9 +1,6 @@
 #include "fetch/SocketErrors.h"
 
 #include <cerrno>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
 
 namespace {
 
@@ -72,7 +69,7 @@ bool SocketErrors::Temporary(int err)
 
 QByteArray SocketErrors::Text(int err)
 {
-    return ErrnoText(err) + " (Error #" + QByteArray::number(err) + ')';
+    return ErrnoText(err) + " (Error #" + QByteArray::number(SystemNumber(err)) + ')';
 }
 
 SocketErrors::TErrno SocketErrors::Map(QAbstractSocket::SocketError error, const QString &qtText)
@@ -112,27 +109,6 @@ bool SocketErrors::IsTls(QAbstractSocket::SocketError error)
     return error == QAbstractSocket::SslHandshakeFailedError ||
            error == QAbstractSocket::SslInternalError ||
            error == QAbstractSocket::SslInvalidUserDataError;
-}
-
-int SocketErrors::Pending(qintptr fd)
-{
-    if (fd < 0)
-        return 0;
-    char probe;
-    if (::recv(int(fd), &probe, 1, MSG_PEEK | MSG_DONTWAIT) >= 0)
-        return 0;
-    const int err = errno;
-    return err == EAGAIN || err == EINTR ? 0 : err; // EWOULDBLOCK is EAGAIN on Linux
-}
-
-bool SocketErrors::WasReset(int fd)
-{
-    // A reset closes the connection at once; an orderly close by the peer leaves it
-    // waiting for ours (CLOSE_WAIT) for as long as a descriptor holds it.
-    tcp_info info{};
-    socklen_t size = sizeof info;
-    return fd >= 0 && ::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &size) == 0 &&
-           info.tcpi_state == TCP_CLOSE;
 }
 
 QByteArray SocketErrors::TimedOutText(int ms)

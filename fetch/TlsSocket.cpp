@@ -4,9 +4,6 @@
 
 #include <QSslConfiguration>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 namespace {
 
 // How much the socket reads ahead and decrypts before the client takes it. Below the size
@@ -35,7 +32,7 @@ TlsSocket::TlsSocket(const QList<QSslCertificate> &caCertificates, const QByteAr
     // descriptor at the end of the data.
     connect(this, &QSslSocket::connected, this, [this] {
         ReleaseConnection();
-        m_connection = ::fcntl(int(socketDescriptor()), F_DUPFD_CLOEXEC, 0);
+        m_connection = SocketErrors::KeepConnection(socketDescriptor());
     });
     connect(this, &QSslSocket::alertReceived, this,
             [this](QSsl::AlertLevel, QSsl::AlertType type, const QString &) {
@@ -56,7 +53,6 @@ bool TlsSocket::WasReset() const
 
 void TlsSocket::ReleaseConnection()
 {
-    if (m_connection >= 0)
-        ::close(m_connection);
+    SocketErrors::ReleaseConnection(m_connection);
     m_connection = -1;
 }

@@ -26,5 +26,5 @@ public:
 
 private:
     bool m_closeNotify = false;
-    int m_connection = -1; // a duplicate of the connection's descriptor
+    qintptr m_connection = -1; // a duplicate of the connection's socket (KeepConnection)
 };

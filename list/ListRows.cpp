@@ -2,11 +2,8 @@
 
 #include "list/ExpandTemplate.h"
 #include "list/SaveDirProbe.h"
+#include "util/NativeFile.h"
 #include "util/SjisCodec.h"
-
-#include <QFile>
-
-#include <sys/stat.h>
 
 namespace RowCaption {
 QByteArray Fetched()
@@ -22,22 +19,6 @@ QByteArray NotDue()
     return QByteArrayLiteral("\x8e\xe6\x93\xbe\x82\xb5\x82\xc8\x82\xa2");
 }
 } // namespace RowCaption
-
-namespace {
-
-// One stat() per due item: a rebuild of a long list is dominated by these calls, and
-// QFileInfo would add its own path handling and caching around the same system call.
-bool IsRegularFile(const QString &path)
-{
-    const QByteArray native = QFile::encodeName(path);
-    // A NUL would make stat() test a shorter path than the one named.
-    if (native.isEmpty() || native.contains('\0'))
-        return false;
-    struct stat st;
-    return ::stat(native.constData(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-} // namespace
 
 int WeekdayOf(QDate date)
 {
@@ -56,8 +37,10 @@ QString LocalPath(const QByteArray &saveDir, const QByteArray &fileName)
 
 bool FileExistsIn(const QByteArray &saveDir, const QByteArray &fileName)
 {
-    // An empty name would test SaveDir itself, which is a folder.
-    return !fileName.isEmpty() && IsRegularFile(LocalPath(saveDir, fileName));
+    // An empty name would test SaveDir itself, which is a folder. One system call per due
+    // item: a rebuild of a long list is dominated by these calls, and QFileInfo would add
+    // its own path handling and caching around the same call.
+    return !fileName.isEmpty() && NativeFile::IsRegularFile(LocalPath(saveDir, fileName));
 }
 
 QList<TListRow> ComputeRows(const TUrlList &items, QDate date, int selectedWeekday,

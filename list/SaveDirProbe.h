@@ -7,6 +7,7 @@
 // and each test looks up a single name in it, which saves the walk of the whole path
 // and the text conversion of SaveDir per file; otherwise each test stats the full path.
 // The folder is opened at the first test, so a rebuild with nothing due makes no call.
+// On Windows every test takes the full path (SaveDirProbe_win.cpp).
 class SaveDirProbe
 {
 public:

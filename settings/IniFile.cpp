@@ -3,21 +3,15 @@
 #include "settings/FileMessage.h"
 #include "settings/IniText.h"
 #include "settings/PrivateFolder.h"
+#include "util/NativeFile.h"
 #include "util/SjisCodec.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QScopeGuard>
 #include <QSet>
 #include <QStringDecoder>
 #include <QStringEncoder>
-
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 using namespace IniText;
 
@@ -56,14 +50,6 @@ QByteArray OneLine(QByteArray value)
 bool IsAscii(QByteArrayView bytes)
 {
     return std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; });
-}
-
-bool IsMissing(const QString &path)
-{
-    struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) == 0)
-        return false;
-    return errno == ENOENT || errno == ENOTDIR;
 }
 
 qsizetype SlotsFor(qsizetype sections)
@@ -201,45 +187,22 @@ QByteArray IniFile::WorkingText() const
 
 Result<IniFile> IniFile::Load(const QString &path)
 {
-    const auto fail = [](const QString &why) -> Result<IniFile> { return Fail(why); };
-    // Opened without blocking and read only when it is a regular file: a FIFO in its
-    // place would hang the reader, and a device such as /dev/zero would feed it for ever.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT || errno == ENOTDIR)
-            return IniFile{}; // a missing file reads as an empty one
-        return fail(FileMessage::SystemReason(errno));
+    using TOutcome = NativeFile::TRead::TOutcome;
+    const NativeFile::TRead read = NativeFile::ReadRegularFile(path, MaxFileBytes);
+    switch (read.Outcome) {
+    case TOutcome::Read:
+        return FromBytes(read.Bytes);
+    case TOutcome::Missing:
+        return IniFile{}; // a missing file reads as an empty one
+    case TOutcome::NotRegular:
+        return Fail(QStringLiteral("Not a regular file"));
+    case TOutcome::TooLarge:
+        return Fail(QStringLiteral("File too large (over %1 MiB)").arg(MaxFileBytes >> 20));
+    case TOutcome::Folder:
+    case TOutcome::Failed:
+        break;
     }
-    const auto closeFd = qScopeGuard([fd] { ::close(fd); });
-    struct stat st;
-    if (::fstat(fd, &st) != 0)
-        return fail(FileMessage::SystemReason(errno));
-    if (S_ISDIR(st.st_mode))
-        return fail(FileMessage::SystemReason(EISDIR));
-    if (!S_ISREG(st.st_mode))
-        return fail(QStringLiteral("Not a regular file"));
-    const QString tooLarge = QStringLiteral("File too large (over %1 MiB)").arg(MaxFileBytes >> 20);
-    if (st.st_size > MaxFileBytes)
-        return fail(tooLarge);
-    // Read to its end, which may lie past the size seen above if the file grows.
-    QByteArray bytes(qsizetype(st.st_size) + 1, Qt::Uninitialized);
-    qsizetype used = 0;
-    for (;;) {
-        if (used == bytes.size())
-            bytes.resize(qMin(bytes.size() * 2, qsizetype(MaxFileBytes) + 1));
-        const ssize_t n = ::read(fd, bytes.data() + used, size_t(bytes.size() - used));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return fail(FileMessage::SystemReason(errno));
-        if (n == 0)
-            break;
-        used += n;
-        if (used > MaxFileBytes)
-            return fail(tooLarge);
-    }
-    bytes.truncate(used);
-    return FromBytes(bytes);
+    return Fail(read.Reason);
 }
 
 Result<void> IniFile::Save(const QString &path) const
@@ -251,10 +214,12 @@ Result<void> IniFile::Save(const QString &path) const
         return fail(QStringLiteral("UTF-16 として正しくない部分があるため、上書きしません"));
     if (const Result<void> made = EnsurePrivateFolder(QFileInfo(path).absolutePath()); !made)
         return fail(made.error());
-    const bool isNew = IsMissing(path);
+    const bool isNew = NativeFile::Status(path).Kind == NativeFile::TKind::Missing;
     // Asked here so that the reason is the system's own words.
-    if (!isNew && ::access(QFile::encodeName(path).constData(), W_OK) != 0)
-        return fail(FileMessage::SystemReason(errno));
+    if (!isNew) {
+        if (const Result<void> writable = NativeFile::CheckWritable(path); !writable)
+            return fail(writable.error());
+    }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return fail(file.errorString());

@@ -5,7 +5,6 @@
 
 #include <cstring>
 #include <optional>
-#include <string.h>
 
 // The line scanning of IniFile: blanks, section headers, key lines, names. Inline, since
 // files of millions of lines spend their time here.
@@ -59,9 +58,9 @@ inline qsizetype FindLastByte(QByteArrayView text, char c, qsizetype from)
 {
     if (from >= text.size())
         return -1;
-    const auto *at =
-        static_cast<const char *>(::memrchr(text.data() + from, c, size_t(text.size() - from)));
-    return at ? at - text.data() : -1;
+    // memrchr would do it, but only glibc has it.
+    const qsizetype at = text.sliced(from).lastIndexOf(c);
+    return at < 0 ? -1 : from + at;
 }
 
 // The name of a section header line, or nothing for any other line.

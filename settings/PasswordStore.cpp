@@ -1,168 +1,26 @@
 #include "settings/PasswordStore.h"
 
-#include "settings/FileMessage.h"
 #include "settings/IniFile.h"
-#include "settings/PrivateFolder.h"
+#include "settings/PasswordWipe.h"
 #include "settings/jconvert.h"
-
-#include <QFile>
-#include <QFileInfo>
-
-#include <sodium.h>
-
-#include <array>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
-// Tells sealed text from the older form, whose decoded bytes are Base64 characters
-// and so can never start with these (the Base64 of "QVS1" begins with 'A', 'T', 0xB5).
-constexpr char Magic[] = "QVS1";
-constexpr qsizetype MagicSize = sizeof(Magic) - 1;
-constexpr qsizetype HeaderSize = MagicSize + crypto_secretbox_NONCEBYTES;
+// The first bytes of the sealed forms. The older form's decoded bytes are Base64
+// characters and so can never start with any of these.
+constexpr QByteArrayView SodiumHeader("QVS1", 4);
+// A data-protection blob: version 1 and the provider's GUID
+// df9d8cd0-1501-11d1-8c7a-00c04fc297eb, little-endian.
+constexpr QByteArrayView
+    DpapiHeader("\x01\x00\x00\x00\xd0\x8c\x9d\xdf\x01\x15\xd1\x11\x8c\x7a\x00\xc0\x4f\xc2\x97\xeb",
+                20);
+// Wine's data-protection service writes version 1 and a marker of its own instead.
+constexpr QByteArrayView WineHeader("\x01\x00\x00\x00Wine Crypt32 ok\x00", 20);
 
-constexpr qsizetype StoredSize(qsizetype passwordBytes)
+bool IsSealedBytes(const QByteArray &bytes)
 {
-    return 4 * ((HeaderSize + qsizetype(crypto_secretbox_MACBYTES) + passwordBytes + 2) / 3);
-}
-// The longest password whose stored form still fits one value of the settings file.
-static_assert(StoredSize(PasswordStore::MaxPasswordBytes) <= IniFile::MaxValueBytes);
-static_assert(StoredSize(PasswordStore::MaxPasswordBytes + 1) > IniFile::MaxValueBytes);
-
-bool SodiumReady()
-{
-    static const bool ready = sodium_init() >= 0;
-    return ready;
-}
-
-struct Key
-{
-    std::array<unsigned char, crypto_secretbox_KEYBYTES> bytes{};
-    Key() = default;
-    Key(const Key &) = delete;
-    Key &operator=(const Key &) = delete;
-    ~Key() { sodium_memzero(bytes.data(), bytes.size()); }
-};
-
-void Wipe(QByteArray &bytes)
-{
-    if (!bytes.isEmpty())
-        sodium_memzero(bytes.data(), size_t(bytes.size()));
-}
-
-bool WriteAllTo(int fd, const unsigned char *data, size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= size_t(n);
-    }
-    return true;
-}
-
-enum class KeyState
-{
-    Read,
-    Missing,
-    Unusable
-};
-
-// Why a key could not be read or made: the system's reason, or ours.
-struct KeyProblem
-{
-    int Errno = 0; // 0: the file is there but holds no key
-    QString Text() const
-    {
-        return Errno ? FileMessage::SystemReason(Errno)
-                     : QStringLiteral("鍵の長さが正しくありません");
-    }
-};
-
-KeyState ReadKey(const QString &path, Key &key, KeyProblem &problem)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        problem.Errno = errno;
-        return errno == ENOENT ? KeyState::Missing : KeyState::Unusable;
-    }
-    // One byte more than a key, to tell a longer file from a key.
-    std::array<unsigned char, crypto_secretbox_KEYBYTES + 1> buffer{};
-    size_t got = 0;
-    while (got < buffer.size()) {
-        const ssize_t n = ::read(fd, buffer.data() + got, buffer.size() - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            problem.Errno = errno;
-        if (n <= 0)
-            break;
-        got += size_t(n);
-    }
-    ::close(fd);
-    const bool whole = got == key.bytes.size() && problem.Errno == 0;
-    if (whole)
-        std::copy_n(buffer.begin(), key.bytes.size(), key.bytes.begin());
-    sodium_memzero(buffer.data(), buffer.size());
-    return whole ? KeyState::Read : KeyState::Unusable;
-}
-
-// Writes a new key to a private temporary file and links it in under its name, so that
-// no one ever sees a partial key and a key made at the same moment by another process
-// is never replaced: whoever links first wins, and the other one reads that key.
-KeyState CreateKey(const QString &path, Key &key, KeyProblem &problem)
-{
-    const QString dir = QFileInfo(path).absolutePath();
-    if (!EnsurePrivateFolder(dir)) {
-        // mkdir() says EEXIST where something that is no folder stands in the way.
-        problem.Errno = errno == EEXIST ? ENOTDIR : (errno ? errno : EACCES);
-        return KeyState::Unusable;
-    }
-    randombytes_buf(key.bytes.data(), key.bytes.size());
-
-    QByteArray temp = QFile::encodeName(path) + ".XXXXXX";
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC); // mode 0600
-    if (fd < 0) {
-        problem.Errno = errno;
-        return KeyState::Unusable;
-    }
-    const bool written = WriteAllTo(fd, key.bytes.data(), key.bytes.size()) && ::fsync(fd) == 0;
-    problem.Errno = written ? 0 : (errno ? errno : EIO);
-    ::close(fd);
-    if (!written) {
-        ::unlink(temp.constData());
-        return KeyState::Unusable;
-    }
-
-    const QByteArray target = QFile::encodeName(path);
-    bool linked = ::link(temp.constData(), target.constData()) == 0;
-    int err = linked ? 0 : errno;
-    bool renamed = false;
-    if (!linked && err != EEXIST) {
-        // A file system without hard links: a rename that refuses to replace does as well.
-        renamed = ::renameat2(AT_FDCWD, temp.constData(), AT_FDCWD, target.constData(),
-                              RENAME_NOREPLACE) == 0;
-        linked = renamed;
-        err = renamed ? 0 : errno;
-    }
-    if (!renamed)
-        ::unlink(temp.constData());
-    if (linked) {
-        SyncFolder(dir);
-        return KeyState::Read;
-    }
-    problem.Errno = err;
-    if (err != EEXIST)
-        return KeyState::Unusable;
-    problem = {};
-    return ReadKey(path, key, problem);
+    return bytes.startsWith(SodiumHeader) || bytes.startsWith(DpapiHeader) ||
+           bytes.startsWith(WineHeader);
 }
 
 bool IsBase64Text(const QByteArray &text)
@@ -174,41 +32,27 @@ bool IsBase64Text(const QByteArray &text)
 }
 
 // `t1` is the stored text decoded once. In the older form it is Base64 text again; when
-// it is not, the value was sealed some other way (such as by the Windows data-protection
-// service) and would only give an arbitrary password.
+// it is not, the value was sealed some other way and would only give an arbitrary
+// password.
 QByteArray OlderForm(const QByteArray &stored, QByteArray t1)
 {
     if (stored.size() % 4 != 0 || !IsBase64Text(t1)) {
-        Wipe(t1);
+        WipePassword(t1);
         return {};
     }
     QByteArray t2 = jconvert::DecodeBase64(t1);
     QByteArray t3 = t2.isEmpty() ? QByteArray() : t2.left(t2.size() - 1);
     QByteArray password = jconvert::DecodeBase64(t3);
-    Wipe(t1);
-    Wipe(t2);
-    Wipe(t3);
+    WipePassword(t1);
+    WipePassword(t2);
+    WipePassword(t3);
     return password;
 }
 
-QByteArray Unseal(const QByteArray &sealed, const QString &keyFile)
+QString TooLong()
 {
-    if (sealed.size() < HeaderSize + qsizetype(crypto_secretbox_MACBYTES) || !SodiumReady())
-        return {};
-    Key key;
-    KeyProblem problem;
-    if (ReadKey(keyFile, key, problem) != KeyState::Read)
-        return {};
-    const auto *nonce = reinterpret_cast<const unsigned char *>(sealed.constData()) + MagicSize;
-    const auto *box = nonce + crypto_secretbox_NONCEBYTES;
-    const qsizetype boxSize = sealed.size() - HeaderSize;
-    QByteArray password(boxSize - qsizetype(crypto_secretbox_MACBYTES), Qt::Uninitialized);
-    if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char *>(password.data()), box,
-                                   quint64(boxSize), nonce, key.bytes.data()) != 0) {
-        Wipe(password);
-        return {};
-    }
-    return password;
+    return QStringLiteral("パスワードが長すぎて保存できません（%1 バイトまで）")
+        .arg(PasswordStore::MaxPasswordBytes);
 }
 
 } // namespace
@@ -220,34 +64,21 @@ Result<QByteArray> PasswordStore::EncodePassword(const QByteArray &password) con
     if (password.isEmpty())
         return QByteArray();
     if (password.size() > MaxPasswordBytes)
-        return Fail(QStringLiteral("パスワードが長すぎて保存できません（%1 バイトまで）")
-                        .arg(MaxPasswordBytes));
-    Key key;
-    KeyProblem problem;
-    KeyState state = SodiumReady() ? ReadKey(m_keyFile, key, problem) : KeyState::Unusable;
-    if (state == KeyState::Missing) {
-        problem = {};
-        state = CreateKey(m_keyFile, key, problem);
-    }
-    if (state != KeyState::Read)
-        return Fail(QStringLiteral("パスワードを保存する鍵ファイル %1 を読み書きできません: %2")
-                        .arg(QFileInfo(m_keyFile).absoluteFilePath(), problem.Text()));
-
-    QByteArray sealed(HeaderSize + password.size() + qsizetype(crypto_secretbox_MACBYTES),
-                      Qt::Uninitialized);
-    auto *out = reinterpret_cast<unsigned char *>(sealed.data());
-    std::copy_n(Magic, MagicSize, out);
-    unsigned char *nonce = out + MagicSize;
-    randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
-    crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES,
-                          reinterpret_cast<const unsigned char *>(password.constData()),
-                          quint64(password.size()), nonce, key.bytes.data());
-    return jconvert::EncodeBase64(sealed);
+        return Fail(TooLong());
+    const Result<QByteArray> sealed = Seal(password);
+    if (!sealed)
+        return sealed;
+    QByteArray text = jconvert::EncodeBase64(*sealed);
+    // Only a data-protection service set to other algorithms than the ones the limit
+    // counts with makes a larger blob.
+    if (text.size() > IniFile::MaxValueBytes)
+        return Fail(TooLong());
+    return text;
 }
 
 bool PasswordStore::IsSealed(const QByteArray &stored)
 {
-    return jconvert::DecodeBase64(stored).startsWith(QByteArrayView(Magic, MagicSize));
+    return IsSealedBytes(jconvert::DecodeBase64(stored));
 }
 
 QByteArray PasswordStore::DecodePassword(const QByteArray &stored) const
@@ -255,7 +86,9 @@ QByteArray PasswordStore::DecodePassword(const QByteArray &stored) const
     if (stored.isEmpty())
         return {};
     QByteArray bytes = jconvert::DecodeBase64(stored);
-    if (bytes.startsWith(QByteArrayView(Magic, MagicSize)))
-        return Unseal(bytes, m_keyFile);
-    return OlderForm(stored, std::move(bytes));
+    std::optional<QByteArray> password = Open(bytes);
+    // Neither this system's sealed form nor the other's.
+    if (!password && !IsSealedBytes(bytes))
+        return OlderForm(stored, std::move(bytes));
+    return password.value_or(QByteArray());
 }

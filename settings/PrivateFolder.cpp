@@ -1,14 +1,8 @@
 #include "settings/PrivateFolder.h"
 
-#include "settings/FileMessage.h"
+#include "util/NativeFile.h"
 
-#include <QFile>
 #include <QFileInfo>
-
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 Result<void> EnsurePrivateFolder(const QString &dir)
 {
@@ -21,23 +15,10 @@ Result<void> EnsurePrivateFolder(const QString &dir)
         if (Result<void> made = EnsurePrivateFolder(parent); !made)
             return made;
     }
-    if (::mkdir(QFile::encodeName(absolute).constData(), S_IRWXU) == 0)
-        return Ok();
-    const int err = errno;
-    // Another process may create it at the same moment; what counts is that it is there.
-    if (QFileInfo(absolute).isDir())
-        return Ok();
-    // Something else by that name stands where the folder should be.
-    const Result<void> failed = Fail(FileMessage::SystemReason(err == EEXIST ? ENOTDIR : err));
-    errno = err;
-    return failed;
+    return NativeFile::MakePrivateFolder(absolute);
 }
 
 void SyncFolder(const QString &dir)
 {
-    const int fd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
+    NativeFile::SyncFolder(dir);
 }

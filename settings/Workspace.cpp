@@ -1,13 +1,9 @@
 #include "settings/Workspace.h"
 
-#include "settings/FileMessage.h"
+#include "util/NativeFile.h"
 #include "util/SjisCodec.h"
 
-#include <QFile>
 #include <QFileInfo>
-
-#include <cerrno>
-#include <sys/stat.h>
 
 Workspace::Workspace(TAppPaths paths) : m_paths(std::move(paths)), m_passwords(m_paths.KeyFile) {}
 
@@ -31,9 +27,9 @@ Result<void> Workspace::LoadRequired()
 {
     // The window takes a missing file for an empty one; a command needs the file.
     QString reason;
-    struct stat st;
-    if (::stat(QFile::encodeName(m_paths.SettingsFile).constData(), &st) != 0) {
-        reason = FileMessage::SystemReason(errno);
+    const NativeFile::TStatus status = NativeFile::Status(m_paths.SettingsFile);
+    if (status.Kind == NativeFile::TKind::Missing || status.Kind == NativeFile::TKind::Unknown) {
+        reason = status.Reason;
     } else {
         LoadOrDefaults();
         reason = m_unreadable;

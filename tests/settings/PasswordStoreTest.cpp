@@ -24,6 +24,8 @@ private Q_SLOTS:
     void readsTheOlderFormWhateverTheFiller();
     void unreadableTextGivesAnEmptyPassword_data();
     void unreadableTextGivesAnEmptyPassword();
+    void sealedFormsOfEitherSystemCountAsSealed_data();
+    void sealedFormsOfEitherSystemCountAsSealed();
     void keyFileIsPrivateAndMadeOnce();
     void decodingNeverMakesTheKeyFile();
     void keepsAKeyFileThatIsAlreadyThere();
@@ -53,6 +55,17 @@ QByteArray OlderForm(const QByteArray &password, char filler)
 {
     using namespace jconvert;
     return EncodeBase64(EncodeBase64(EncodeBase64(password) + filler));
+}
+
+// The head of a Windows data-protection blob: version 1 and the provider's GUID.
+const QByteArray DpapiBlob =
+    "AQAAANCMnd8BFdERjHoAwE/Cl+sBAAAAhqYkFpTt0ku7M8CDJMLdGgAAAAACAAAAAAAQZgAAAAEAACAA";
+
+// Wine's service writes version 1 and a marker of its own.
+QByteArray WineBlob()
+{
+    return jconvert::EncodeBase64(QByteArray("\x01\0\0\0Wine Crypt32 ok\0", 20) +
+                                  QByteArray(100, '\x5a'));
 }
 
 } // namespace
@@ -142,6 +155,7 @@ void PasswordStoreTest::unreadableTextGivesAnEmptyPassword_data()
     QTest::newRow("sealed text without its key file") << QStringLiteral("noKey");
     QTest::newRow("only the header") << QStringLiteral("header");
     QTest::newRow("sealed by the Windows data-protection service") << QStringLiteral("dpapi");
+    QTest::newRow("sealed by Wine's data-protection service") << QStringLiteral("wine");
     QTest::newRow("Base64 of bytes that are no Base64 text") << QStringLiteral("binary");
 }
 
@@ -158,8 +172,9 @@ void PasswordStoreTest::unreadableTextGivesAnEmptyPassword()
     } else if (case_ == QLatin1String("noKey")) {
         stored = Seal(PasswordStore(KeyPath(QStringLiteral("other.key"))), "secret");
     } else if (case_ == QLatin1String("dpapi")) {
-        // A blob begins with version 1 and the provider's GUID.
-        stored = "AQAAANCMnd8BFdERjHoAwE/Cl+sBAAAAhqYkFpTt0ku7M8CDJMLdGgAAAAACAAAAAAAQZgAAAAEAACAA";
+        stored = DpapiBlob;
+    } else if (case_ == QLatin1String("wine")) {
+        stored = WineBlob();
     } else if (case_ == QLatin1String("binary")) {
         stored = jconvert::EncodeBase64("\x01\x02\x03\xfe\xff\x00pw");
     } else if (case_ == QLatin1String("header")) {
@@ -172,6 +187,42 @@ void PasswordStoreTest::unreadableTextGivesAnEmptyPassword()
             stored.chop(8);
     }
     QCOMPARE(store.DecodePassword(stored), QByteArray());
+}
+
+void PasswordStoreTest::sealedFormsOfEitherSystemCountAsSealed_data()
+{
+    // A value sealed on the other system must be kept as it is, never sealed again as an
+    // empty password nor read as the older form.
+    QTest::addColumn<QString>("case_");
+    QTest::addColumn<bool>("sealed");
+    QTest::newRow("sealed here") << QStringLiteral("here") << true;
+    QTest::newRow("sealed under another key file") << QStringLiteral("otherKey") << true;
+    QTest::newRow("sealed by the Windows data-protection service")
+        << QStringLiteral("dpapi") << true;
+    QTest::newRow("sealed by Wine's data-protection service") << QStringLiteral("wine") << true;
+    QTest::newRow("the older form") << QStringLiteral("older") << false;
+    QTest::newRow("an empty value") << QString() << false;
+    QTest::newRow("version 1 with another GUID") << QStringLiteral("otherGuid") << false;
+}
+
+void PasswordStoreTest::sealedFormsOfEitherSystemCountAsSealed()
+{
+    QFETCH(QString, case_);
+    QFETCH(bool, sealed);
+    QByteArray stored;
+    if (case_ == QLatin1String("here"))
+        stored = Seal(PasswordStore(KeyPath()), "secret");
+    else if (case_ == QLatin1String("otherKey"))
+        stored = Seal(PasswordStore(KeyPath(QStringLiteral("other.key"))), "secret");
+    else if (case_ == QLatin1String("dpapi"))
+        stored = DpapiBlob;
+    else if (case_ == QLatin1String("wine"))
+        stored = WineBlob();
+    else if (case_ == QLatin1String("older"))
+        stored = OlderForm("secret", '!');
+    else if (case_ == QLatin1String("otherGuid"))
+        stored = QByteArray(DpapiBlob).replace("ANCMnd8", "ANCMnd9");
+    QCOMPARE(PasswordStore::IsSealed(stored), sealed);
 }
 
 void PasswordStoreTest::keyFileIsPrivateAndMadeOnce()

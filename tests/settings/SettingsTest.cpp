@@ -80,6 +80,7 @@ private Q_SLOTS:
     void movedItemsKeepTheirBytes();
     void aPasswordThatCannotBeStoredKeepsTheStoredOne_data();
     void aPasswordThatCannotBeStoredKeepsTheStoredOne();
+    void anUnchangedPasswordIsWrittenBackAsRead_data();
     void anUnchangedPasswordIsWrittenBackAsRead();
     void theProxyIsWrittenOnceItIsNamed();
 
@@ -738,25 +739,42 @@ void SettingsTest::aPasswordThatCannotBeStoredKeepsTheStoredOne()
     QCOMPARE(saved.Value("URL0", "TITLE"), QByteArray("Data 0"));
 }
 
+void SettingsTest::anUnchangedPasswordIsWrittenBackAsRead_data()
+{
+    // Each reads as empty but one, and none may be lost or sealed again.
+    QTest::addColumn<QString>("sealedBy");
+    QTest::newRow("sealed under a key that is not at hand") << QStringLiteral("otherKey");
+    QTest::newRow("sealed under our own key") << QStringLiteral("ourKey");
+    QTest::newRow("sealed by the Windows data-protection service") << QStringLiteral("dpapi");
+    QTest::newRow("sealed by Wine's data-protection service") << QStringLiteral("wine");
+}
+
 void SettingsTest::anUnchangedPasswordIsWrittenBackAsRead()
 {
-    // Sealed under a key that is not at hand: it reads as empty, and must not be lost.
-    const PasswordStore elsewhere(m_dir->filePath(QStringLiteral("other/q.key")));
-    const QByteArray sealedElsewhere = elsewhere.EncodePassword("theirs").value_or("<failed>");
-    // And one sealed under our own key, which a save must not seal again.
-    const QByteArray sealedHere = m_passwords->EncodePassword("ours").value_or("<failed>");
-
-    for (const QByteArray &stored : {sealedElsewhere, sealedHere}) {
-        WriteFile("[User]\r\nName=M1\r\nPass=" + stored + "\r\n");
-        TSettings settings;
-        TUrlList list;
-        Load(settings, list);
-        QString error;
-        QString warning;
-        QVERIFY(Save(settings, list, &error, &warning));
-        QCOMPARE(warning, QString());
-        QCOMPARE(IniFile::FromBytes(FileBytes()).Value("User", "Pass"), stored);
+    QFETCH(QString, sealedBy);
+    QByteArray stored;
+    if (sealedBy == QLatin1String("otherKey")) {
+        const PasswordStore elsewhere(m_dir->filePath(QStringLiteral("other/q.key")));
+        stored = elsewhere.EncodePassword("theirs").value_or("<failed>");
+    } else if (sealedBy == QLatin1String("ourKey")) {
+        stored = m_passwords->EncodePassword("ours").value_or("<failed>");
+    } else if (sealedBy == QLatin1String("dpapi")) {
+        // Version 1 and the provider's GUID, then the rest of a blob.
+        stored = "AQAAANCMnd8BFdERjHoAwE/Cl+sBAAAAhqYkFpTt0ku7M8CDJMLdGgAAAAACAAAAAAAQZgAAAAEAACAA";
+    } else {
+        stored = jconvert::EncodeBase64(QByteArray("\x01\0\0\0Wine Crypt32 ok\0", 20) +
+                                        QByteArray(100, '\x5a'));
     }
+
+    WriteFile("[User]\r\nName=M1\r\nPass=" + stored + "\r\n");
+    TSettings settings;
+    TUrlList list;
+    Load(settings, list);
+    QString error;
+    QString warning;
+    QVERIFY(Save(settings, list, &error, &warning));
+    QCOMPARE(warning, QString());
+    QCOMPARE(IniFile::FromBytes(FileBytes()).Value("User", "Pass"), stored);
 }
 
 void SettingsTest::theProxyIsWrittenOnceItIsNamed()

@@ -17,6 +17,8 @@ private Q_SLOTS:
     void helpPageIsFoundBesideOrInstalled();
     void stateFolderFollowsXdgStateHome_data();
     void stateFolderFollowsXdgStateHome();
+    void filesFollowTheNameTheCallerGives_data();
+    void filesFollowTheNameTheCallerGives();
 };
 
 void AppPathsTest::helpPageIsFoundBesideOrInstalled_data()
@@ -95,6 +97,58 @@ void AppPathsTest::stateFolderFollowsXdgStateHome()
         env.insert(QStringLiteral("XDG_STATE_HOME"), stateHome);
     QCOMPARE(TAppPaths::Resolve(QStringLiteral("/nonexistent/bin/quarvin"), env).StateDir,
              expected);
+}
+
+void AppPathsTest::filesFollowTheNameTheCallerGives_data()
+{
+    // A second executable of the program (the Windows command line, quarvinc) shares the
+    // files of the first.
+    QTest::addColumn<QString>("baseName");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("settings");
+    QTest::addColumn<QString>("help");
+    QTest::addColumn<QString>("saveDir");
+
+    QTest::newRow("no name: the executable's own")
+        << QString() << QStringList{} << u"home/.config/quarvinc/quarvinc.INI"_s
+        << u"bin/quarvinc.html"_s << u"home/Downloads/quarvinc/"_s;
+    QTest::newRow("a name given, nothing beside the executable")
+        << u"quarvin"_s << QStringList{} << u"home/.config/quarvin/quarvin.INI"_s
+        << u"bin/quarvin.html"_s << u"home/Downloads/quarvin/"_s;
+    QTest::newRow("a name given, its settings file beside the executable: portable")
+        << u"quarvin"_s << QStringList{u"bin/quarvin.INI"_s, u"bin/quarvin.html"_s}
+        << u"bin/quarvin.INI"_s << u"bin/quarvin.html"_s << u"bin/"_s;
+    QTest::newRow("a name given: the executable's own settings file does not count")
+        << u"quarvin"_s << QStringList{u"bin/quarvinc.INI"_s}
+        << u"home/.config/quarvin/quarvin.INI"_s << u"bin/quarvin.html"_s
+        << u"home/Downloads/quarvin/"_s;
+}
+
+void AppPathsTest::filesFollowTheNameTheCallerGives()
+{
+    QFETCH(QString, baseName);
+    QFETCH(QStringList, files);
+    QFETCH(QString, settings);
+    QFETCH(QString, help);
+    QFETCH(QString, saveDir);
+
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const QDir dir(root.path());
+    QVERIFY(dir.mkpath(u"bin"_s));
+    for (const QString &file : files) {
+        QFile f(dir.filePath(file));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    QProcessEnvironment env;
+    env.insert(u"HOME"_s, dir.filePath(u"home"_s));
+    const TAppPaths paths = TAppPaths::Resolve(dir.filePath(u"bin/quarvinc"_s), env, baseName);
+    QCOMPARE(paths.BaseName, baseName.isEmpty() ? u"quarvinc"_s : baseName);
+    QCOMPARE(paths.SettingsFile, dir.filePath(settings));
+    QCOMPARE(paths.HelpFile, dir.filePath(help));
+    QCOMPARE(paths.DefaultSaveDir, dir.filePath(saveDir));
+    QCOMPARE(paths.StateDir,
+             dir.filePath(u"home/.local/state/"_s + paths.BaseName + QLatin1Char('/')));
 }
 
 QTEST_GUILESS_MAIN(AppPathsTest)

@@ -8,6 +8,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+static_assert(StopSignals::HangUp == SIGHUP && StopSignals::Interrupt == SIGINT &&
+              StopSignals::Terminate == SIGTERM);
+
 namespace {
 
 constexpr std::array<int, 3> Handled = {SIGINT, SIGTERM, SIGHUP};
@@ -32,8 +35,9 @@ StopSignals::StopSignals(QObject *parent) : QObject(parent)
         g_pipe[0] = g_pipe[1] = -1;
         return;
     }
-    m_notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &StopSignals::OnReadable);
+    auto *notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, &StopSignals::TakeRequests);
+    m_notifier = notifier;
     struct sigaction action = {};
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
@@ -54,13 +58,9 @@ StopSignals::~StopSignals()
     g_pipe[0] = g_pipe[1] = -1;
 }
 
-void StopSignals::OnReadable()
+void StopSignals::TakeRequests()
 {
     unsigned char number = 0;
-    while (::read(g_pipe[0], &number, 1) == 1) {
-        if (!m_stopping) {
-            m_stopping = true;
-            Q_EMIT Stop(number);
-        }
-    }
+    while (::read(g_pipe[0], &number, 1) == 1)
+        Request(number);
 }

@@ -1,0 +1,95 @@
+#include "util/StopSignals.h"
+
+#include <QWinEventNotifier>
+
+#include <atomic>
+#include <mutex>
+
+#include <windows.h>
+
+namespace {
+
+// The console calls the handler on a thread of its own. The handler only leaves the
+// request and sets the event, which the notifier turns into a call on the event loop;
+// the lock keeps the event alive while the handler uses it.
+std::mutex g_lock;
+HANDLE g_event = nullptr;      // under g_lock
+std::atomic<int> g_pending{0}; // the first request not yet taken, 0 for none
+
+int RequestFor(DWORD type)
+{
+    switch (type) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+        // Both keys are the user's interrupt; a script tells an interrupted run by 130
+        // whichever key it was.
+        return StopSignals::Interrupt;
+    case CTRL_CLOSE_EVENT:
+        return StopSignals::HangUp;
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+        return StopSignals::Terminate;
+    default:
+        return 0;
+    }
+}
+
+BOOL WINAPI OnConsoleEvent(DWORD type)
+{
+    const int request = RequestFor(type);
+    if (request == 0)
+        return FALSE;
+    {
+        const std::lock_guard<std::mutex> lock(g_lock);
+        if (g_event == nullptr)
+            return FALSE; // the next handler, at the end the system's, which ends the process
+        int none = 0;
+        g_pending.compare_exchange_strong(none, request);
+        ::SetEvent(g_event);
+    }
+    // After these the system ends the process as soon as the handler returns, or when its
+    // time is up: the handler waits, so that the event loop ends the transfer, removes
+    // its work file and ends the process by itself.
+    if (type == CTRL_CLOSE_EVENT || type == CTRL_LOGOFF_EVENT || type == CTRL_SHUTDOWN_EVENT)
+        ::Sleep(INFINITE);
+    return TRUE;
+}
+
+} // namespace
+
+StopSignals::StopSignals(QObject *parent) : QObject(parent)
+{
+    HANDLE event = ::CreateEventW(nullptr, FALSE, FALSE, nullptr); // auto-reset
+    if (event == nullptr)
+        return;
+    auto *notifier = new QWinEventNotifier(event, this);
+    connect(notifier, &QWinEventNotifier::activated, this, &StopSignals::TakeRequests);
+    m_notifier = notifier;
+    {
+        const std::lock_guard<std::mutex> lock(g_lock);
+        g_event = event;
+        g_pending = 0;
+    }
+    ::SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
+}
+
+StopSignals::~StopSignals()
+{
+    if (m_notifier == nullptr)
+        return;
+    ::SetConsoleCtrlHandler(OnConsoleEvent, FALSE);
+    HANDLE event = nullptr;
+    {
+        const std::lock_guard<std::mutex> lock(g_lock);
+        event = g_event;
+        g_event = nullptr;
+    }
+    delete m_notifier; // before the event it waits on goes
+    ::CloseHandle(event);
+}
+
+void StopSignals::TakeRequests()
+{
+    if (const int request = g_pending.exchange(0))
+        Request(request);
+}
