@@ -3,6 +3,7 @@
 #include "about/TURLLabel.h"
 #include "app/AppIdentity.h"
 #include "app/DesignFont.h"
+#include "app/PictureIcon.h"
 #include "app/platform/TVerInf.h"
 
 #include "ui_TFormVer.h"
@@ -36,6 +37,7 @@ TFormVer::TFormVer(const QString &versionFile, QWidget *parent)
     : QDialog(parent), m_ui(std::make_unique<Ui::TFormVer>())
 {
     m_ui->setupUi(this);
+    m_ui->MCopy->setIcon(PictureIcon(QStringLiteral(":/about/copy.svg")));
     // A fixed box with a title and no title-bar buttons: OK is the way out.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(ClientWidth, ClientHeight);

@@ -1,5 +1,7 @@
 #include "app/AppIdentity.h"
 
+#include "app/PictureIcon.h"
+
 namespace AppIdentity {
 
 QString Title()
@@ -21,7 +23,7 @@ QString Version()
 
 QIcon Icon()
 {
-    return QIcon(QStringLiteral(":/icons/quorvin.svg"));
+    return PictureIcon(QStringLiteral(":/icons/quorvin.svg"));
 }
 
 QString DesktopFileName()

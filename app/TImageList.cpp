@@ -1,5 +1,7 @@
 #include "app/TImageList.h"
 
+#include "app/PictureIcon.h"
+
 namespace {
 constexpr int PictureCount = 14;
 }
@@ -7,7 +9,8 @@ constexpr int PictureCount = 14;
 TImageList::TImageList(QObject *parent) : QObject(parent)
 {
     for (int i = 0; i < PictureCount; ++i)
-        m_icons.append(QIcon(QStringLiteral(":/icons/%1.svg").arg(i, 2, 10, QLatin1Char('0'))));
+        m_icons.append(
+            PictureIcon(QStringLiteral(":/icons/%1.svg").arg(i, 2, 10, QLatin1Char('0'))));
 }
 
 QIcon TImageList::Icon(int index) const

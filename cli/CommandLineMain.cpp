@@ -12,6 +12,7 @@
 #include "settings/Workspace.h"
 #include "util/AppPaths.h"
 #include "util/FileLock.h"
+#include "util/StopSignals.h"
 #include "util/StrParse.h"
 
 #include <QCoreApplication>
@@ -19,7 +20,6 @@
 #include <QProcessEnvironment>
 
 #include <chrono>
-#include <csignal>
 #include <optional>
 
 namespace {
@@ -78,7 +78,27 @@ void TellUntrustedState(const TCommandLine &line, const QString &problem, const 
     }
 }
 
-int RunCommandLine(const QString &program, Console &console)
+// The name the settings follow: the executable's own, but for the console program of the
+// Windows build, "<name>c.exe", which reads the window program's "<name>.INI".
+// Empty: the executable's own.
+QString SettingsBaseName(bool consoleProgram)
+{
+    const QString name = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+    if (consoleProgram && name.size() > 1 && name.endsWith(u'c', Qt::CaseInsensitive))
+        return name.chopped(1);
+    return consoleProgram ? name : QString();
+}
+
+// The program's name in its messages: the file name, without ".exe" on Windows.
+QString ProgramName()
+{
+    QString name = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    if (name.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive))
+        name.chop(4);
+    return name;
+}
+
+int RunCommandLine(const QString &program, Console &console, bool consoleProgram)
 {
     const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     const QDate today = Today(environment);
@@ -104,7 +124,8 @@ int RunCommandLine(const QString &program, Console &console)
     }
 
     // The settings file is found as the window finds it, unless one is named.
-    TAppPaths paths = TAppPaths::Resolve(QCoreApplication::applicationFilePath(), environment);
+    TAppPaths paths = TAppPaths::Resolve(QCoreApplication::applicationFilePath(), environment,
+                                         SettingsBaseName(consoleProgram));
     if (!line->SettingsFile.isEmpty())
         paths.SettingsFile = QFileInfo(line->SettingsFile).absoluteFilePath();
     Workspace workspace(paths);
@@ -169,17 +190,32 @@ std::optional<int> RunWithoutWindow(int argc, char *argv[])
 
     // A reader that goes away (a closed pipe) ends the output, not the process: a
     // transfer under way still removes its work file.
-    std::signal(SIGPIPE, SIG_IGN);
+    StopSignals::IgnoreBrokenPipes();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationVersion(QStringLiteral(QUORVIN_VERSION));
-    const QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    const QString program = ProgramName();
     Console console;
     if (command)
-        return RunCommandLine(program, console);
+        return RunCommandLine(program, console, false);
     // Qt would abort with several lines of its own.
     console.Error(QStringLiteral("%1: no display to open the window on (DISPLAY and "
                                  "WAYLAND_DISPLAY are unset); %1 fetch works without one, "
                                  "see %1 --help")
                       .arg(program));
+    return Command::UsageError;
+}
+
+int RunConsoleProgram(int argc, char *argv[])
+{
+    StopSignals::IgnoreBrokenPipes();
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationVersion(QStringLiteral(QUORVIN_VERSION));
+    const QString program = ProgramName();
+    Console console;
+    if (CommandLine::IsCommand(argc, argv))
+        return RunCommandLine(program, console, true);
+    console.Error(QStringLiteral("%1: a command is needed, such as %1 fetch (see %1 --help); the "
+                                 "window is the other program, %2")
+                      .arg(program, SettingsBaseName(true)));
     return Command::UsageError;
 }

@@ -8,3 +8,9 @@
 // window, says so in one line on standard error. Gives the process's exit code then;
 // nothing when the window is to open.
 std::optional<int> RunWithoutWindow(int argc, char *argv[]);
+
+// The console program of the Windows build (quarvinc.exe), made of the same commands:
+// runs the command that the arguments name, reading the settings file of the window
+// program (quarvin.INI beside quarvin.exe); without a command, says that the window is
+// the other program. Gives the process's exit code.
+int RunConsoleProgram(int argc, char *argv[]);

@@ -1,21 +1,21 @@
 #pragma once
 
-#include <QDBusConnection>
 #include <QString>
 
-// Tells the person at the desktop that a run went wrong: one notification through the
-// freedesktop notification service (org.freedesktop.Notifications) on the session bus,
-// from "Quorvin". A desktop without that service, or no session bus at all, as under a
-// bare server login, costs nothing but the notification.
+// Tells the person at the desktop that a run went wrong: one notification from "Quorvin".
+// Linux (DesktopNotifier_posix.cpp): through the freedesktop notification service
+// (org.freedesktop.Notifications) on the session bus; a desktop without that service, or
+// no session bus at all, as under a bare server login, costs nothing but the
+// notification. Windows (DesktopNotifier_win.cpp): a balloon from the notification area.
 class DesktopNotifier
 {
 public:
     // How long a notification service may take to answer before it is given up.
     static constexpr int DefaultTimeoutMs = 2000;
 
-    // Notifies over `bus`: the session bus unless another connection is given.
-    explicit DesktopNotifier(QDBusConnection bus = QDBusConnection::sessionBus(),
-                             int timeoutMs = DefaultTimeoutMs);
+    // Notifies over the D-Bus connection of that name (Linux): the session bus unless
+    // another connection's name is given.
+    explicit DesktopNotifier(QString busConnection = {}, int timeoutMs = DefaultTimeoutMs);
 
     // Shows one notification. True when the service took it; false, without further
     // ado, when there is no bus, no service, or no answer within the timeout.
@@ -25,6 +25,6 @@ public:
     static QString FailureSummary(int failed);
 
 private:
-    QDBusConnection m_bus;
+    QString m_busConnection;
     int m_timeoutMs;
 };

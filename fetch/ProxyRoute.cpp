@@ -3,10 +3,10 @@
 #include "settings/jconvert.h"
 #include "util/HostName.h"
 
+#include <QHostAddress>
 #include <QList>
 
 #include <algorithm>
-#include <arpa/inet.h>
 #include <cctype>
 #include <cstring>
 
@@ -30,14 +30,38 @@ bool IsBlank(char c)
 }
 
 // An IPv4 or IPv6 address in network order: 4 or 16 bytes, none when `text` is neither.
+// As inet_pton reads them: IPv4 only as four decimal parts of 0 to 255 without leading
+// zeros, IPv6 without a zone.
 QByteArray Address(const QByteArray &text)
 {
-    unsigned char bytes[16];
-    if (::inet_pton(AF_INET, text.constData(), bytes) == 1)
-        return QByteArray(reinterpret_cast<const char *>(bytes), 4);
-    if (::inet_pton(AF_INET6, text.constData(), bytes) == 1)
-        return QByteArray(reinterpret_cast<const char *>(bytes), 16);
-    return {};
+    if (!text.contains(':')) {
+        const QList<QByteArray> parts = text.split('.');
+        if (parts.size() != 4)
+            return {};
+        QByteArray bytes;
+        for (const QByteArray &part : parts) {
+            if (part.isEmpty() || part.size() > 3 || (part.size() > 1 && part[0] == '0'))
+                return {};
+            int value = 0;
+            for (char c : part) {
+                if (c < '0' || c > '9')
+                    return {};
+                value = value * 10 + (c - '0');
+            }
+            if (value > 255)
+                return {};
+            bytes.append(char(value));
+        }
+        return bytes;
+    }
+    if (text.contains('%'))
+        return {};
+    QHostAddress address;
+    if (!address.setAddress(QString::fromLatin1(text)) ||
+        address.protocol() != QAbstractSocket::IPv6Protocol)
+        return {};
+    const Q_IPV6ADDR v6 = address.toIPv6Address();
+    return QByteArray(reinterpret_cast<const char *>(v6.c), 16);
 }
 
 // True when `pattern` ("address[/bits]") names `address` (4 or 16 bytes). No bits, or 0,

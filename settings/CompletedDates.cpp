@@ -3,6 +3,7 @@
 #include "settings/FileMessage.h"
 #include "settings/PrivateFolder.h"
 #include "util/BoundedFile.h"
+#include "util/NativeFile.h"
 #include "util/StrParse.h"
 
 #include <QCryptographicHash>
@@ -11,11 +12,8 @@
 #include <QFileInfo>
 #include <QHash>
 
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <limits>
-#include <unistd.h>
 
 namespace {
 
@@ -47,29 +45,8 @@ QByteArray OneLine(QByteArray bytes)
 // written and synced, then renamed over it.
 Result<void> ReplaceFile(const QString &path, const QByteArray &bytes)
 {
-    QByteArray temp = QFile::encodeName(path) + ".XXXXXX";
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC); // mode 0600
-    if (fd < 0)
-        return Fail(
-            QStringLiteral("cannot write %1: %2").arg(path, FileMessage::SystemReason(errno)));
-    QString reason;
-    {
-        QFile file;
-        if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle) ||
-            file.write(bytes) != bytes.size() || !file.flush())
-            reason = file.errorString();
-    }
-    if (reason.isEmpty() && ::fsync(fd) != 0)
-        reason = FileMessage::SystemReason(errno);
-    if (::close(fd) != 0 && reason.isEmpty())
-        reason = FileMessage::SystemReason(errno);
-    if (reason.isEmpty() && ::rename(temp.constData(), QFile::encodeName(path).constData()) != 0)
-        reason = FileMessage::SystemReason(errno);
-    if (!reason.isEmpty()) {
-        ::unlink(temp.constData());
-        return Fail(QStringLiteral("cannot write %1: %2").arg(path, reason));
-    }
-    SyncFolder(QFileInfo(path).absolutePath());
+    if (Result<void> replaced = NativeFile::ReplaceAtomically(path, bytes); !replaced)
+        return Fail(QStringLiteral("cannot write %1: %2").arg(path, replaced.error()));
     return Ok();
 }
 

@@ -24,6 +24,10 @@ public:
     explicit StopSignals(QObject *parent = nullptr);
     ~StopSignals() override;
 
+    // Makes a write to a reader that went away (a closed pipe) fail instead of ending the
+    // process (Linux: SIGPIPE ignored; Windows writes never end the process).
+    static void IgnoreBrokenPipes();
+
     // The exit code for a stop by `signal`: 128 + its number (130 for Interrupt, 143 for
     // Terminate, 129 for HangUp), as a shell reports a process ended by the signal.
     static int ExitCode(int signal) { return 128 + signal; }

@@ -64,3 +64,8 @@ void StopSignals::TakeRequests()
     while (::read(g_pipe[0], &number, 1) == 1)
         Request(number);
 }
+
+void StopSignals::IgnoreBrokenPipes()
+{
+    std::signal(SIGPIPE, SIG_IGN);
+}

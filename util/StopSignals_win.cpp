@@ -93,3 +93,8 @@ void StopSignals::TakeRequests()
     if (const int request = g_pending.exchange(0))
         Request(request);
 }
+
+void StopSignals::IgnoreBrokenPipes()
+{
+    // A write to a closed pipe fails with ERROR_NO_DATA; nothing ends the process.
+}

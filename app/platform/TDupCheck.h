@@ -10,12 +10,14 @@ class QLocalServer;
 class QLocalSocket;
 class QLockFile;
 
-// One running instance per executable name and user. The first instance holds a lock
-// file in the user's runtime folder for its whole life and listens on a local socket of
-// the same name beside it, reachable by this user only. A later instance finds the lock
-// taken; it can ask the holder to come forward and then ends. A lock left by an
-// instance that died is taken over. Any front end that uses the same name and folder
-// takes the same lock.
+// One running instance per executable name and user. On Linux the first instance holds a
+// lock file in the user's runtime folder for its whole life and listens on a local socket
+// of the same name beside it, reachable by this user only (TDupCheck_posix.cpp). On
+// Windows it holds the named mutex of the executable's base name and keeps a hidden
+// window of class "TApplication" titled with the application title, by which a later
+// start finds it (TDupCheck_win.cpp). A later instance finds the lock taken; it can ask
+// the holder to come forward and then ends. A lock left by an instance that died is taken
+// over. Any front end that uses the same name and folder takes the same lock.
 class TDupCheck : public QObject
 {
     Q_OBJECT
@@ -79,4 +81,7 @@ private:
     QLocalServer *m_server = nullptr;
     int m_requestTimeoutMs = RequestTimeoutMs;
     int m_openConnections = 0;
+    // The system's own objects where the lock is not a lock file (Windows).
+    struct TNative;
+    std::unique_ptr<TNative> m_native;
 };

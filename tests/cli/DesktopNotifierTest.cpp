@@ -41,7 +41,7 @@ private Q_SLOTS:
     {
         if (!HasSessionBus())
             QSKIP("no session bus: run the test with dbus-run-session");
-        const DesktopNotifier notifier(QDBusConnection::sessionBus(), 60000);
+        const DesktopNotifier notifier(QDBusConnection::sessionBus().name(), 60000);
         QElapsedTimer elapsed;
         elapsed.start();
         QVERIFY(!notifier.Notify(QStringLiteral("s"), QStringLiteral("b")));
@@ -57,7 +57,7 @@ private Q_SLOTS:
         ServiceOnBus service(true);
         if (!service.Register())
             QSKIP("org.freedesktop.Notifications is taken: not a private bus");
-        const DesktopNotifier notifier(QDBusConnection::sessionBus(), 200);
+        const DesktopNotifier notifier(QDBusConnection::sessionBus().name(), 200);
         QElapsedTimer elapsed;
         elapsed.start();
         QVERIFY(!notifier.Notify(QStringLiteral("s"), QStringLiteral("b")));
@@ -72,7 +72,7 @@ private Q_SLOTS:
         const QDBusConnection none = QDBusConnection::connectToBus(
             QStringLiteral("unix:path=/nonexistent/quorvin-test-bus"), name);
         QVERIFY(!none.isConnected());
-        QVERIFY(!DesktopNotifier(none).Notify(QStringLiteral("s"), QStringLiteral("b")));
+        QVERIFY(!DesktopNotifier(name).Notify(QStringLiteral("s"), QStringLiteral("b")));
         QDBusConnection::disconnectFromBus(name);
     }
 
