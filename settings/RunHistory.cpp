@@ -143,7 +143,8 @@ Result<void> RunHistory::Append(const QString &settingsFile, const THistoryRun &
         // The first line holds the oldest run; a damaged one goes at the next prune too.
         const std::optional<THistoryRun> first =
             HistoryRecord::Decode(file.readLine(HistoryRecord::MaxBytes + 1).chopped(1));
-        prune = !first || EndOf(*first) < oldest || **size + line.size() > MaxBytes;
+        const bool tooLong = **size + line.size() > MaxBytes;
+        prune = tooLong || !first || EndOf(*first) < oldest;
         // A line cut short by a crash ends where this one starts.
         char last = '\n';
         if (!file.seek(**size - 1) || !file.getChar(&last))
@@ -162,7 +163,7 @@ Result<void> RunHistory::Append(const QString &settingsFile, const THistoryRun &
                 total += l.Bytes.size();
             // Down to PruneToBytes once past MaxBytes, the oldest runs first.
             qsizetype drop = 0;
-            if (total > MaxBytes) {
+            if (tooLong) {
                 while (drop < kept.size() && total > PruneToBytes)
                     total -= kept[drop++].Bytes.size();
             }
