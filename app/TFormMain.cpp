@@ -11,15 +11,18 @@
 #include "app/SettingsSaver.h"
 #include "app/StatusPanels.h"
 #include "app/TFormCfg.h"
+#include "app/TFormHistory.h"
 #include "app/TFormProper.h"
 #include "app/TFramePos.h"
 #include "app/TImageList.h"
 #include "fetch/FetchRun.h"
 #include "fetch/HttpClient.h"
+#include "fetch/RunRecorder.h"
 #include "list/ListRows.h"
 #include "list/RowsModel.h"
 #include "settings/CompletedDateRecord.h"
 #include "settings/FileMessage.h"
+#include "settings/RunHistory.h"
 #include "util/SjisCodec.h"
 
 #include "ui_TFormMain.h"
@@ -135,6 +138,7 @@ void TFormMain::SetUpWidgets()
     m_fetch = new FetchRun(*m_client, m_workspace.Settings(), m_workspace.Paths(), this);
     m_fetch->setObjectName(QStringLiteral("FetchRun1"));
     new FetchRowsBinding(*m_rows, *m_fetch, this);
+    m_recorder = std::make_unique<RunRecorder>(*m_fetch, THistoryRun::Window);
 }
 
 void TFormMain::SetUpActions()
@@ -168,6 +172,7 @@ void TFormMain::SetUpActions()
         {Qt::ALT | Qt::Key_Return, Qt::ALT | Qt::Key_Enter, Qt::Key_F2});
     addAction(m_ui->ActionRefresh);
     BindAction(m_ui->ActionRefresh, &TFormMain::DateTimePicker1Change);
+    BindAction(m_ui->ActionHistory, &TFormMain::ActionHistoryExecute);
 
     connect(m_ui->MToolBar, &QAction::triggered, this,
             [this] { Guarded([this] { MToolBarClick(); }); });
@@ -442,6 +447,13 @@ void TFormMain::OnRunEnded()
         if (!remembered)
             qWarning("%s", qUtf8Printable(remembered.error()));
     }
+    const RunHistory history(m_workspace.Paths().StateDir);
+    if (const Result<void> kept =
+            history.Append(m_workspace.Paths().SettingsFile, m_recorder->Take());
+        !kept)
+        qWarning("%s", qUtf8Printable(kept.error()));
+    if (m_formHistory && m_formHistory->isVisible())
+        ActionHistoryExecute();
     SetFetchCommands(true, false);
 }
 
@@ -463,6 +475,7 @@ void TFormMain::ActionExitExecute()
 
 void TFormMain::ActionExecGetExecute()
 {
+    m_recorder->AddDate(m_ui->DateTimePicker1->date(), m_rows->Rows());
     m_fetch->Start(m_rows->Rows());
 }
 
@@ -472,6 +485,7 @@ void TFormMain::ActionCancelExecute()
     // under way has ended yet.
     SetFetchCommands(true, false);
     m_status->Clear();
+    m_recorder->Stopping();
     m_fetch->Cancel();
 }
 
@@ -486,6 +500,17 @@ void TFormMain::ActionCfgExecute()
     // start.
     dialog.TakeInto(settings);
     SaveNow();
+}
+
+void TFormMain::ActionHistoryExecute()
+{
+    if (!m_formHistory)
+        m_formHistory = new TFormHistory(this);
+    m_formHistory->Show(
+        RunHistory(m_workspace.Paths().StateDir).Read(m_workspace.Paths().SettingsFile));
+    m_formHistory->show();
+    m_formHistory->raise();
+    m_formHistory->activateWindow();
 }
 
 void TFormMain::ActionDateExecute() {}

@@ -16,9 +16,11 @@ class FetchRun;
 class HttpClient;
 class QAction;
 class RowsModel;
+class RunRecorder;
 class SettingsSaver;
 class StatusPanels;
 class TFormCfg;
+class TFormHistory;
 class TFormProper;
 class TFramePos;
 class TFormVer;
@@ -100,6 +102,7 @@ private:
     void ActionExecGetExecute();
     void ActionCancelExecute();
     void ActionCfgExecute();
+    void ActionHistoryExecute();
     void ActionDateExecute();
     void ActionItemAddExecute();
     void ActionItemDelExecute();
@@ -137,6 +140,9 @@ private:
     std::unique_ptr<StatusPanels> m_status;
     HttpClient *m_client = nullptr;
     FetchRun *m_fetch = nullptr;
+    // What each run did, added to the run history at its end; shown by 取得履歴.
+    std::unique_ptr<RunRecorder> m_recorder;
+    TFormHistory *m_formHistory = nullptr;
     TFormVer *m_formVer = nullptr;
     // The last widget of ours that held the focus, menus and the menu bar aside:
     // opening a menu from the list must not count as leaving the list.

@@ -36,9 +36,14 @@ const TOptionDef Retries{"--retries", 0, true,
                          "how often a file is tried again after a passing failure (default 2;\n"
                          "0: never): waits 1, 4, then 16 s, or what the server asks up to 120 s"};
 
+const TOptionDef Failed{"--failed", 0, false,
+                        "history: only the runs with a failure, and their failed files"};
+const TOptionDef Since{"--since", 0, true, "history: only the runs started on that date or later"};
+
 const TOptionDef *const FetchOptions[] = {&Date,     &From,  &To,     &CatchUp,
                                           &Settings, &Quiet, &Notify, &Retries};
 const TOptionDef *const ListOptions[] = {&Date, &From, &To, &CatchUp, &Settings};
+const TOptionDef *const HistoryOptions[] = {&Failed, &Since, &Settings};
 
 // One command with the options it takes, as --help tells of it.
 struct TCommandDef
@@ -56,6 +61,9 @@ const TCommandDef Commands[] = {
     {"list", TCommand::List, ListOptions,
      "show the rows for the dates as fetch would take them: status, data\n"
      "name, URL; nothing is fetched"},
+    {"history", TCommand::History, HistoryOptions,
+     "show the runs of the window and of fetch, newest first, each with\n"
+     "its files and what became of them"},
 };
 
 // Qt's own options for the window, which Qt takes out of the arguments.
@@ -136,6 +144,10 @@ Result<TCommandLine> Interpret(TCommand command, const QList<TGivenOption> &give
             line.Notify = true;
             continue;
         }
+        if (option.Def == &Failed) {
+            line.FailedOnly = true;
+            continue;
+        }
         if (option.Def == &Retries) {
             const StrParse::TNumber n =
                 StrParse::Decimal(option.Value.toLatin1(), TCommandLine::MaxRetries);
@@ -152,7 +164,10 @@ Result<TCommandLine> Interpret(TCommand command, const QList<TGivenOption> &give
             return Fail(QStringLiteral("bad date for %1: \"%2\" (expected YYYY-MM-DD)")
                             .arg(QLatin1String(option.Def->Long), option.Value));
         }
-        (option.Def == &Date ? date : option.Def == &From ? from : to) = parsed;
+        if (option.Def == &Since)
+            line.Since = *parsed;
+        else
+            (option.Def == &Date ? date : option.Def == &From ? from : to) = parsed;
     }
     if (date && (from || to))
         return Fail(QStringLiteral("--date cannot be combined with --from or --to"));
@@ -281,6 +296,7 @@ QString Usage(const QString &program)
                "              [--retries N]\n"
                "       %1 list [--date YYYY-MM-DD | --from YYYY-MM-DD [--to YYYY-MM-DD] |\n"
                "              --catch-up] [--settings FILE]\n"
+               "       %1 history [--failed] [--since YYYY-MM-DD] [--settings FILE]\n"
                "       %1 -h | --help | -V | --version\n"
                "\n"
                "Without arguments the window opens. The commands need no display.\n"

@@ -18,6 +18,7 @@ struct TCommandLine
         Version,
         Fetch,
         List,
+        History,
     };
     TCommand Command = TCommand::Help;
     // The provision dates to walk, in order from First to Last, unless CatchUp.
@@ -30,6 +31,10 @@ struct TCommandLine
     bool Quiet = false;
     // fetch: a desktop notification when a file failed.
     bool Notify = false;
+    // history: only the runs with a failure, and of them only the failed files (--failed).
+    bool FailedOnly = false;
+    // history: only the runs started on this date or later (--since); invalid: all.
+    QDate Since;
     // fetch: the tries of a file after a passing failure (--retries).
     int Retries = DefaultRetries;
     static constexpr int DefaultRetries = 2;

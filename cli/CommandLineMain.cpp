@@ -4,11 +4,13 @@
 #include "cli/Console.h"
 #include "cli/FetchCommand.h"
 #include "cli/FetchOutput.h"
+#include "cli/HistoryCommand.h"
 #include "cli/ListCommand.h"
 #include "cli/TerminalText.h"
 #include "list/CatchUp.h"
 #include "settings/CompletedDateRecord.h"
 #include "settings/CompletedDates.h"
+#include "settings/RunHistory.h"
 #include "settings/Workspace.h"
 #include "util/AppPaths.h"
 #include "util/FileLock.h"
@@ -120,6 +122,7 @@ int RunCommandLine(const QString &program, Console &console, bool consoleProgram
         return Command::Success;
     case TCommandLine::TCommand::Fetch:
     case TCommandLine::TCommand::List:
+    case TCommandLine::TCommand::History:
         break;
     }
 
@@ -128,6 +131,14 @@ int RunCommandLine(const QString &program, Console &console, bool consoleProgram
                                          SettingsBaseName(consoleProgram));
     if (!line->SettingsFile.isEmpty())
         paths.SettingsFile = QFileInfo(line->SettingsFile).absoluteFilePath();
+    if (line->Command == TCommandLine::TCommand::History) {
+        // The history is read whether or not the settings file can be.
+        const RunHistory history(paths.StateDir);
+        HistoryCommand command(history, paths.SettingsFile, console, program);
+        command.FailedOnly = line->FailedOnly;
+        command.Since = line->Since;
+        return command.Run();
+    }
     Workspace workspace(paths);
     if (const Result<void> loaded = workspace.LoadRequired(); !loaded) {
         console.Error(TerminalText::Printable(program + QStringLiteral(": ") + loaded.error()));

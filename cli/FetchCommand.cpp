@@ -4,6 +4,7 @@
 #include "cli/FetchOutput.h"
 #include "fetch/HttpRequest.h"
 #include "settings/CompletedDateRecord.h"
+#include "settings/RunHistory.h"
 #include "settings/Workspace.h"
 #include "util/SjisCodec.h"
 
@@ -64,6 +65,7 @@ int FetchCommand::Run()
     m_run.RetrySecondMs = RetrySecondMs;
     QMetaObject::invokeMethod(this, &FetchCommand::StartDate, Qt::QueuedConnection);
     m_loop.exec();
+    RecordHistory();
     m_output.Summary();
     if (Notify && m_failed && !m_stopSignal)
         NotifyFailure();
@@ -83,6 +85,7 @@ void FetchCommand::StartDate()
     m_lastRow = -1;
     m_rows = m_workspace.RowsFor(m_date);
     m_output.Tally().AddAlreadyThere(m_rows);
+    m_recorder.AddDate(m_date, m_rows);
     // A date with nothing to fetch ends its run before Start returns.
     m_run.Start(m_rows);
 }
@@ -143,6 +146,7 @@ void FetchCommand::SkipTheRest()
     for (qsizetype d = m_next; d < m_dates.size(); ++d) {
         const QList<TListRow> rows = m_workspace.RowsFor(m_dates.at(d));
         tally.AddAlreadyThere(rows);
+        m_recorder.AddDate(m_dates.at(d), rows);
         tally.Skipped += int(
             std::count_if(rows.cbegin(), rows.cend(), [](const TListRow &r) { return r.Checked; }));
     }
@@ -191,6 +195,7 @@ void FetchCommand::OnRunEnded(const QString &failure)
 void FetchCommand::OnStop(int signal)
 {
     m_stopSignal = signal;
+    m_recorder.Stopping();
     // Aborts the transfer under way and removes its work file; the run's end then ends
     // the command.
     if (m_run.Running())
@@ -214,4 +219,14 @@ void FetchCommand::NotifyFailure() const
         DesktopNotifier().Notify(DesktopNotifier::FailureSummary(qMax(tally.Failed, 1)),
                                  tally.FirstFailure.isEmpty() ? m_runFailure : tally.FirstFailure);
     Q_UNUSED(shown);
+}
+
+void FetchCommand::RecordHistory()
+{
+    // The history is for whoever looks later; failing to write it costs only a warning.
+    const Result<void> kept = RunHistory(m_workspace.Paths().StateDir)
+                                  .Append(m_workspace.Paths().SettingsFile, m_recorder.Take());
+    if (!kept)
+        m_output.Warning(QCoreApplication::applicationName() + QStringLiteral(": warning: ") +
+                         kept.error());
 }

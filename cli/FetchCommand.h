@@ -3,6 +3,7 @@
 #include "cli/Command.h"
 #include "fetch/FetchRun.h"
 #include "fetch/HttpClient.h"
+#include "fetch/RunRecorder.h"
 #include "list/CatchUp.h"
 #include "list/ListRows.h"
 #include "util/StopSignals.h"
@@ -55,6 +56,7 @@ private:
     void OnStop(int signal);
     void PrintRow(int row, const QString &result, bool stored);
     void NotifyFailure() const;
+    void RecordHistory();
 
     Workspace &m_workspace;
     QList<QDate> m_dates;
@@ -65,6 +67,7 @@ private:
     QList<TListRow> m_rows; // the rows of m_date, as the run was given them
     HttpClient m_client;
     FetchRun m_run;
+    RunRecorder m_recorder{m_run, THistoryRun::CommandLine}; // for the run history
     StopSignals m_stopSignals;
     QEventLoop m_loop;
     int m_startedRow = -1;

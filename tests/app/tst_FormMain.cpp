@@ -290,7 +290,7 @@ void TestFormMain::commandsFollowTheLayout_data()
         << "MenuBar1"
         << "" << Names({"MFile", "MExec", "MItem", "MOption", "MHelp"});
     QTest::newRow("the file menu") << "MFile"
-                                   << "ファイル(&F)" << Names({"ActionExit"});
+                                   << "ファイル(&F)" << Names({"ActionHistory", "-", "ActionExit"});
     QTest::newRow("the run menu") << "MExec"
                                   << "実行(&X)"
                                   << Names({"ActionExecGet", "ActionCancel", "-", "ActionRefresh"});

@@ -5,20 +5,24 @@
 #include "app/AppIdentity.h"
 #include "app/ApplicationSetUp.h"
 #include "app/ProgressPanel.h"
+#include "app/TFormHistory.h"
 #include "app/TFormMain.h"
 #include "fetch/FetchRun.h"
 #include "list/ListRows.h"
 #include "list/RowsModel.h"
+#include "settings/RunHistory.h"
 
 #include <QAction>
 #include <QDateEdit>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QStatusTipEvent>
 #include <QTest>
 #include <QToolTip>
 #include <QTreeView>
+#include <QTreeWidget>
 
 namespace {
 
@@ -40,6 +44,7 @@ private Q_SLOTS:
     void progressPanelShowsOnlyAnnouncedSizes_data();
     void progressPanelShowsOnlyAnnouncedSizes();
     void textFromOutsideShowsAsPlainText();
+    void aRunIsInTheHistoryForTheWindowAndTheCommandLine();
 
 private:
     QTemporaryDir m_home;
@@ -126,6 +131,14 @@ void TestFormMainFetch::runLocksTheListAndShowsProgressUntilCancelled()
     QCOMPARE(ItemCommands(form.get()), QStringLiteral("11101"));
     // The cancelled row counts as failed; the row never reached counts as neither.
     QTRY_COMPARE(panel0->text(), QStringLiteral("取得 0 件、失敗 1 件"));
+    // The history has the cancelled row as stopped, the row never reached as skipped.
+    const THistory history =
+        RunHistory(fx.Paths.StateDir).Read(fx.Paths.SettingsFile).value_or(THistory());
+    QCOMPARE(history.Runs.size(), 1);
+    QCOMPARE(history.Runs[0].FrontEnd, THistoryRun::Window);
+    QCOMPARE(history.Runs[0].Files.size(), 2);
+    QCOMPARE(history.Runs[0].Files[0].Outcome, THistoryOutcome::Stopped);
+    QCOMPARE(history.Runs[0].Files[1].Outcome, THistoryOutcome::Skipped);
 
     QVERIFY(form->close());
 }
@@ -295,6 +308,71 @@ void TestFormMainFetch::textFromOutsideShowsAsPlainText()
             QVERIFY2(boxes.Texts[i].contains(QLatin1String("<font size=7 color=red>")),
                      qPrintable(boxes.Texts[i]));
     }
+    QVERIFY(form->close());
+}
+
+// A window run goes into the history: 取得履歴 shows it, and so does the real program's
+// quarvin history with the same settings file.
+void TestFormMainFetch::aRunIsInTheHistoryForTheWindowAndTheCommandLine()
+{
+    ScriptedServer server;
+    QVERIFY(server.Listen());
+    server.AddReply(ServerScript().Send("HTTP/1.0 200 OK\r\n\r\nabc"));
+    server.AddReply(ServerScript().Send("HTTP/1.0 404 Not Found\r\n\r\n"));
+    FormFixture fx;
+    fx.WriteSettings({{"A", "a/A%0D.txt", "1111111"},
+                      {"B", "b/B%0D.txt", "1111111"},
+                      {"C", "c/C%0D.txt", "0000000"},
+                      {"D", "d/D%0D.txt", "1111111"}},
+                     server.Url("/"));
+    QFile there(fx.SaveDir() + QStringLiteral("D20000514.txt"));
+    QVERIFY(there.open(QIODevice::WriteOnly));
+    there.close();
+    auto form = fx.Open(Sunday);
+    form->show();
+    Action(form.get(), "ActionExecGet")->trigger();
+    QTRY_VERIFY(Action(form.get(), "ActionExecGet")->isEnabled());
+
+    Action(form.get(), "ActionHistory")->trigger();
+    auto *dialog = form->findChild<TFormHistory *>();
+    QVERIFY(dialog);
+    QVERIFY(dialog->isVisible());
+    auto *tree = dialog->findChild<QTreeWidget *>(QStringLiteral("TreeHistory"));
+    QCOMPARE(tree->topLevelItemCount(), 1);
+    const QTreeWidgetItem *run = tree->topLevelItem(0);
+    QCOMPARE(run->text(1), QStringLiteral("2000-05-14"));
+    QCOMPARE(run->text(2), QStringLiteral("ウィンドウ"));
+    QCOMPARE(run->text(4), QStringLiteral("取得 1 件、取得済み 1 件、失敗 1 件"));
+    QCOMPARE(run->childCount(), 3);
+    QCOMPARE(run->child(0)->text(4), QStringLiteral("取得 (3 バイト)"));
+    QCOMPARE(run->child(1)->text(4), QStringLiteral("失敗: Not Found"));
+    QCOMPARE(run->child(2)->text(4), QStringLiteral("取得済み"));
+
+    // A second run while the dialog is open shows in it at once.
+    Action(form.get(), "ActionExecGet")->trigger();
+    QTRY_VERIFY(Action(form.get(), "ActionExecGet")->isEnabled());
+    QCOMPARE(tree->topLevelItemCount(), 2);
+
+    QProcess history;
+    history.setProcessEnvironment(fx.Environment());
+    history.start(QStringLiteral(QUARVIN_EXE),
+                  {QStringLiteral("history"), QStringLiteral("--settings"), fx.Paths.SettingsFile});
+    QVERIFY(history.waitForFinished(30000));
+    QCOMPARE(history.exitCode(), 0);
+    QCOMPARE(history.readAllStandardError(), QByteArray());
+    QByteArrayList files;
+    for (const QByteArray &line : history.readAllStandardOutput().split('\n')) {
+        if (!line.isEmpty())
+            files.append(line.split('\t').mid(2).join(' '));
+    }
+    QCOMPARE(files, (QByteArrayList{
+                        "window 2000-05-14 A A20000514.txt already-there ",
+                        "window 2000-05-14 B B20000514.txt failed Not Found",
+                        "window 2000-05-14 D D20000514.txt already-there ",
+                        "window 2000-05-14 A A20000514.txt fetched 3",
+                        "window 2000-05-14 B B20000514.txt failed Not Found",
+                        "window 2000-05-14 D D20000514.txt already-there ",
+                    }));
     QVERIFY(form->close());
 }
 

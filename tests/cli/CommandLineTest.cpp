@@ -166,6 +166,30 @@ private Q_SLOTS:
         QVERIFY(line->CatchUp);
     }
 
+    void parsesHistory_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<bool>("failedOnly");
+        QTest::addColumn<QDate>("since");
+        QTest::newRow("every run") << QStringList{QStringLiteral("history")} << false << QDate();
+        QTest::newRow("failed runs since a date, joined")
+            << QStringList{QStringLiteral("history"), QStringLiteral("--failed"),
+                           QStringLiteral("--since=2000-05-14")}
+            << true << QDate(2000, 5, 14);
+    }
+
+    void parsesHistory()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(bool, failedOnly);
+        QFETCH(QDate, since);
+        const Result<TCommandLine> line = CommandLine::Parse(args, Today);
+        QVERIFY2(line, qPrintable(line.error()));
+        QCOMPARE(line->Command, TCommandLine::TCommand::History);
+        QCOMPARE(line->FailedOnly, failedOnly);
+        QCOMPARE(line->Since, since);
+    }
+
     void readsTheRetryCount_data()
     {
         QTest::addColumn<QStringList>("args");
@@ -226,6 +250,14 @@ private Q_SLOTS:
             << QStringList{QStringLiteral("list"), QStringLiteral("--from"),
                            QStringLiteral("2000-05-14"), QStringLiteral("--catch-up")}
             << QStringLiteral("--catch-up cannot be combined with --date, --from or --to");
+        QTest::newRow("a bad date for --since")
+            << QStringList{QStringLiteral("history"), QStringLiteral("--since"),
+                           QStringLiteral("2000-5-14")}
+            << QStringLiteral("bad date for --since: \"2000-5-14\" (expected YYYY-MM-DD)");
+        QTest::newRow("--since is history's only")
+            << QStringList{QStringLiteral("fetch"), QStringLiteral("--since"),
+                           QStringLiteral("2000-05-14")}
+            << QStringLiteral("unknown option --since for fetch");
         QTest::newRow("a stray word")
             << QStringList{QStringLiteral("fetch"), QStringLiteral("today")}
             << QStringLiteral("unexpected argument today");
@@ -331,6 +363,7 @@ private Q_SLOTS:
                 "              [--retries N]\n"
                 "       quarvin list [--date YYYY-MM-DD | --from YYYY-MM-DD [--to YYYY-MM-DD] |\n"
                 "              --catch-up] [--settings FILE]\n"
+                "       quarvin history [--failed] [--since YYYY-MM-DD] [--settings FILE]\n"
                 "       quarvin -h | --help | -V | --version\n"
                 "\n"
                 "Without arguments the window opens. The commands need no display.\n"
@@ -339,6 +372,8 @@ private Q_SLOTS:
                 "              with --from/--to every date in turn (--to defaults to today)\n"
                 "  list        show the rows for the dates as fetch would take them: status, data\n"
                 "              name, URL; nothing is fetched\n"
+                "  history     show the runs of the window and of fetch, newest first, each with\n"
+                "              its files and what became of them\n"
                 "  --date      the provision date (default: today)\n"
                 "  --catch-up  every date from the day after the last completed one through\n"
                 "              today, at most 31 (the first time: today only)\n"
@@ -350,6 +385,8 @@ private Q_SLOTS:
                 "2;\n"
                 "              0: never): waits 1, 4, then 16 s, or what the server asks up to 120 "
                 "s\n"
+                "  --failed    history: only the runs with a failure, and their failed files\n"
+                "  --since     history: only the runs started on that date or later\n"
                 "\n"
                 "Exit status: 0 every due file is there, 1 a file failed, 2 usage error, bad "
                 "date,\n"
