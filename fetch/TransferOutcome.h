@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QMetaType>
+#include <QString>
 
 // How one GET ended, named by what follows from it.
 struct TTransferOutcome
@@ -28,6 +29,14 @@ struct TTransferOutcome
     // The longest wait the Retry-After headers of the refusal asked for, in seconds; -1
     // when there was none or none could be read.
     int RetryAfterSeconds = -1;
+    // RowFailed: a 401 to a request that carried the member's credentials, so the member
+    // number or password is wrong. A 401 to a request without them is the file's own answer.
+    bool LoginRefused = false;
+    // RowFailed: a 2xx reply was an HTML page where a data file was asked for (see
+    // HttpClient::RefuseHtmlPages); PageTitle is its title as plain text, empty when it has
+    // none.
+    bool PageInsteadOfData = false;
+    QString PageTitle{};
 
     // RowFailed with code 404: the client's own reason why the file is not to be had.
     static TTransferOutcome Failed(const QByteArray &message);
