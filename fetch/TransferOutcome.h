@@ -11,7 +11,8 @@ struct TTransferOutcome
     {
         StoreBody, // a final status of 2xx other than 204, and the whole body: store it
         RowFailed, // this file is not to be had (an HTTP status, a reply that brings no
-                   // file or cannot be read, a connection that failed or was aborted):
+                   // file or cannot be read, a page in place of the data, a connection
+                   // that failed or was aborted):
                    // Message is the row's result, and a run goes on with the next row
         RunEnds,   // a failure that ends a whole run (a URL that cannot be fetched, no TLS,
                    // the received data that cannot be written): Message says why
