@@ -39,6 +39,20 @@ bool AskOkCancel(QWidget *parent, const QString &title, const QString &text)
     return box.exec() == QMessageBox::Ok;
 }
 
+bool AskErrorWithCommand(QWidget *parent, const QString &message, const QString &command)
+{
+    QMessageBox box(QMessageBox::Critical, AppIdentity::Title(), message, QMessageBox::NoButton,
+                    parent);
+    box.setTextFormat(Qt::PlainText);
+    box.setFont(DesignFont()); // as the dialogs
+    QPushButton *chosen = box.addButton(command, QMessageBox::AcceptRole);
+    QPushButton *close = box.addButton(QStringLiteral("閉じる"), QMessageBox::RejectRole);
+    box.setDefaultButton(close);
+    box.setEscapeButton(close);
+    box.exec();
+    return box.clickedButton() == chosen;
+}
+
 bool AskToCloseWithoutSaving(QWidget *parent, const QString &message)
 {
     QMessageBox box(QMessageBox::Critical, AppIdentity::Title(),

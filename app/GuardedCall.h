@@ -19,6 +19,9 @@ void ShowErrorBoxLater(QWidget *parent, const QString &message);
 void ShowWarningBox(QWidget *parent, const QString &message);
 // A warning with OK, the default, and Cancel; true for OK.
 bool AskOkCancel(QWidget *parent, const QString &title, const QString &text);
+// The error box with a second answer beside 「閉じる」, which is the default and the answer
+// of Esc: `command`, e.g. "環境設定を開く". True when `command` was chosen.
+bool AskErrorWithCommand(QWidget *parent, const QString &message, const QString &command);
 // The error box of a close whose writes failed. Its default button keeps the window
 // open; the second, "保存せずに終了", closes it without writing. True for the second.
 bool AskToCloseWithoutSaving(QWidget *parent, const QString &message);

@@ -137,6 +137,7 @@ void TFormMain::SetUpWidgets()
     m_client->setObjectName(QStringLiteral("HttpCli1"));
     m_fetch = new FetchRun(*m_client, m_workspace.Settings(), m_workspace.Paths(), this);
     m_fetch->setObjectName(QStringLiteral("FetchRun1"));
+    m_fetch->PageWords = QStringLiteral("データではなく HTML のページが返されました");
     new FetchRowsBinding(*m_rows, *m_fetch, this);
     m_recorder = std::make_unique<RunRecorder>(*m_fetch, THistoryRun::Window);
 }
@@ -212,6 +213,9 @@ void TFormMain::SetUpActions()
             if (!failure.isEmpty())
                 Guarded([&] { ShowErrorBox(this, failure); });
         },
+        Qt::QueuedConnection);
+    connect(
+        m_fetch, &FetchRun::LoginRefused, this, [this] { Guarded([this] { OnLoginRefused(); }); },
         Qt::QueuedConnection);
 }
 
@@ -455,6 +459,19 @@ void TFormMain::OnRunEnded()
     if (m_formHistory && m_formHistory->isVisible())
         ActionHistoryExecute();
     SetFetchCommands(true, false);
+}
+
+void TFormMain::OnLoginRefused()
+{
+    // Nobody is there to answer once a stop signal came.
+    if (m_stopping)
+        return;
+    if (AskErrorWithCommand(
+            this,
+            QStringLiteral(
+                "会員番号またはパスワードが認証されませんでした。環境設定を確認してください。"),
+            QStringLiteral("環境設定を開く")))
+        m_ui->ActionCfg->trigger();
 }
 
 void TFormMain::ActionContentExecute()

@@ -95,6 +95,9 @@ private:
     void SetFetchCommands(bool execGet, bool cancel);
     void OnRunStarted();
     void OnRunEnded();
+    // The site refused the member number or password: the box that says so and offers the
+    // access settings dialog.
+    void OnLoginRefused();
 
     void ActionContentExecute();
     void ActionAboutExecute();

@@ -35,7 +35,7 @@ FetchCommand::FetchCommand(Workspace &workspace, QList<QDate> dates, QDate today
     connect(&m_run, &FetchRun::RowStarted, this, &FetchCommand::OnRowStarted);
     connect(&m_run, &FetchRun::BytesReceived, this,
             [this](qint64 received, qint64 total) { m_output.BytesReceived(received, total); });
-    connect(&m_run, &FetchRun::RowRefused, this, &FetchCommand::OnRowRefused);
+    connect(&m_run, &FetchRun::LoginRefused, this, [this] { m_loginRefused = true; });
     connect(&m_run, &FetchRun::RowRetrying, this, &FetchCommand::OnRowRetrying);
     connect(&m_run, &FetchRun::RowFinished, this, &FetchCommand::OnRowFinished);
     connect(&m_run, &FetchRun::RunEnded, this, &FetchCommand::OnRunEnded);
@@ -98,14 +98,6 @@ void FetchCommand::OnRowStarted(int row)
     m_output.RowStarted(m_date, SjisCodec::ToUnicode(r.Title), SjisCodec::ToUnicode(r.Expansion));
 }
 
-void FetchCommand::OnRowRefused(int /*row*/, quint16 code)
-{
-    // Without credentials a 401 is the file's own answer, as any other status.
-    if (code == 401 && !m_workspace.Settings().UserName.isEmpty()) {
-        m_loginRefused = true;
-    }
-}
-
 void FetchCommand::OnRowRetrying(int row, const QByteArray &reason, int waitSeconds, int retry)
 {
     m_startedRow = -1;
@@ -131,9 +123,6 @@ void FetchCommand::OnRowFinished(int row, const QByteArray &result, bool stored)
             m_failed = true;
         PrintRow(row, SjisCodec::ToUnicode(result), stored);
     }
-    // Nothing more is requested: the run ends once this row is done with.
-    if (m_loginRefused)
-        m_run.Cancel();
 }
 
 // Counts the due files that a command ended early leaves unrequested: the rows of this

@@ -21,8 +21,8 @@ class Workspace;
 // A failure that ends a run ends the command; so does a stop signal, which aborts the
 // transfer under way first. After each date's run the date is remembered as completed
 // when the rule of CompletedDateRecord allows it. A login refused by the site (401 to the
-// member's credentials) ends the command at once, its remaining files skipped: many sites
-// lock an account after a few refused logins.
+// member's credentials), which ends the run (see FetchRun), ends the command at once, its
+// remaining files skipped.
 class FetchCommand : public QObject, public Command
 {
     Q_OBJECT
@@ -48,7 +48,6 @@ public:
 private:
     void StartDate();
     void OnRowStarted(int row);
-    void OnRowRefused(int row, quint16 code);
     void OnRowRetrying(int row, const QByteArray &reason, int waitSeconds, int retry);
     void OnRowFinished(int row, const QByteArray &result, bool stored);
     void SkipTheRest();

@@ -163,6 +163,8 @@ bool FetchRun::FetchOne(const QByteArray &requestUrl)
         return false;
     }
     m_workFile = std::move(file);
+    // A page is the data only where its name says so, or where the settings say so.
+    m_client.RefuseHtmlPages = !m_settings.HtmlIsData && !HtmlPage::NamesPage(m_fileName);
     m_client.Get(requestUrl, &m_workFile->Device());
     return true;
 }
@@ -194,8 +196,16 @@ void FetchRun::OnFinished(const TTransferOutcome &outcome)
     case TTransferOutcome::Next::RowFailed:
         if (RetryLater(outcome))
             return;
-        Q_EMIT RowRefused(m_row, outcome.Code);
-        FinishRow(outcome.Message, false);
+        FinishRow(outcome.PageInsteadOfData ? SjisCodec::FromUnicodeLossy(HtmlPage::ResultText(
+                                                  PageWords, outcome.PageTitle))
+                                            : outcome.Message,
+                  false);
+        if (outcome.LoginRefused) {
+            m_cancelRequested = true;
+            Q_EMIT LoginRefused(m_row);
+            EndRun();
+            return;
+        }
         break;
     case TTransferOutcome::Next::RunEnds:
         // The work file refused the data: a full disk, say. The row tells why.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fetch/HtmlPage.h"
 #include "list/ListRows.h"
 #include "util/Result.h"
 
@@ -22,6 +23,12 @@ struct TTransferOutcome;
 // reported by the signals below, which each front end follows in its own way (the window
 // writes the results, ticks and captions into its list). Driven by the client's signals;
 // never waits.
+//
+// A login the site refuses (a 401 to a request that carried the member's credentials)
+// ends the run after its row: many sites lock an account after a few refused logins, so
+// nothing more is requested. A 2xx reply that is an HTML page, where the file name is not
+// that of a page (".htm", ".html") and the settings do not say that pages are the data
+// (HtmlIsData), fails its row and stores nothing.
 class FetchRun : public QObject
 {
     Q_OBJECT
@@ -50,6 +57,9 @@ public:
     int Retries = 0;
     // How long one second of the retry waits lasts; tests shorten it.
     int RetrySecondMs = 1000;
+    // The words of a row's result when an HTML page came instead of the data; the page's
+    // title follows after ": ". Each front end says it in its own language.
+    QString PageWords = QString::fromLatin1(HtmlPage::Words);
     static constexpr int MaxRetryAfterSeconds = 120;
     // The wait before retry `retry` (1 for the first): the run's own step, 1, 4, then 16
     // seconds, or longer when a Retry-After of at most MaxRetryAfterSeconds asked for it;
@@ -80,10 +90,9 @@ Q_SIGNALS:
     // never be stored ("Invalid file name: " and why), which have no RowStarted and send
     // no request.
     void RowFinished(int row, const QByteArray &result, bool stored);
-    // Just before RowFinished for a row whose file the transfer did not bring: the status
-    // that refused it, or 404 for the client's own failures (see TTransferOutcome::Code).
-    // The command line stops at a refused login (401) with it.
-    void RowRefused(int row, quint16 code);
+    // The site refused the member's credentials for row `row`: after its RowFinished, just
+    // before RunEnded. The rows after it are not visited.
+    void LoginRefused(int row);
     // The run is over. A non-empty `failure` is the failure that ended it; a row that
     // started and did not finish was cut short by it.
     void RunEnded(const QString &failure);

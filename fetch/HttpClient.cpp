@@ -1,5 +1,6 @@
 #include "fetch/HttpClient.h"
 
+#include "fetch/HtmlPage.h"
 #include "fetch/HttpClientPrivate.h"
 #include "fetch/HttpRequest.h"
 #include "fetch/ResponseStatus.h"
@@ -58,6 +59,7 @@ bool HttpClient::Get(const QByteArray &url, QIODevice *receiveStream)
     d->contentLength = -1;
     d->redirects = 0;
     d->request.clear();
+    d->refuseHtml = RefuseHtmlPages;
 
     const Result<THttpTarget> parsed = HttpRequest::ParseUrl(url);
     ++d->deferDepth;
@@ -79,6 +81,7 @@ void HttpClient::Abort()
         return;
     const int depth = d->deferDepth;
     d->deferDepth = 0;
+    d->page = false; // a cancel reads as one, even during a refused page
     d->Finish(TTransferOutcome::Failed(AbortedText));
     d->deferDepth = depth;
 }
@@ -110,6 +113,8 @@ void HttpClient::Private::Start(const THttpTarget &to)
     if (sendAuthorization && !HttpRequest::SameOrigin(to, origin))
         sendAuthorization = false;
     phase = Phase::Connecting;
+    page = false;
+    pageStart.clear();
     // Chosen for each request: a redirect may lead to a host that is reached directly.
     const Result<std::optional<TProxy>> route =
         ProxyRoute::For(to, q->ProxySetting, q->ProxyEnvironment);
@@ -425,8 +430,14 @@ bool HttpClient::Private::Consume(char *data, qint64 size)
             }
             phase = Phase::Body;
             body = ResponseBody(parser.Chunked(), parser.ContentLength());
+            // Decided from the header: not a byte of a refused page reaches the stream.
+            page =
+                refuseHtml && parser.Status() / 100 == 2 && HtmlPage::IsHtml(parser.ContentType());
             if (body.state() == ResponseBody::State::Done) {
-                CompleteBody();
+                if (page)
+                    EndPage();
+                else
+                    CompleteBody();
                 return false;
             }
             break;
@@ -443,6 +454,16 @@ bool HttpClient::Private::Consume(char *data, qint64 size)
 bool HttpClient::Private::Body(char *data, qint64 size)
 {
     const qsizetype n = body.Take(data, size);
+    if (page) {
+        // Only the start, for the title; the page ends here once that is in, or with the
+        // body, however the body ends.
+        pageStart.append(data, qMin<qsizetype>(n, HtmlPage::ScanBytes - pageStart.size()));
+        if (pageStart.size() >= HtmlPage::ScanBytes || body.state() != ResponseBody::State::More) {
+            EndPage();
+            return false;
+        }
+        return true;
+    }
     if (n > 0 && !WriteBody(data, n))
         return false;
     switch (body.state()) {
@@ -535,6 +556,26 @@ void HttpClient::Private::CompleteBody()
     Finish({Next::StoreBody, quint16(parser.Status()), {}});
 }
 
+// A refused page ends its request with what its start says.
+void HttpClient::Private::EndPage()
+{
+    page = false;
+    const TTransferOutcome outcome = PageOutcome();
+    pageStart.clear();
+    Finish(outcome);
+}
+
+TTransferOutcome HttpClient::Private::PageOutcome() const
+{
+    const QString title = HtmlPage::Title(pageStart, HtmlPage::Charset(parser.ContentType()));
+    TTransferOutcome outcome{Next::RowFailed, quint16(parser.Status()),
+                             SjisCodec::FromUnicodeLossy(HtmlPage::ResultText(
+                                 QString::fromLatin1(HtmlPage::Words), title))};
+    outcome.PageInsteadOfData = true;
+    outcome.PageTitle = title;
+    return outcome;
+}
+
 void HttpClient::Private::Touch()
 {
     lastActivity.start();
@@ -554,6 +595,12 @@ void HttpClient::Private::DropSocket()
 
 void HttpClient::Private::Finish(const TTransferOutcome &outcome)
 {
+    // A refused page ends as one, whatever ended its connection: a reset, a time limit,
+    // broken framing.
+    if (page) {
+        EndPage();
+        return;
+    }
     DropSocket();
     timer.stop();
     rateTimer.stop();

@@ -40,10 +40,18 @@ class QIODevice;
 // the proxy by host and port only, never with its password.
 //
 // RowFailed outcomes say whether the failure is a passing one (Temporary); a caller may
-// then try again, the client never does so itself.
+// then try again, the client never does so itself. A 401 to a request that carried the
+// credentials says so (LoginRefused): the member number or password is wrong.
+//
+// With RefuseHtmlPages, a final 2xx reply whose Content-Type is text/html (see
+// HtmlPage::IsHtml) brings no file: none of its body reaches the receive stream and no
+// BodyWritten is emitted; the first HtmlPage::ScanBytes of it are kept in memory for its
+// title, and the request then ends, the rest unread, whatever becomes of the connection
+// meanwhile (PageInsteadOfData, with the title in PageTitle).
 //
 // RowFailed messages with the status as code:
 //   the server's reason phrase                         a status of 400 or more
+//   "an HTML page came instead of the data[: <title>]"  a refused HTML page, the 2xx status
 //   "204 No Content: no file was sent", "304 Not Modified: no file was sent"
 //   "<status>[ <name>] without a Location"             another 3xx, e.g. "302 Found
 //                                                      without a Location"
@@ -115,6 +123,9 @@ public:
     int MinRateBytes = 1024;
     int MinRateWindowMs = 60000;
     int MaxRedirects = 20;
+    // A 2xx reply that is an HTML page fails instead of being written (see above). Taken at
+    // each Get.
+    bool RefuseHtmlPages = false;
     // The "[Proxy] URL" setting: empty to take the proxy from ProxyEnvironment, "-" for
     // none, otherwise the proxy URL. Read at each request.
     QByteArray ProxySetting;

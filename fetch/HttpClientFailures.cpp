@@ -39,6 +39,9 @@ TTransferOutcome HttpClient::Private::Refused() const
                                  : parser.Reason()};
     outcome.Temporary = ResponseStatus::Temporary(parser.Status());
     outcome.RetryAfterSeconds = ResponseStatus::RetryAfterSeconds(parser.RetryAfter(), q->UtcNow());
+    // Through a proxy over plain HTTP the 401 may be the proxy's own, but it is taken for
+    // the site's: a refused login asked again can lock the member's account.
+    outcome.LoginRefused = status == 401 && sendAuthorization;
     return outcome;
 }
 

@@ -49,6 +49,8 @@ struct HttpClient::Private
     bool WriteBody(const char *data, qint64 size);
     void EndOfStream();
     void CompleteBody();
+    void EndPage();
+    TTransferOutcome PageOutcome() const;
     void Touch();
     void DropSocket();
     void Finish(const TTransferOutcome &outcome);
@@ -71,7 +73,10 @@ struct HttpClient::Private
     std::optional<TProxy> proxy; // the proxy of the current connection, if any
     ProxyTunnel tunnel;
     bool sendAuthorization = false;
-    bool tls = false; // the current connection is TLS
+    bool refuseHtml = false; // RefuseHtmlPages, as it was at Get
+    bool page = false;       // the body is an HTML page that is refused: it goes to pageStart
+    QByteArray pageStart;    // the page's first bytes, up to HtmlPage::ScanBytes
+    bool tls = false;        // the current connection is TLS
     bool readScheduled = false;
     QByteArray sessionOrigin; // where sessionTicket may be used
     QByteArray sessionTicket; // the last TLS session, kept in memory only

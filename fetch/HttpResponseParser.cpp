@@ -39,6 +39,7 @@ void HttpResponseParser::StartResponse()
     m_hasLocation = false;
     m_location.clear();
     m_chunked = false;
+    m_contentType.clear();
     m_rejecting = false;
     m_retryAfter.clear();
 }
@@ -138,6 +139,8 @@ void HttpResponseParser::Line(QByteArrayView line)
         m_hasLocation = !m_location.isEmpty();
     } else if (name.compare("Transfer-Encoding", Qt::CaseInsensitive) == 0) {
         TransferEncodingValue(value);
+    } else if (name.compare("Content-Type", Qt::CaseInsensitive) == 0) {
+        m_contentType = TrimBlanks(value).toByteArray();
     }
 }
 

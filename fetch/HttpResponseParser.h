@@ -47,6 +47,8 @@ public:
     // The body comes in chunks ("Transfer-Encoding: chunked"); Content-Length then
     // does not frame it.
     bool Chunked() const { return m_chunked; }
+    // The last "Content-Type" value, blanks around it trimmed; empty when none arrived.
+    QByteArray ContentType() const { return m_contentType; }
     // Every "Retry-After" value of the response, in order, blanks around each trimmed:
     // the caller takes the longest wait of them.
     QList<QByteArray> RetryAfter() const { return m_retryAfter; }
@@ -73,6 +75,7 @@ private:
     bool m_hasLocation = false;
     QByteArray m_location;
     bool m_chunked = false;
+    QByteArray m_contentType;
     bool m_rejecting = false; // reading the header of a status of 400 or more
     QList<QByteArray> m_retryAfter;
     QByteArray m_error;

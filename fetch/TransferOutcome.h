@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QMetaType>
+#include <QString>
 
 // How one GET ended, named by what follows from it.
 struct TTransferOutcome
@@ -10,7 +11,8 @@ struct TTransferOutcome
     {
         StoreBody, // a final status of 2xx other than 204, and the whole body: store it
         RowFailed, // this file is not to be had (an HTTP status, a reply that brings no
-                   // file or cannot be read, a connection that failed or was aborted):
+                   // file or cannot be read, a page in place of the data, a connection
+                   // that failed or was aborted):
                    // Message is the row's result, and a run goes on with the next row
         RunEnds,   // a failure that ends a whole run (a URL that cannot be fetched, no TLS,
                    // the received data that cannot be written): Message says why
@@ -28,6 +30,14 @@ struct TTransferOutcome
     // The longest wait the Retry-After headers of the refusal asked for, in seconds; -1
     // when there was none or none could be read.
     int RetryAfterSeconds = -1;
+    // RowFailed: a 401 to a request that carried the member's credentials, so the member
+    // number or password is wrong. A 401 to a request without them is the file's own answer.
+    bool LoginRefused = false;
+    // RowFailed: a 2xx reply was an HTML page where a data file was asked for (see
+    // HttpClient::RefuseHtmlPages); PageTitle is its title as plain text, empty when it has
+    // none.
+    bool PageInsteadOfData = false;
+    QString PageTitle{};
 
     // RowFailed with code 404: the client's own reason why the file is not to be had.
     static TTransferOutcome Failed(const QByteArray &message);

@@ -161,6 +161,8 @@ void ReadSettingsFrom(const IniFile &ini, const QByteArray &defaultSaveDir,
 {
     settings.HomeUrl = ini.Read("HP", "URL", DefaultHomeUrl());
     settings.SaveDir = ReduceToFolder(ini.Read("HP", "SaveDir", defaultSaveDir));
+    // Any number but 0 turns the check off; a value that is no number leaves it on.
+    settings.HtmlIsData = ParseInteger(ini.Read("HP", "HtmlIsData", {})).value_or(0) != 0;
     for (size_t c = 0; c < settings.ColWidths.size(); ++c)
         settings.ColWidths[c] =
             ParseInteger(ini.Read("Columns", ColumnKey(c), {})).value_or(DefaultWidth);

@@ -24,6 +24,10 @@ struct TSettings
     std::array<int, 4> ColWidths{80, 80, 80, 80};
     // "[Proxy] URL": empty takes the proxy from the environment, "-" means none.
     QByteArray ProxyUrl;
+    // "[HP] HtmlIsData": the provider serves its data as HTML pages, so a page is not
+    // refused as one that came instead of the data. Only read: no dialog sets it, and a
+    // save leaves its line as it was.
+    bool HtmlIsData = false;
 };
 
 // The site root used when the file names none.

@@ -1,11 +1,14 @@
 #include "FormFixture.h"
 #include "MessageBoxAnswerer.h"
+#include "ModalAnswerer.h"
 #include "ScriptedServer.h"
+#include "WindowsFixture.h"
 
 #include "app/AppIdentity.h"
 #include "app/ApplicationSetUp.h"
 #include "app/ProgressPanel.h"
 #include "app/TFormHistory.h"
+#include "app/TFormCfg.h"
 #include "app/TFormMain.h"
 #include "fetch/FetchRun.h"
 #include "list/ListRows.h"
@@ -17,6 +20,7 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QProcess>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QStatusTipEvent>
 #include <QTest>
@@ -45,6 +49,10 @@ private Q_SLOTS:
     void progressPanelShowsOnlyAnnouncedSizes();
     void textFromOutsideShowsAsPlainText();
     void aRunIsInTheHistoryForTheWindowAndTheCommandLine();
+    void aRefusedLoginStopsTheRunAndOffersTheSettings_data();
+    void aRefusedLoginStopsTheRunAndOffersTheSettings();
+    void aPageInsteadOfTheDataFailsItsRow_data();
+    void aPageInsteadOfTheDataFailsItsRow();
 
 private:
     QTemporaryDir m_home;
@@ -374,6 +382,148 @@ void TestFormMainFetch::aRunIsInTheHistoryForTheWindowAndTheCommandLine()
                         "window 2000-05-14 D D20000514.txt already-there ",
                     }));
     QVERIFY(form->close());
+}
+
+void TestFormMainFetch::aRefusedLoginStopsTheRunAndOffersTheSettings_data()
+{
+    QTest::addColumn<QString>("press");
+    QTest::newRow("closing the box") << QStringLiteral("閉じる");
+    QTest::newRow("opening the access settings") << QStringLiteral("環境設定を開く");
+}
+
+// Sites lock an account after a few refused logins: the first 401 to the member's
+// credentials ends the run, and a box says so.
+void TestFormMainFetch::aRefusedLoginStopsTheRunAndOffersTheSettings()
+{
+    QFETCH(QString, press);
+    const bool openSettings = press == QStringLiteral("環境設定を開く");
+    ScriptedServer server;
+    QVERIFY(server.Listen());
+    server.AddReply(ServerScript().Send("HTTP/1.0 401 Unauthorized\r\n\r\n"));
+    server.AddReply(ServerScript().Send("HTTP/1.0 200 OK\r\n\r\ndata"));
+    FormFixture fx;
+    fx.WriteSettings({{"A", "a/A%0D.txt", "1111111"},
+                      {"B", "b/B%0D.txt", "1111111"},
+                      {"C", "c/C%0D.txt", "1111111"}},
+                     server.Url("/"));
+    {
+        QFile file(fx.Paths.SettingsFile);
+        QVERIFY(file.open(QIODevice::Append));
+        file.write("[User]\nName=12345\n");
+    }
+    TWindows w = OpenWindows(fx, Sunday);
+    w.Main->show();
+    RowsModel *rows = Rows(w.Main.get());
+    QCOMPARE(rows->Count(), 3);
+
+    ModalAnswerer answer;
+    QMessageBox *box = nullptr;
+    QString text, defaultButton;
+    QStringList buttons;
+    bool runOverWhenAsked = false;
+    bool settingsShown = false;
+    answer.Then([&](QDialog &d) {
+        box = qobject_cast<QMessageBox *>(&d);
+        QVERIFY(box);
+        text = box->text();
+        runOverWhenAsked = Action(w.Main.get(), "ActionExecGet")->isEnabled();
+        defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
+        QAbstractButton *pressed = nullptr;
+        const QList<QAbstractButton *> all = box->buttons();
+        for (QAbstractButton *button : all) {
+            buttons << button->text();
+            if (button->text() == press)
+                pressed = button;
+        }
+        QVERIFY(pressed);
+        pressed->click();
+    });
+    if (openSettings) {
+        answer.Then([&](QDialog &d) {
+            settingsShown = qobject_cast<TFormCfg *>(&d) != nullptr;
+            d.reject();
+        });
+    }
+
+    Action(w.Main.get(), "ActionExecGet")->trigger();
+    QTRY_COMPARE(answer.Pending(), 0);
+    QCOMPARE(answer.Unexpected, 0);
+    QCOMPARE(text, QStringLiteral("会員番号またはパスワードが認証されませんでした。"
+                                  "環境設定を確認してください。"));
+    QCOMPARE(buttons.size(), 2);
+    QVERIFY(buttons.contains(QStringLiteral("環境設定を開く")));
+    QCOMPARE(defaultButton, QStringLiteral("閉じる"));
+    QVERIFY(runOverWhenAsked);
+    QCOMPARE(settingsShown, openSettings);
+
+    // One request; the refused row shows the site's answer, the rows after it stay ticked
+    // and untouched.
+    QCOMPARE(server.Requests().size(), 1);
+    QVERIFY(server.Requests().at(0).contains("\r\nAuthorization: Basic "));
+    const QList<TListRow> expected = {
+        {RowCaption::ToFetch(), true, "A", "a/A20000514.txt", "Unauthorized"},
+        {RowCaption::ToFetch(), true, "B", "b/B20000514.txt", {}},
+        {RowCaption::ToFetch(), true, "C", "c/C20000514.txt", {}},
+    };
+    QCOMPARE(rows->Rows(), expected);
+    QVERIFY(Action(w.Main.get(), "ActionExecGet")->isEnabled());
+    QVERIFY(!Action(w.Main.get(), "ActionCancel")->isEnabled());
+    QVERIFY(w.Main->close());
+}
+
+void TestFormMainFetch::aPageInsteadOfTheDataFailsItsRow_data()
+{
+    QTest::addColumn<bool>("htmlIsData");
+    QTest::newRow("the page fails its row") << false;
+    QTest::newRow("HtmlIsData=1: the page is the data") << true;
+}
+
+// A members-only site's page with status 200 (an expired session, maintenance) is not
+// saved as the day's data; the row says what came, in Japanese, with the page's title.
+void TestFormMainFetch::aPageInsteadOfTheDataFailsItsRow()
+{
+    QFETCH(bool, htmlIsData);
+    const QByteArray page = "<html><head><title>メンテナンス中のお知らせ</title></head></html>";
+    ScriptedServer server;
+    QVERIFY(server.Listen());
+    server.AddReply(ServerScript().Send(
+        "HTTP/1.0 200 OK\r\nContent-Type: text/html; charset=UTF-8\r\n\r\n" + page));
+    FormFixture fx;
+    fx.WriteSettings({{"H", "h/H%0D.csv", "1111111"}}, server.Url("/"));
+    if (htmlIsData) {
+        QByteArray ini = fx.ReadSettings();
+        ini.replace("[HP]\n", "[HP]\nHtmlIsData=1\n");
+        QFile file(fx.Paths.SettingsFile);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(ini);
+    }
+    auto form = fx.Open(Sunday);
+    form->show();
+    RowsModel *rows = Rows(form.get());
+    QCOMPARE(rows->Count(), 1);
+
+    MessageBoxAnswerer boxes;
+    Action(form.get(), "ActionExecGet")->trigger();
+    QTRY_VERIFY(Action(form.get(), "ActionExecGet")->isEnabled());
+    QCoreApplication::processEvents();
+    QCOMPARE(boxes.Texts, QStringList());
+    const QString saved = fx.SaveDir() + QStringLiteral("H20000514.csv");
+    if (htmlIsData) {
+        QCOMPARE(rows->Row(0).Result, QByteArray("OK"));
+        QVERIFY(QFile::exists(saved));
+    } else {
+        QCOMPARE(SjisCodec::ToUnicode(rows->Row(0).Result),
+                 QStringLiteral("データではなく HTML のページが返されました: "
+                                "メンテナンス中のお知らせ"));
+        QVERIFY(rows->Row(0).Checked);
+        QVERIFY(!QFile::exists(saved));
+        QCOMPARE(
+            QDir(fx.SaveDir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList());
+    }
+    QVERIFY(form->close());
+    // The window only reads the setting: its line stays as it was.
+    QCOMPARE(fx.ReadSettings().contains("\nHtmlIsData=1\n"), htmlIsData);
 }
 
 QTEST_MAIN(TestFormMainFetch)

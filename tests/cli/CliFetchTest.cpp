@@ -58,6 +58,8 @@ private Q_SLOTS:
     void aFileThatCannotBeStoredEndsTheFetch();
     void aReplyThatCannotBeReadFailsOnlyItsFile();
     void aRefusedLoginRequestsNothingMore();
+    void aPageInsteadOfTheDataFailsItsFile_data();
+    void aPageInsteadOfTheDataFailsItsFile();
     void usageErrorsEndWithExitCodeTwo_data();
     void usageErrorsEndWithExitCodeTwo();
     void shortFormsActAsTheLongOnes_data();
@@ -253,6 +255,57 @@ void CliFetchTest::aRefusedLoginRequestsNothingMore()
                  err[1].contains(QStringLiteral("オプション → 環境設定").toUtf8()),
              r.Err.constData());
     QVERIFY(!r.Err.contains("wrong"));
+}
+
+void CliFetchTest::aPageInsteadOfTheDataFailsItsFile_data()
+{
+    QTest::addColumn<QByteArray>("htmlIsData"); // the line in [HP], if any
+    QTest::addColumn<QByteArray>("out");
+    QTest::addColumn<QByteArray>("err");
+    QTest::addColumn<int>("exitCode");
+
+    QTest::newRow("the page fails its file")
+        << QByteArray() << QByteArray("0 fetched, 0 already there, 0 skipped, 1 failed\n")
+        << QByteArray("2000-05-14\tH\th/H20000514.csv\tan HTML page came instead of the data: "
+                      "Session expired - Members & guests\n")
+        << 1;
+    QTest::newRow("HtmlIsData=0 leaves the check on")
+        << QByteArray("HtmlIsData=0\r\n")
+        << QByteArray("0 fetched, 0 already there, 0 skipped, 1 failed\n")
+        << QByteArray("2000-05-14\tH\th/H20000514.csv\tan HTML page came instead of the data: "
+                      "Session expired - Members & guests\n")
+        << 1;
+    QTest::newRow("HtmlIsData=1 takes the page as the data")
+        << QByteArray("HtmlIsData=1\r\n")
+        << QByteArray("2000-05-14\tH\th/H20000514.csv\tOK\n"
+                      "1 fetched, 0 already there, 0 skipped, 0 failed\n")
+        << QByteArray() << 0;
+}
+
+void CliFetchTest::aPageInsteadOfTheDataFailsItsFile()
+{
+    QFETCH(QByteArray, htmlIsData);
+    QFETCH(QByteArray, out);
+    QFETCH(QByteArray, err);
+    QFETCH(int, exitCode);
+    const QByteArray page =
+        "<html><head><title>Session expired -\n Members &amp; guests</title></head></html>";
+    ScriptedServer server;
+    QVERIFY(server.Listen());
+    server.AddReply(ServerScript().Send(
+        HttpReply("HTTP/1.0 200 OK", page, "Content-Type: text/html; charset=iso-8859-1\r\n")));
+    CliFixture fx;
+    QByteArray settings = fx.Settings(server.Url("/"), {{"H", "h/H%0D.csv", "1111111"}});
+    settings.replace("[HP]\r\n", "[HP]\r\n" + htmlIsData);
+    QVERIFY(CliFixture::Write(fx.SettingsFile(), settings));
+
+    const TCliResult r = fx.Run(With(FetchSunday, fx));
+    QVERIFY(r.Finished);
+    QCOMPARE(r.Out, out);
+    QCOMPARE(r.Err, err);
+    QCOMPARE(r.ExitCode, exitCode);
+    QCOMPARE(fx.Saved(),
+             exitCode == 0 ? QStringList{QStringLiteral("H20000514.csv")} : QStringList());
 }
 
 void CliFetchTest::usageErrorsEndWithExitCodeTwo_data()

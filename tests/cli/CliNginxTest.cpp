@@ -92,15 +92,18 @@ private Q_SLOTS:
         QCOMPARE(CliFixture::Read(fx.SaveDir() + QStringLiteral("D20000515.txt")), "earlier");
     }
 
-    void aWrongPasswordFailsEveryFile()
+    // The refused login is asked once: the other file is never requested.
+    void aWrongPasswordIsTriedOnce()
     {
         NginxServer nginx("12345", "secret");
         QVERIFY2(nginx.Start(), qPrintable(nginx.ErrorString()));
         QVERIFY(nginx.AddFile(QStringLiteral("a/A20000514.txt"), "a"));
+        QVERIFY(nginx.AddFile(QStringLiteral("b/B20000514.txt"), "b"));
         CliFixture fx;
-        QVERIFY(CliFixture::Write(
-            fx.SettingsFile(),
-            fx.Settings(nginx.Url("/"), {{"A", "a/A%0D.txt", "1111111"}}, "12345", "wrong")));
+        QVERIFY(CliFixture::Write(fx.SettingsFile(), fx.Settings(nginx.Url("/"),
+                                                                 {{"A", "a/A%0D.txt", "1111111"},
+                                                                  {"B", "b/B%0D.txt", "1111111"}},
+                                                                 "12345", "wrong")));
 
         const TCliResult r = fx.Run(Args(fx, {QStringLiteral("--quiet"), QStringLiteral("--date"),
                                               QStringLiteral("2000-05-14")}));
@@ -112,6 +115,8 @@ private Q_SLOTS:
         QVERIFY2(err[1].contains("refused the member number or password"), r.Err.constData());
         QCOMPARE(r.ExitCode, 1);
         QCOMPARE(fx.Saved(), QStringList());
+        QVERIFY(nginx.WaitForLogged(1));
+        QCOMPARE(nginx.AccessLog().count('\n'), 1);
         // The password is never shown.
         QVERIFY(!r.Out.contains("wrong") && !r.Err.contains("wrong"));
     }

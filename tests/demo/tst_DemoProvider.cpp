@@ -201,15 +201,14 @@ void TestDemoProvider::siteAsksForTheMembersPassword()
     TSettings wrong = m_settings;
     wrong.Password = "not-the-password";
     const Fetched fetched = Fetch(wrong, LastDay);
-    int refused = 0;
+    // The server's reason for the status 401 in the first due row; the run then ends, so
+    // the other due row is never asked for.
+    QList<QByteArray> results;
     for (const TListRow &row : fetched.Rows) {
-        if (row.Caption == RowCaption::NotDue())
-            continue;
-        // The server's reason for the status 401.
-        QCOMPARE(row.Result, QByteArray("Unauthorized"));
-        ++refused;
+        if (row.Caption != RowCaption::NotDue())
+            results.append(row.Result);
     }
-    QCOMPARE(refused, 2);
+    QCOMPARE(results, (QList<QByteArray>{"Unauthorized", {}}));
     QVERIFY(QDir(SaveDir()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 

@@ -1,6 +1,8 @@
 #include "fetch/HttpClient.h"
 #include "ClientFetch.h"
 #include "ScriptedServer.h"
+#include "fetch/HtmlPage.h"
+#include "util/SjisCodec.h"
 
 #include <QBuffer>
 #include <QSignalSpy>
@@ -38,6 +40,10 @@ private Q_SLOTS:
     void resolvesEachKindOfLocation_data();
     void resolvesEachKindOfLocation();
     void withholdsCredentialsFromAnotherHostForTheRestOfTheChain();
+    void tellsARefusedLoginFromAFilesOwn401_data();
+    void tellsARefusedLoginFromAFilesOwn401();
+    void refusesAnHtmlPageUnreadBeyondItsStart_data();
+    void refusesAnHtmlPageUnreadBeyondItsStart();
     void stopsAfterTooManyRedirects_data();
     void stopsAfterTooManyRedirects();
     void reportsConnectionFailures_data();
@@ -463,6 +469,160 @@ void HttpClientTest::withholdsCredentialsFromAnotherHostForTheRestOfTheChain()
     home.AddReply(ServerScript().Send(Ok200 + "\r\n"));
     Fetch(client, home.Url("/fresh"));
     QVERIFY(home.Requests().last().contains(AuthLine("member:pw")));
+}
+
+void HttpClientTest::tellsARefusedLoginFromAFilesOwn401_data()
+{
+    QTest::addColumn<QByteArray>("user");
+    QTest::addColumn<bool>("redirected"); // to another port, where no credentials go
+    QTest::addColumn<QByteArray>("status");
+    QTest::addColumn<bool>("loginRefused");
+
+    QTest::newRow("a 401 to the member's credentials")
+        << QByteArray("member") << false << QByteArray("401 Unauthorized") << true;
+    QTest::newRow("a 401 without a member number is the file's own answer")
+        << QByteArray() << false << QByteArray("401 Unauthorized") << false;
+    QTest::newRow("a 401 from another host that got no credentials")
+        << QByteArray("member") << true << QByteArray("401 Unauthorized") << false;
+    QTest::newRow("a 403 to the credentials is no refused login")
+        << QByteArray("member") << false << QByteArray("403 Forbidden") << false;
+}
+
+void HttpClientTest::tellsARefusedLoginFromAFilesOwn401()
+{
+    QFETCH(QByteArray, user);
+    QFETCH(bool, redirected);
+    QFETCH(QByteArray, status);
+    QFETCH(bool, loginRefused);
+
+    ScriptedServer home;
+    ScriptedServer other;
+    QVERIFY(home.Listen());
+    QVERIFY(other.Listen());
+    const ServerScript refusal =
+        ServerScript().Send("HTTP/1.1 " + status + "\r\nWWW-Authenticate: Basic\r\n\r\n");
+    if (redirected) {
+        home.AddReply(
+            ServerScript().Send("HTTP/1.1 302 Found\r\nLocation: " + other.Url("/a") + "\r\n\r\n"));
+        other.AddReply(refusal);
+    } else {
+        home.AddReply(refusal);
+    }
+    HttpClient client;
+    client.Username = user;
+    client.Password = "pw";
+    const TFetch f = Fetch(client, home.Url("/a"));
+    QCOMPARE(f.result.Then, Next::RowFailed);
+    QCOMPARE(int(f.result.Code), status.left(3).toInt());
+    QCOMPARE(f.result.LoginRefused, loginRefused);
+    QVERIFY(!f.result.Temporary);
+}
+
+void HttpClientTest::refusesAnHtmlPageUnreadBeyondItsStart_data()
+{
+    QTest::addColumn<bool>("refuse");
+    QTest::addColumn<ServerScript>("script");
+    QTest::addColumn<Next>("next");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QByteArray>("body");
+
+    const QByteArray html = "Content-Type: text/html\r\n";
+    const QByteArray expired = "<html><head><title>Session expired</title></head><body>";
+    const QByteArray maintenanceSjis = "\x83\x81\x83\x93\x83\x65\x83\x69\x83\x93\x83\x58\x92\x86";
+    // Far more than is ever read of a page: the server then keeps the connection open and
+    // silent, so only a client that stops reading on its own ever finishes.
+    const QByteArray huge = expired + QByteArray(256 * 1024, ' ');
+
+    QTest::newRow("a 200 page with its title")
+        << true << ServerScript().Send(Ok200 + html + "\r\n" + expired) << Next::RowFailed << 200
+        << QStringLiteral("Session expired") << QByteArray();
+    QTest::newRow("a Shift_JIS title named by the header")
+        << true
+        << ServerScript().Send(Ok200 + "Content-Type: TEXT/HTML; charset=Shift_JIS\r\n\r\n<title>" +
+                               maintenanceSjis + "</title>")
+        << Next::RowFailed << 200 << QStringLiteral("メンテナンス中") << QByteArray();
+    QTest::newRow("a title split across reads")
+        << true << ServerScript().Send(Ok200 + html + "\r\n").SendChunks(expired, 3, 10)
+        << Next::RowFailed << 200 << QStringLiteral("Session expired") << QByteArray();
+    QTest::newRow("a chunked page is decoded before its title is read")
+        << true
+        << ServerScript().Send(Ok200 + html +
+                               "Transfer-Encoding: chunked\r\n\r\n8\r\n<title>M\r\n"
+                               "9\r\naintained\r\n8\r\n</title>\r\n0\r\n\r\n")
+        << Next::RowFailed << 200 << QStringLiteral("Maintained") << QByteArray();
+    QTest::newRow("an empty page has no title")
+        << true << ServerScript().Send(Ok200 + html + "Content-Length: 0\r\n\r\n")
+        << Next::RowFailed << 200 << QString() << QByteArray();
+    QTest::newRow("a huge page is not read beyond its start")
+        << true << ServerScript().Send(Ok200 + html + "\r\n" + huge).Stall() << Next::RowFailed
+        << 200 << QStringLiteral("Session expired") << QByteArray();
+    QTest::newRow("a title after the start is not looked for")
+        << true
+        << ServerScript().Send(Ok200 + html + "\r\n" + QByteArray(HtmlPage::ScanBytes, ' ') +
+                               "<title>Late</title>")
+        << Next::RowFailed << 200 << QString() << QByteArray();
+    QTest::newRow("a page that is cut short is still a page")
+        << true
+        << ServerScript()
+               .Send(Ok200 + html + "Content-Length: 1000\r\n\r\n" + expired)
+               .Pause(50)
+               .Reset()
+        << Next::RowFailed << 200 << QStringLiteral("Session expired") << QByteArray();
+    QTest::newRow("a 203 page is refused as a 200 one")
+        << true
+        << ServerScript().Send("HTTP/1.1 203 Non-Authoritative Information\r\n" + html + "\r\n" +
+                               expired)
+        << Next::RowFailed << 203 << QStringLiteral("Session expired") << QByteArray();
+    QTest::newRow("the page of a refusal is the refusal")
+        << true << ServerScript().Send("HTTP/1.1 404 Not Found\r\n" + html + "\r\n" + expired)
+        << Next::RowFailed << 404 << QString() << QByteArray();
+    QTest::newRow("a redirect's page is not the reply")
+        << true
+        << ServerScript().Send("HTTP/1.1 302 Found\r\nLocation: /data\r\n" + html + "\r\n" +
+                               expired)
+        << Next::StoreBody << 200 << QString() << QByteArray("a,b\r\n");
+    QTest::newRow("XHTML is data")
+        << true
+        << ServerScript().Send(Ok200 + "Content-Type: application/xhtml+xml\r\n\r\n" + expired)
+        << Next::StoreBody << 200 << QString() << expired;
+    QTest::newRow("a page is data when pages are not refused")
+        << false << ServerScript().Send(Ok200 + html + "\r\n" + expired) << Next::StoreBody << 200
+        << QString() << expired;
+}
+
+void HttpClientTest::refusesAnHtmlPageUnreadBeyondItsStart()
+{
+    QFETCH(bool, refuse);
+    QFETCH(ServerScript, script);
+    QFETCH(Next, next);
+    QFETCH(int, code);
+    QFETCH(QString, title);
+    QFETCH(QByteArray, body);
+
+    ScriptedServer server;
+    QVERIFY(server.Listen());
+    server.AddReply(script);
+    server.AddReply(ServerScript().Send(Ok200 + "Content-Type: text/csv\r\n\r\na,b\r\n"));
+    HttpClient client;
+    client.RefuseHtmlPages = refuse;
+    const TFetch f = Fetch(client, server.Url("/H20261214.csv"));
+    QCOMPARE(f.finishedCount, 1);
+    QCOMPARE(f.result.Then, next);
+    QCOMPARE(int(f.result.Code), code);
+    QCOMPARE(f.body, body);
+    QVERIFY(f.blocksWrittenFirst);
+    const bool refused = next == Next::RowFailed && code / 100 == 2;
+    QCOMPARE(f.result.PageInsteadOfData, refused);
+    if (!refused)
+        return;
+    // Not a byte of the page went to the stream.
+    QVERIFY(f.blocks.isEmpty());
+    QVERIFY(!f.result.Temporary);
+    QCOMPARE(f.result.PageTitle, title);
+    const QString words = QStringLiteral("an HTML page came instead of the data");
+    QCOMPARE(SjisCodec::ToUnicode(f.result.Message),
+             title.isEmpty() ? words : words + QStringLiteral(": ") + title);
 }
 
 void HttpClientTest::stopsAfterTooManyRedirects_data()

@@ -60,24 +60,64 @@ private Q_SLOTS:
         QCOMPARE(b.result().toHex(), a.result().toHex());
     }
 
-    void wrongPasswordIsRefusedRowByRow()
+    // The site refuses the login once: nothing more is asked for with the same credentials.
+    void wrongPasswordEndsTheRunAfterOneRequest()
     {
         NginxServer nginx("12345", "secret");
         QVERIFY2(nginx.Start(), qPrintable(nginx.ErrorString()));
         QVERIFY(nginx.AddFile(QStringLiteral("a/A.txt"), "a"));
         QVERIFY(nginx.AddFile(QStringLiteral("b/B.txt"), "b"));
+        QVERIFY(nginx.AddFile(QStringLiteral("c/C.txt"), "c"));
 
         FetchRunFixture f;
         f.settings.HomeUrl = nginx.Url("/");
         f.settings.UserName = "12345";
         f.settings.Password = "wrong";
-        f.rows = {FetchRunFixture::Ticked("a/A.txt"), FetchRunFixture::Ticked("b/B.txt")};
+        f.rows = {FetchRunFixture::Ticked("a/A.txt"), FetchRunFixture::Ticked("b/B.txt"),
+                  FetchRunFixture::Ticked("c/C.txt")};
+        QSignalSpy refused(&f.run, &FetchRun::LoginRefused);
 
         QVERIFY(f.RunToEnd());
         QCOMPARE(f.ResultOf(0), QByteArray("Unauthorized"));
-        QCOMPARE(f.ResultOf(1), QByteArray("Unauthorized"));
+        QCOMPARE(f.results.size(), 1);
+        QCOMPARE(refused.count(), 1);
         QVERIFY(f.stored.isEmpty());
         QVERIFY(QDir(f.root.path() + QStringLiteral("/save")).isEmpty());
+        QVERIFY(nginx.WaitForLogged(1));
+        QCOMPARE(nginx.AccessLog(), QByteArray("12345 \"GET /a/A.txt HTTP/1.0\" 401 ") +
+                                        "127.0.0.1:" + QByteArray::number(nginx.Port()) + "\n");
+    }
+
+    // A real server's page under a data file's name fails its row; the page that a .html
+    // file names is that file's data.
+    void aPageUnderADataNameIsNotStored()
+    {
+        NginxServer nginx("12345", "secret");
+        nginx.AddDirectives("        types { text/html html; }\n"
+                            "        location /maint/ { types { text/html csv; } }\n");
+        QVERIFY2(nginx.Start(), qPrintable(nginx.ErrorString()));
+        const QByteArray page = "<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
+                                "<title>Scheduled maintenance</title></head></html>";
+        QVERIFY(nginx.AddFile(QStringLiteral("maint/H20000516.csv"), page));
+        QVERIFY(nginx.AddFile(QStringLiteral("maint/index.html"), page));
+        QVERIFY(nginx.AddFile(QStringLiteral("data/A20000516.csv"), "1,2\n"));
+
+        FetchRunFixture f;
+        f.settings.HomeUrl = nginx.Url("/");
+        f.settings.UserName = "12345";
+        f.settings.Password = "secret";
+        f.rows = {FetchRunFixture::Ticked("maint/H20000516.csv"),
+                  FetchRunFixture::Ticked("maint/index.html"),
+                  FetchRunFixture::Ticked("data/A20000516.csv")};
+
+        QVERIFY(f.RunToEnd());
+        QCOMPARE(f.ResultOf(0),
+                 QByteArray("an HTML page came instead of the data: Scheduled maintenance"));
+        QCOMPARE(f.ResultOf(1), QByteArray("OK"));
+        QCOMPARE(f.ResultOf(2), QByteArray("OK"));
+        QVERIFY(!QFile::exists(f.SavePath(QStringLiteral("H20000516.csv"))));
+        QCOMPARE(FetchRunFixture::ReadFile(f.SavePath(QStringLiteral("index.html"))), page);
+        QVERIFY(f.NoWorkFileLeft());
     }
 
     void fetchesOverHttpsOrFailsSafelyRowByRow_data()

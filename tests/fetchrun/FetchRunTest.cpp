@@ -157,6 +157,124 @@ private Q_SLOTS:
         QVERIFY(f.failures.isEmpty());
     }
 
+    // Sites lock an account after a few refused logins: a 401 to the member's credentials
+    // is the last request of the run. Without credentials a 401 is the file's own answer.
+    void aRefusedLoginEndsTheRun_data()
+    {
+        QTest::addColumn<QByteArray>("user");
+        QTest::addColumn<bool>("ends");
+        QTest::newRow("with a member number the run ends") << QByteArray("12345") << true;
+        QTest::newRow("without one the run goes on") << QByteArray() << false;
+    }
+
+    void aRefusedLoginEndsTheRun()
+    {
+        QFETCH(QByteArray, user);
+        QFETCH(bool, ends);
+        ScriptedRun r({ServerScript().Send(Reply("HTTP/1.0 401 Unauthorized", "denied")),
+                       ServerScript().Send(Reply("HTTP/1.0 200 OK", "data"))});
+        FetchRunFixture &f = r.f;
+        f.settings.UserName = user;
+        f.settings.Password = "wrong";
+        f.rows = {FetchRunFixture::Ticked("A.txt"), FetchRunFixture::Ticked("B.txt"),
+                  FetchRunFixture::Ticked("C.txt")};
+        QSignalSpy refused(&f.run, &FetchRun::LoginRefused);
+        QList<QByteArray> order;
+        QObject::connect(&f.run, &FetchRun::RowFinished, [&] { order.append("row"); });
+        QObject::connect(&f.run, &FetchRun::LoginRefused, [&] { order.append("refused"); });
+        QObject::connect(&f.run, &FetchRun::RunEnded, [&] { order.append("ended"); });
+
+        QVERIFY(f.RunToEnd());
+        QCOMPARE(f.ResultOf(0), QByteArray("Unauthorized"));
+        QVERIFY(!f.stored.contains(0));
+        QVERIFY(f.failures.isEmpty());
+        QVERIFY(f.NoWorkFileLeft());
+        if (ends) {
+            QCOMPARE(r.server.Requests().size(), 1);
+            QCOMPARE(f.started, QList<int>{0});
+            QCOMPARE(refused.count(), 1);
+            QCOMPARE(refused.at(0).at(0).toInt(), 0);
+            QCOMPARE(order, (QList<QByteArray>{"row", "refused", "ended"}));
+            // The rows after it are not visited: no result, nothing stored.
+            QCOMPARE(f.results.size(), 1);
+            QVERIFY(!QFile::exists(f.SavePath(QStringLiteral("B.txt"))));
+        } else {
+            QCOMPARE(r.server.Requests().size(), 3);
+            QCOMPARE(refused.count(), 0);
+            QCOMPARE(f.ResultOf(1), QByteArray("OK"));
+            QCOMPARE(f.ResultOf(2), QByteArray("OK"));
+        }
+    }
+
+    // A members-only site may answer an expired session or its maintenance with a page and
+    // status 200: it must not pass for the data. The row fails with the page's title, the
+    // file of that name stays as it was, and the run goes on.
+    void anHtmlPageFailsItsRowUnlessItIsTheData_data()
+    {
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QByteArray>("page");
+        QTest::addColumn<QByteArray>("fileName");
+        QTest::addColumn<bool>("htmlIsData");
+        QTest::addColumn<QByteArray>("result");
+
+        const QByteArray words = "an HTML page came instead of the data";
+        const QByteArray page = "<html><head><title>Maintenance &amp;\n upgrade</title>";
+        const QByteArray sjisTitle = "\x83\x81\x83\x93\x83\x65\x83\x69\x83\x93\x83\x58\x92\x86";
+        QTest::newRow("text/html for a data file fails the row")
+            << QByteArray("text/html") << page << QByteArray("H20261214.csv") << false
+            << words + ": Maintenance & upgrade";
+        QTest::newRow("a Shift_JIS title in capitals and with a charset")
+            << QByteArray("TEXT/HTML; charset=Shift_JIS") << "<title>" + sjisTitle + "</title>"
+            << QByteArray("H20261214.csv") << false << words + ": " + sjisTitle;
+        QTest::newRow("a page without a title")
+            << QByteArray("text/html") << QByteArray("<p>Please log in</p>")
+            << QByteArray("H20261214.csv") << false << words;
+        QTest::newRow("XHTML is taken as data")
+            << QByteArray("application/xhtml+xml") << page << QByteArray("H20261214.csv") << false
+            << QByteArray("OK");
+        QTest::newRow("a page is the data of a .HTML file")
+            << QByteArray("text/html") << page << QByteArray("INDEX.HTML") << false
+            << QByteArray("OK");
+        QTest::newRow("a page is the data of a .htm file")
+            << QByteArray("text/html") << page << QByteArray("news.htm") << false
+            << QByteArray("OK");
+        QTest::newRow("HtmlIsData takes every page as data")
+            << QByteArray("text/html") << page << QByteArray("H20261214.csv") << true
+            << QByteArray("OK");
+    }
+
+    void anHtmlPageFailsItsRowUnlessItIsTheData()
+    {
+        QFETCH(QByteArray, contentType);
+        QFETCH(QByteArray, page);
+        QFETCH(QByteArray, fileName);
+        QFETCH(bool, htmlIsData);
+        QFETCH(QByteArray, result);
+        const bool stored = result == "OK";
+
+        ScriptedRun r(
+            {ServerScript().Send(
+                 Reply("HTTP/1.0 200 OK", page, "Content-Type: " + contentType + "\r\n")),
+             ServerScript().Send(Reply("HTTP/1.0 200 OK", "1,2\n", "Content-Type: text/csv\r\n"))});
+        FetchRunFixture &f = r.f;
+        f.settings.HtmlIsData = htmlIsData;
+        const QString name = QString::fromLatin1(fileName);
+        QFile old(f.SavePath(name));
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("yesterday");
+        old.close();
+        f.rows = {FetchRunFixture::Ticked("d/" + fileName), FetchRunFixture::Ticked("next.csv")};
+
+        QVERIFY(f.RunToEnd());
+        QCOMPARE(f.ResultOf(0), result);
+        QCOMPARE(f.stored.contains(0), stored);
+        QCOMPARE(FetchRunFixture::ReadFile(f.SavePath(name)),
+                 stored ? page : QByteArray("yesterday"));
+        QCOMPARE(f.ResultOf(1), QByteArray("OK"));
+        QVERIFY(f.failures.isEmpty());
+        QVERIFY(f.NoWorkFileLeft());
+    }
+
     // The run reads a row's tick when it reaches the row: one cleared by hand before then
     // is skipped, one set by hand before then is fetched.
     void ticksChangedDuringTheRunCountWhenTheRowIsReached()
