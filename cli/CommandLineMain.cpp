@@ -140,6 +140,7 @@ int RunCommandLine(const QString &program, Console &console)
     fetch.Notify = line->Notify;
     fetch.Retries = line->Retries;
     fetch.Completed = state.Completed;
+    fetch.OnceADay = line->CatchUp;
     return fetch.Run();
 }
 

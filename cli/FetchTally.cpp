@@ -22,9 +22,15 @@ void TFetchTally::AddAlreadyThere(const QList<TListRow> &rows)
 
 QString TFetchTally::SummaryLine() const
 {
-    return QStringLiteral("%1 fetched, %2 already there, %3 skipped, %4 failed")
-        .arg(Fetched)
-        .arg(AlreadyThere)
-        .arg(Skipped)
-        .arg(Failed);
+    QString line = QStringLiteral("%1 fetched, %2 already there, %3 skipped, %4 failed")
+                       .arg(Fetched)
+                       .arg(AlreadyThere)
+                       .arg(Skipped)
+                       .arg(Failed);
+    // Only when there are any: most runs have none.
+    if (NotYetPublished > 0)
+        line += QStringLiteral(", %1 not yet published").arg(NotYetPublished);
+    if (GivenUp > 0)
+        line += QStringLiteral(", %1 taken as not published").arg(GivenUp);
+    return line;
 }

@@ -14,6 +14,12 @@ struct TFetchTally
     int Skipped = 0;      // due, and never requested
     int Failed = 0;       // requested, or meant to be, and not stored
     QString FirstFailure; // what went wrong with the first failed file, in one line
+    // "Not Found" and no failure: today's file, which the provider publishes later, or a
+    // past date's file already not found earlier today, asked for again tomorrow.
+    int NotYetPublished = 0;
+    // "Not Found" on CatchUp::GiveUpDays days: taken as never published, no failure.
+    int GivenUp = 0;
+    QString FirstGivenUp; // "<date> <title>: <expansion>" of the first of them
 
     // Counts a file that the run is done with. The first failure is remembered as
     // "<expansion>: <result>", or "<title>: <result>" for an item that expands to nothing.
@@ -22,6 +28,7 @@ struct TFetchTally
     // Counts the rows of a date, taken before its run, whose files are there already.
     void AddAlreadyThere(const QList<TListRow> &rows);
 
-    // "3 fetched, 2 already there, 0 skipped, 1 failed"
+    // "3 fetched, 2 already there, 0 skipped, 1 failed", then ", 1 not yet published" and
+    // ", 1 taken as not published" when there are such files.
     QString SummaryLine() const;
 };

@@ -80,6 +80,9 @@ Q_SIGNALS:
     // that refused it, or 404 for the client's own failures (see TTransferOutcome::Code).
     // The command line stops at a refused login (401) with it.
     void RowRefused(int row, quint16 code);
+    // Just before RowRefused when the server answered "Not Found" for the file: 404 or 410
+    // (not the client's own 404). The provider has not published it (yet).
+    void RowNotFound(int row);
     // The run is over. A non-empty `failure` is the failure that ended it; a row that
     // started and did not finish was cut short by it.
     void RunEnded(const QString &failure);

@@ -38,6 +38,7 @@ TTransferOutcome HttpClient::Private::Refused() const
                              proxy && !tls && status == 407
                                  ? ProxyRoute::RefusedText(407, parser.Reason())
                                  : parser.Reason()};
+    outcome.FromServer = true;
     outcome.Temporary = ResponseStatus::Temporary(parser.Status());
     outcome.RetryAfterSeconds =
         ResponseStatus::RetryAfterSeconds(parser.RetryAfter(), QDateTime::currentDateTimeUtc());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "list/ClosedDays.h"
 #include "list/UrlRec.h"
 #include "util/Result.h"
 
@@ -24,6 +25,11 @@ struct TSettings
     std::array<int, 4> ColWidths{80, 80, 80, 80};
     // "[Proxy] URL": empty takes the proxy from the environment, "-" means none.
     QByteArray ProxyUrl;
+    // "[Calendar]": the days the provider publishes nothing (Holidays, Closed, ClosedDates).
+    TClosedDays Closed;
+    // Why a [Calendar] value of the file could not be read, which then counts as no day
+    // (and is written back as it was while unchanged); empty when all were read.
+    QString CalendarProblem;
 };
 
 // The site root used when the file names none.
