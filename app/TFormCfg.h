@@ -18,10 +18,10 @@ class TFormCfg;
 
 // The access settings dialog: site root, member number, password, save folder, proxy, and
 // the days the provider publishes nothing (national holidays on or off, and one line of
-// closed days: MM/DD every year, YYYY-MM-DD once, separated by commas). One instance serves every showing; Fill prepares it afresh each time. The
-// password box shows '*' for every character and gives nothing out to the clipboard. A
-// warning line under the member fields says, as the site root is typed, when that URL
-// sends them over plain HTTP to another machine.
+// closed days: MM/DD every year, YYYY-MM-DD once, separated by commas). One instance serves every
+// showing; Fill prepares it afresh each time. The password box shows '*' for every character and
+// gives nothing out to the clipboard. A warning line under the member fields says, as the site root
+// is typed, when that URL sends them over plain HTTP to another machine.
 class TFormCfg : public QDialog
 {
     Q_OBJECT

@@ -128,11 +128,10 @@ void FetchCommand::LeaveOutRows()
         }
         if (!OnceADay)
             continue;
-        const auto found =
-            std::find_if(Completed.NotFound.cbegin(), Completed.NotFound.cend(),
-                         [&](const CatchUp::TNotFound &n) {
-                             return n.Date == m_date && n.Expansion == row.Expansion;
-                         });
+        const auto found = std::find_if(Completed.NotFound.cbegin(), Completed.NotFound.cend(),
+                                        [&](const CatchUp::TNotFound &n) {
+                                            return n.Date == m_date && n.Expansion == row.Expansion;
+                                        });
         if (found != Completed.NotFound.cend() && found->LastDay == m_today) {
             row.Checked = false;
             m_output.RowNotPublished(
@@ -166,8 +165,7 @@ void FetchCommand::OnRowFinished(int row, const QByteArray &result, bool stored)
         const QString title = SjisCodec::ToUnicode(r.Title);
         const QString expansion = SjisCodec::ToUnicode(r.Expansion);
         if (m_date >= m_today) {
-            m_output.RowNotPublished(m_date, title, expansion,
-                                     QStringLiteral("not yet published"));
+            m_output.RowNotPublished(m_date, title, expansion, QStringLiteral("not yet published"));
             return;
         }
         if (CatchUp::NotFoundDays(Completed, m_date, r.Expansion, m_today, true) >=
@@ -273,10 +271,11 @@ void FetchCommand::NotifyFailure() const
 void FetchCommand::NotifyGivenUp() const
 {
     const TFetchTally &tally = m_output.Tally();
-    QString body = tally.FirstGivenUp +
-                   QStringLiteral(" (404 on %1 days)").arg(CatchUp::GiveUpDays);
+    QString body =
+        tally.FirstGivenUp + QStringLiteral(" (404 on %1 days)").arg(CatchUp::GiveUpDays);
     if (tally.GivenUp > 1)
         body += QStringLiteral(" and %1 more").arg(tally.GivenUp - 1);
-    const bool shown = DesktopNotifier().Notify(DesktopNotifier::GivenUpSummary(tally.GivenUp), body);
+    const bool shown =
+        DesktopNotifier().Notify(DesktopNotifier::GivenUpSummary(tally.GivenUp), body);
     Q_UNUSED(shown);
 }

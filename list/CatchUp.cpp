@@ -39,9 +39,10 @@ void Close(TCompleted &c, QDate today)
 
 const TNotFound *Find(const TCompleted &c, QDate date, const QByteArray &expansion)
 {
-    const auto found = std::find_if(c.NotFound.cbegin(), c.NotFound.cend(), [&](const TNotFound &n) {
-        return n.Date == date && n.Expansion == expansion;
-    });
+    const auto found =
+        std::find_if(c.NotFound.cbegin(), c.NotFound.cend(), [&](const TNotFound &n) {
+            return n.Date == date && n.Expansion == expansion;
+        });
     return found == c.NotFound.cend() ? nullptr : &*found;
 }
 
@@ -111,8 +112,8 @@ TCompleted Rebased(const TCompleted &completed, QDate today)
     return rebased;
 }
 
-int NotFoundDays(const TCompleted &completed, QDate date, const QByteArray &expansion,
-                 QDate today, bool foundMissingToday)
+int NotFoundDays(const TCompleted &completed, QDate date, const QByteArray &expansion, QDate today,
+                 bool foundMissingToday)
 {
     const TNotFound *found = Find(completed, date, expansion);
     const int days = found ? found->Days : 0;
@@ -127,9 +128,10 @@ TCompleted CountNotFound(const TCompleted &completed, QDate date, const QByteArr
         return completed;
     TCompleted after = Rebased(completed, today);
     const int days = NotFoundDays(completed, date, expansion, today, true);
-    const auto found = std::find_if(after.NotFound.begin(), after.NotFound.end(), [&](const TNotFound &n) {
-        return n.Date == date && n.Expansion == expansion;
-    });
+    const auto found =
+        std::find_if(after.NotFound.begin(), after.NotFound.end(), [&](const TNotFound &n) {
+            return n.Date == date && n.Expansion == expansion;
+        });
     if (found != after.NotFound.end()) {
         found->Days = days;
         found->LastDay = today;

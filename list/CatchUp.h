@@ -15,10 +15,10 @@
 // them. Each date completes on its own: a date that stays open (a file failed) does not hold
 // back the dates after it, which are remembered as completed and not fetched again. It always
 // includes today, as a plain fetch does (with today completed its files are there and cost
-// no request): with nothing remembered (the first catch-up) it fetches today only. When what is remembered cannot be trusted (the state
-// cannot be read, or names a date after today: the clock was set back), it fetches all
-// MaxDays dates, so that no missed date is lost; a date whose files are all there sends no
-// request.
+// no request): with nothing remembered (the first catch-up) it fetches today only. When what is
+// remembered cannot be trusted (the state cannot be read, or names a date after today: the clock
+// was set back), it fetches all MaxDays dates, so that no missed date is lost; a date whose files
+// are all there sends no request.
 namespace CatchUp {
 
 // The most dates one catch-up fetches: today and the 30 days before it.
@@ -49,8 +49,8 @@ struct TCompleted
         Unknown, // the state cannot be read
     };
     TKind Kind = TKind::Nothing;
-    QDate Last;         // Through: every date through it is completed
-    QList<QDate> Also;  // Through: the dates after Last completed on their own, ascending
+    QDate Last;                // Through: every date through it is completed
+    QList<QDate> Also;         // Through: the dates after Last completed on their own, ascending
     QList<TNotFound> NotFound; // Through: the files not found, by date, of open dates
 
     static TCompleted Through(QDate last, QList<QDate> also = {})
@@ -91,8 +91,8 @@ TCompleted Rebased(const TCompleted &completed, QDate today);
 
 // The different days the file `expansion` of `date` has been "Not Found" on, counting
 // `today` as one of them when it was not found today (`foundMissingToday`).
-int NotFoundDays(const TCompleted &completed, QDate date, const QByteArray &expansion,
-                 QDate today, bool foundMissingToday = false);
+int NotFoundDays(const TCompleted &completed, QDate date, const QByteArray &expansion, QDate today,
+                 bool foundMissingToday = false);
 // Counts a "Not Found" today for the file `expansion` of `date` (from a Rebased state); a
 // second one on the same day counts once. A date after today, or one before the window,
 // is not counted.

@@ -159,24 +159,25 @@ QString DatesText(const QList<QDate> &dates)
 Result<TClosedLine> ParseLine(QStringView text)
 {
     TClosedLine line;
-    const Result<void> parsed = ForEachEntry(text, [&](QStringView entry) -> std::optional<QString> {
-        if (!entry.contains(u'-') && !entry.contains(u'/'))
-            return QStringLiteral("「%1」は「月/日」（例: 12/31）か「年-月-日」（例: "
-                                  "2027-05-06）の形で書いてください。")
-                .arg(entry);
-        if (entry.contains(u'-')) {
-            const Result<QList<QDate>> dates = ParseDates(entry);
-            if (!dates)
-                return dates.error();
-            line.Dates += *dates;
-        } else {
-            const Result<QList<TMonthDay>> days = ParseYearly(entry);
-            if (!days)
-                return days.error();
-            line.Yearly += *days;
-        }
-        return std::nullopt;
-    });
+    const Result<void> parsed =
+        ForEachEntry(text, [&](QStringView entry) -> std::optional<QString> {
+            if (!entry.contains(u'-') && !entry.contains(u'/'))
+                return QStringLiteral("「%1」は「月/日」（例: 12/31）か「年-月-日」（例: "
+                                      "2027-05-06）の形で書いてください。")
+                    .arg(entry);
+            if (entry.contains(u'-')) {
+                const Result<QList<QDate>> dates = ParseDates(entry);
+                if (!dates)
+                    return dates.error();
+                line.Dates += *dates;
+            } else {
+                const Result<QList<TMonthDay>> days = ParseYearly(entry);
+                if (!days)
+                    return days.error();
+                line.Yearly += *days;
+            }
+            return std::nullopt;
+        });
     if (!parsed)
         return Fail(parsed.error());
     SortUnique(line.Yearly);

@@ -160,8 +160,8 @@ Result<CatchUp::TCompleted> Parse(const QByteArray &text)
 QByteArray Text(const CatchUp::TCompleted &completed, const QByteArray &settingsPath,
                 qint64 maxBytes)
 {
-    QByteArray head = Header + FormatKey + '=' + QByteArray::number(Format) + '\n' + DateKey +
-                      '=' + DateText(completed.Last) + '\n';
+    QByteArray head = Header + FormatKey + '=' + QByteArray::number(Format) + '\n' + DateKey + '=' +
+                      DateText(completed.Last) + '\n';
     if (!completed.Also.isEmpty()) {
         QByteArrayList dates;
         for (const QDate &d : completed.Also)
@@ -171,10 +171,9 @@ QByteArray Text(const CatchUp::TCompleted &completed, const QByteArray &settings
     const QByteArray tail = SettingsKey + '=' + settingsPath + '\n';
     // The newest dates' lines are kept first: the oldest leave the window soonest.
     QList<CatchUp::TNotFound> notFound = completed.NotFound;
-    std::stable_sort(notFound.begin(), notFound.end(),
-                     [](const CatchUp::TNotFound &a, const CatchUp::TNotFound &b) {
-                         return a.Date > b.Date;
-                     });
+    std::stable_sort(
+        notFound.begin(), notFound.end(),
+        [](const CatchUp::TNotFound &a, const CatchUp::TNotFound &b) { return a.Date > b.Date; });
     qint64 size = head.size() + tail.size();
     QByteArrayList kept;
     for (const CatchUp::TNotFound &n : std::as_const(notFound)) {

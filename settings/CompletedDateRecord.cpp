@@ -19,9 +19,9 @@ TState Read(const Workspace &workspace, QDate today)
         QDate newest = state.Completed.Last;
         for (const QDate &d : std::as_const(state.Completed.Also))
             newest = std::max(newest, d);
-        state.Problem = QStringLiteral("the catch-up state %1 names %2, after today")
-                            .arg(dates.FileFor(workspace.Paths().SettingsFile),
-                                 newest.toString(Qt::ISODate));
+        state.Problem =
+            QStringLiteral("the catch-up state %1 names %2, after today")
+                .arg(dates.FileFor(workspace.Paths().SettingsFile), newest.toString(Qt::ISODate));
     }
     return state;
 }

@@ -163,12 +163,13 @@ void WriteCalendar(IniFile &ini, const TClosedDays &closed, bool newFile)
     }
     // Day lists are plain ASCII.
     if (!closed.Yearly.isEmpty() || ini.Value("Calendar", "Closed")) {
-        WriteUnlessSame(ini, "Calendar", "Closed",
-                        ClosedDays::YearlyText(closed.Yearly).toLatin1(),
-                        [&](const QByteArray &stored) { return YearlyOf(stored) == closed.Yearly; });
+        WriteUnlessSame(
+            ini, "Calendar", "Closed", ClosedDays::YearlyText(closed.Yearly).toLatin1(),
+            [&](const QByteArray &stored) { return YearlyOf(stored) == closed.Yearly; });
     }
     if (!closed.Dates.isEmpty() || ini.Value("Calendar", "ClosedDates")) {
-        WriteUnlessSame(ini, "Calendar", "ClosedDates", ClosedDays::DatesText(closed.Dates).toLatin1(),
+        WriteUnlessSame(ini, "Calendar", "ClosedDates",
+                        ClosedDays::DatesText(closed.Dates).toLatin1(),
                         [&](const QByteArray &stored) { return DatesOf(stored) == closed.Dates; });
     }
 }

@@ -90,12 +90,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("reason"); // empty: the rows of any day
         QTest::newRow("成人の日 with holidays on")
             << QByteArray("Holidays=1\n") << SeijinNoHi << QStringLiteral("祝日（成人の日）");
-        QTest::newRow("成人の日 with holidays off") << QByteArray("Holidays=0\n") << SeijinNoHi
-                                                   << QString();
+        QTest::newRow("成人の日 with holidays off")
+            << QByteArray("Holidays=0\n") << SeijinNoHi << QString();
         QTest::newRow("a closed day, holidays off")
             << QByteArray("Closed=12/31\n") << QDate(2026, 12, 31) << QStringLiteral("休業日");
         QTest::newRow("a substitute holiday by its readable name")
-            << QByteArray("Holidays=1\n") << QDate(2026, 5, 6) << QStringLiteral("祝日（振替休日）");
+            << QByteArray("Holidays=1\n") << QDate(2026, 5, 6)
+            << QStringLiteral("祝日（振替休日）");
     }
 
     // Every row 取得しない with the reason as its result; a fetch asks for nothing and
@@ -175,13 +176,13 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("named");
-        QTest::newRow("a day no year has") << QStringLiteral("12/31,02/30")
-                                           << QStringLiteral("「02/30」という日はありません");
+        QTest::newRow("a day no year has")
+            << QStringLiteral("12/31,02/30") << QStringLiteral("「02/30」という日はありません");
         QTest::newRow("neither form") << QStringLiteral("1231") << QStringLiteral("「1231」は");
         QTest::newRow("a date the calendar lacks")
             << QStringLiteral("2027-02-29") << QStringLiteral("「2027-02-29」という日はありません");
-        QTest::newRow("an empty entry") << QStringLiteral("12/31,,01/02")
-                                        << QStringLiteral("日付のない項目");
+        QTest::newRow("an empty entry")
+            << QStringLiteral("12/31,,01/02") << QStringLiteral("日付のない項目");
     }
 
     // A clear message over the dialog, which stays open with the line as typed and the focus
@@ -237,7 +238,8 @@ private Q_SLOTS:
         QCOMPARE(seijin.foreground(), sunday);
         QCOMPARE(seijin.toolTip(), QStringLiteral("成人の日"));
         QCOMPARE(calendar->dateTextFormat(QDate(2027, 1, 1)).toolTip(), QStringLiteral("元日"));
-        QVERIFY(!calendar->dateTextFormat(QDate(2027, 1, 12)).hasProperty(QTextFormat::ForegroundBrush));
+        QVERIFY(!calendar->dateTextFormat(QDate(2027, 1, 12))
+                     .hasProperty(QTextFormat::ForegroundBrush));
         QCOMPARE(ViewToolTip(*calendar, 11), QStringLiteral("成人の日"));
         QCOMPARE(ViewToolTip(*calendar, 12), QString());
 

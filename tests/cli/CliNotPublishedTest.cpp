@@ -83,9 +83,9 @@ private Q_SLOTS:
         NginxServer nginx("member", "secret");
         QVERIFY2(nginx.Start(), qPrintable(nginx.ErrorString()));
         CliFixture fx;
-        QVERIFY(CliFixture::Write(fx.SettingsFile(),
-                                  fx.Settings(nginx.Url("/"), {{"Daily", "d/D%0D.txt", "0111110"}},
-                                              "member", "secret")));
+        QVERIFY(CliFixture::Write(
+            fx.SettingsFile(),
+            fx.Settings(nginx.Url("/"), {{"Daily", "d/D%0D.txt", "0111110"}}, "member", "secret")));
         // Left by an older version: format 1, every date through September completed.
         QVERIFY(QDir().mkpath(fx.Root() + QStringLiteral("/state/quarvin")));
         QVERIFY(CliFixture::Write(StateOf(fx).FileFor(SettingsPath(fx)),
@@ -151,8 +151,9 @@ private Q_SLOTS:
         QStringList summaries;
         for (const TNotification &call : service.Calls())
             summaries << call.Summary;
-        QCOMPARE(summaries, (QStringList{QStringLiteral("Quorvin: 1 file failed"),
-                                         QStringLiteral("Quorvin: 1 file taken as not published")}));
+        QCOMPARE(summaries,
+                 (QStringList{QStringLiteral("Quorvin: 1 file failed"),
+                              QStringLiteral("Quorvin: 1 file taken as not published")}));
         QCOMPARE(service.Calls().last().Body,
                  QStringLiteral("2026-10-12 Daily: d/D20261012.txt (404 on 3 days)"));
         QCOMPARE(StateOf(fx).Last(SettingsPath(fx)).value(), std::optional(QDate(2026, 10, 31)));
@@ -172,9 +173,9 @@ private Q_SLOTS:
         NginxServer nginx("member", "secret");
         QVERIFY2(nginx.Start(), qPrintable(nginx.ErrorString()));
         CliFixture fx;
-        QVERIFY(CliFixture::Write(fx.SettingsFile(),
-                                  fx.Settings(nginx.Url("/"), {{"Daily", "d/D%0D.txt", "1111111"}},
-                                              "member", "secret")));
+        QVERIFY(CliFixture::Write(
+            fx.SettingsFile(),
+            fx.Settings(nginx.Url("/"), {{"Daily", "d/D%0D.txt", "1111111"}}, "member", "secret")));
         const QDate today(2026, 11, 5);
         QVERIFY(StateOf(fx).Remember(SettingsPath(fx), today.addDays(-2)));
 
@@ -229,9 +230,9 @@ private Q_SLOTS:
                 "[Calendar]\r\nHolidays=1\r\nClosed=12/31\r\n"));
         const QDate today(2027, 1, 12);
 
-        TCliResult r = RunOn(fx, today,
-                             {QStringLiteral("fetch"), QStringLiteral("--date"),
-                              QStringLiteral("2027-01-11")});
+        TCliResult r = RunOn(
+            fx, today,
+            {QStringLiteral("fetch"), QStringLiteral("--date"), QStringLiteral("2027-01-11")});
         QVERIFY(r.Finished);
         QCOMPARE(r.ExitCode, 0);
         QCOMPARE(QString::fromUtf8(r.Out),
@@ -245,10 +246,11 @@ private Q_SLOTS:
                    QStringLiteral("--to"), QStringLiteral("2027-01-01")});
         QVERIFY(r.Finished);
         QCOMPARE(r.ExitCode, 0);
-        QCOMPARE(QString::fromUtf8(r.Out),
-                 QStringLiteral("日付        状態        データ名  URL              結果\n"
-                                "2026-12-31  取得しない  Daily     d/D20261231.txt  休業日\n"
-                                "2027-01-01  取得しない  Daily     d/D20270101.txt  祝日（元日）\n"));
+        QCOMPARE(
+            QString::fromUtf8(r.Out),
+            QStringLiteral("日付        状態        データ名  URL              結果\n"
+                           "2026-12-31  取得しない  Daily     d/D20261231.txt  休業日\n"
+                           "2027-01-01  取得しない  Daily     d/D20270101.txt  祝日（元日）\n"));
         QCOMPARE(nginx.Logged(), 0);
     }
 };

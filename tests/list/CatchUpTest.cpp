@@ -249,15 +249,15 @@ private Q_SLOTS:
 
     void notFoundCounts_data()
     {
-        QTest::addColumn<int>("date");  // days from today
+        QTest::addColumn<int>("date");        // days from today
         QTest::addColumn<QList<int>>("days"); // the days it was not found on
         QTest::addColumn<int>("counted");
         QTest::addColumn<bool>("givenUp");
         QTest::newRow("today's file, every day of it: never given up")
             << 0 << QList<int>{0, 0, 0} << 1 << false;
         QTest::newRow("three days, today the third") << -2 << QList<int>{-2, -1, 0} << 3 << true;
-        QTest::newRow("more days count no further") << -5 << QList<int>{-5, -4, -3, -1, 0} << 3
-                                                    << true;
+        QTest::newRow("more days count no further")
+            << -5 << QList<int>{-5, -4, -3, -1, 0} << 3 << true;
         QTest::newRow("two days") << -2 << QList<int>{-1, 0} << 2 << false;
         QTest::newRow("a date after today is not counted") << 1 << QList<int>{0} << 0 << false;
         QTest::newRow("a date before the window is not counted")

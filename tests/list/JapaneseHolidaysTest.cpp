@@ -571,7 +571,8 @@ private Q_SLOTS:
         QTest::newRow("the enthronement ceremony")
             << QDate(2019, 10, 22) << u"即位礼正殿の儀の行われる日"_s;
         QTest::newRow("a holiday keeps its name") << QDate(2027, 1, 11) << u"成人の日"_s;
-        QTest::newRow("a royal wedding keeps the list's name") << QDate(1993, 6, 9) << u"結婚の儀"_s;
+        QTest::newRow("a royal wedding keeps the list's name")
+            << QDate(1993, 6, 9) << u"結婚の儀"_s;
         QTest::newRow("a working day") << QDate(2027, 1, 12) << QString();
     }
 

@@ -274,11 +274,11 @@ void ListRowsTest::onAClosedDayNoRowIsDueAndEachSaysWhy_data()
     QTest::addColumn<QDate>("date");
     QTest::addColumn<QString>("reason"); // empty: the rows as any other day
     // 2027-01-11 is 成人の日, a Monday; 2027-01-12 a Tuesday.
-    QTest::newRow("a holiday with holidays on") << true << QDate(2027, 1, 11)
-                                                << QStringLiteral("祝日（成人の日）");
+    QTest::newRow("a holiday with holidays on")
+        << true << QDate(2027, 1, 11) << QStringLiteral("祝日（成人の日）");
     QTest::newRow("a holiday with holidays off") << false << QDate(2027, 1, 11) << QString();
-    QTest::newRow("a closed day, holidays off") << false << QDate(2026, 12, 31)
-                                                << QStringLiteral("休業日");
+    QTest::newRow("a closed day, holidays off")
+        << false << QDate(2026, 12, 31) << QStringLiteral("休業日");
     QTest::newRow("a working day") << true << QDate(2027, 1, 12) << QString();
 }
 
@@ -295,8 +295,7 @@ void ListRowsTest::onAClosedDayNoRowIsDueAndEachSaysWhy()
                          Item("0000000", "C%0D.txt", "C")};
     QVERIFY(CreateFile(m_dir->filePath(date.toString(QStringLiteral("'A'yyyyMMdd'.txt'")))));
 
-    const QList<TListRow> rows =
-        ComputeRows(items, date, WeekdayOf(date), m_saveDir, closed);
+    const QList<TListRow> rows = ComputeRows(items, date, WeekdayOf(date), m_saveDir, closed);
     const QList<TListRow> plain = ComputeRows(items, date, WeekdayOf(date), m_saveDir);
     if (reason.isEmpty()) {
         QCOMPARE(rows, plain);

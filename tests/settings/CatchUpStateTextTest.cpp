@@ -41,18 +41,17 @@ private Q_SLOTS:
         QTest::addColumn<TCompleted>("state");
         QTest::newRow("format 1: every date through the one completed")
             << QByteArray("format=1\ncompleted=2000-05-17\nsettings=/x\n") << State(0);
-        QTest::newRow("no format line: format 1") << QByteArray("completed=2000-05-17\n")
-                                                  << State(0);
-        QTest::newRow("format 2 with nothing more") << QByteArray("format=2\ncompleted=2000-05-17\n")
-                                                    << State(0);
+        QTest::newRow("no format line: format 1")
+            << QByteArray("completed=2000-05-17\n") << State(0);
+        QTest::newRow("format 2 with nothing more")
+            << QByteArray("format=2\ncompleted=2000-05-17\n") << State(0);
         QTest::newRow("format 2, dates completed on their own")
             << QByteArray("format=2\ncompleted=2000-05-17\nalso=2000-05-19,2000-05-22\n")
             << State(0, {2, 5});
         QTest::newRow("format 2, files not found, any order")
             << QByteArray("notfound=2000-05-18 3 2000-05-21 d/D0518.txt\nformat=2\n"
                           "completed=2000-05-17\nnotfound=2000-05-18 1 2000-05-18 e/E0518.txt\n")
-            << State(0, {},
-                     {Missing(1, "d/D0518.txt", 3, 4), Missing(1, "e/E0518.txt", 1, 1)});
+            << State(0, {}, {Missing(1, "d/D0518.txt", 3, 4), Missing(1, "e/E0518.txt", 1, 1)});
         QTest::newRow("a name of any bytes, written as %XX")
             << QByteArray("format=2\ncompleted=2000-05-17\n"
                           "notfound=2000-05-18 2 2000-05-19 %93%FA%8Co%20a%25.txt\n")
@@ -86,37 +85,40 @@ private Q_SLOTS:
         QTest::newRow("also twice") << head + "also=2000-05-19\nalso=2000-05-20\n"
                                     << QStringLiteral("repeats a key");
         QTest::newRow("an empty also") << head + "also=\n" << QStringLiteral("not dates in order");
-        QTest::newRow("a date of also not after completed")
-            << head + "also=2000-05-17\n" << QStringLiteral("not dates in order");
-        QTest::newRow("dates of also out of order")
-            << head + "also=2000-05-20,2000-05-19\n" << QStringLiteral("not dates in order");
-        QTest::newRow("a date of also twice")
-            << head + "also=2000-05-19,2000-05-19\n" << QStringLiteral("not dates in order");
-        QTest::newRow("a space in also")
-            << head + "also=2000-05-19, 2000-05-20\n" << QStringLiteral("not dates in order");
-        QTest::newRow("no day of the calendar in also")
-            << head + "also=2000-02-30\n" << QStringLiteral("not dates in order");
+        QTest::newRow("a date of also not after completed") << head + "also=2000-05-17\n"
+                                                            << QStringLiteral("not dates in order");
+        QTest::newRow("dates of also out of order") << head + "also=2000-05-20,2000-05-19\n"
+                                                    << QStringLiteral("not dates in order");
+        QTest::newRow("a date of also twice") << head + "also=2000-05-19,2000-05-19\n"
+                                              << QStringLiteral("not dates in order");
+        QTest::newRow("a space in also") << head + "also=2000-05-19, 2000-05-20\n"
+                                         << QStringLiteral("not dates in order");
+        QTest::newRow("no day of the calendar in also") << head + "also=2000-02-30\n"
+                                                        << QStringLiteral("not dates in order");
         const QString file = QStringLiteral("a file not found that it cannot hold");
         QTest::newRow("a file with a field too few") << head + "notfound=2000-05-18 1 a\n" << file;
         QTest::newRow("a file with a field too many")
-            << head + "notfound=2000-05-18 1 2000-05-18 a b\n" << file;
+            << head + "notfound=2000-05-18 1 2000-05-18 a b\n"
+            << file;
         QTest::newRow("no days") << head + "notfound=2000-05-18 0 2000-05-18 a\n" << file;
-        QTest::newRow("more days than are counted")
-            << head + "notfound=2000-05-18 4 2000-05-18 a\n" << file;
-        QTest::newRow("days with a leading zero")
-            << head + "notfound=2000-05-18 02 2000-05-19 a\n" << file;
+        QTest::newRow("more days than are counted") << head + "notfound=2000-05-18 4 2000-05-18 a\n"
+                                                    << file;
+        QTest::newRow("days with a leading zero") << head + "notfound=2000-05-18 02 2000-05-19 a\n"
+                                                  << file;
         QTest::newRow("the last day before the date")
-            << head + "notfound=2000-05-18 1 2000-05-17 a\n" << file;
+            << head + "notfound=2000-05-18 1 2000-05-17 a\n"
+            << file;
         QTest::newRow("a bad date") << head + "notfound=2000-5-18 1 2000-05-18 a\n" << file;
         QTest::newRow("no name") << head + "notfound=2000-05-18 1 2000-05-18 \n" << file;
         QTest::newRow("a byte that is written as %XX")
-            << head + "notfound=2000-05-18 1 2000-05-18 a%.txt\n" << file;
+            << head + "notfound=2000-05-18 1 2000-05-18 a%.txt\n"
+            << file;
         QTest::newRow("%XX in lower case") << head + "notfound=2000-05-18 1 2000-05-18 %e3\n"
                                            << file;
-        QTest::newRow("a letter written as %XX")
-            << head + "notfound=2000-05-18 1 2000-05-18 %41\n" << file;
-        QTest::newRow("a carriage return")
-            << head + "notfound=2000-05-18 1 2000-05-18 a\r\n" << file;
+        QTest::newRow("a letter written as %XX") << head + "notfound=2000-05-18 1 2000-05-18 %41\n"
+                                                 << file;
+        QTest::newRow("a carriage return") << head + "notfound=2000-05-18 1 2000-05-18 a\r\n"
+                                           << file;
         QTest::newRow("the same file twice")
             << head + "notfound=2000-05-18 1 2000-05-18 a\nnotfound=2000-05-18 2 2000-05-19 a\n"
             << QStringLiteral("a file not found twice");
@@ -139,8 +141,8 @@ private Q_SLOTS:
         QTest::addColumn<TCompleted>("state");
         QTest::newRow("a date only") << State(0);
         QTest::newRow("dates on their own") << State(-5, {-3, -1});
-        QTest::newRow("files not found")
-            << State(-5, {-3}, {Missing(-4, "d/D0513.txt", 2, -1), Missing(-2, "a b%\n\x93", 1, 0)});
+        QTest::newRow("files not found") << State(
+            -5, {-3}, {Missing(-4, "d/D0513.txt", 2, -1), Missing(-2, "a b%\n\x93", 1, 0)});
     }
 
     void writtenTextsReadBack()

@@ -133,10 +133,10 @@ private Q_SLOTS:
         QTest::newRow("exactly 256 KiB")
             << QByteArray("completed=2000-05-17\n#").leftJustified(256 * 1024 - 1, 'x') + '\n'
             << Day;
-        QTest::newRow("format 2")
-            << QByteArray("format=2\ncompleted=2000-05-17\nalso=2000-05-19\n"
-                          "notfound=2000-05-18 1 2000-05-19 a.txt\nsettings=/x\n")
-            << Day;
+        QTest::newRow("format 2") << QByteArray(
+                                         "format=2\ncompleted=2000-05-17\nalso=2000-05-19\n"
+                                         "notfound=2000-05-18 1 2000-05-19 a.txt\nsettings=/x\n")
+                                  << Day;
     }
 
     void aStateFileIsRead()

@@ -95,9 +95,9 @@ bool Same(const TSettingsState &a, const TSettingsState &b)
 
 const char *Name(TSettingsValue value)
 {
-    static const char *const names[] = {"HomeUrl", "SaveDir", "UserName", "Password", "Col0",
-                                        "Col1",    "Col2",    "Col3",     "ProxyUrl",
-                                        "Holidays", "ClosedYearly", "ClosedDates"};
+    static const char *const names[] = {"HomeUrl",  "SaveDir",  "UserName",     "Password",
+                                        "Col0",     "Col1",     "Col2",         "Col3",
+                                        "ProxyUrl", "Holidays", "ClosedYearly", "ClosedDates"};
     return names[int(value)];
 }
 
@@ -189,8 +189,8 @@ void SettingsMergeTest::mergesEachValueThreeWays_data()
     for (int v = 0; v <= int(TSettingsValue::ClosedDates); ++v) {
         for (const TCase &c : cases) {
             // A switch has one value besides the base's.
-            if (TSettingsValue(v) == TSettingsValue::Holidays && c.mine != c.disk &&
-                c.mine != 0 && c.disk != 0)
+            if (TSettingsValue(v) == TSettingsValue::Holidays && c.mine != c.disk && c.mine != 0 &&
+                c.disk != 0)
                 continue;
             QTest::addRow("%s: %s", Name(TSettingsValue(v)), c.name)
                 << v << c.mine << c.disk << c.merged << c.overwritten;

@@ -794,13 +794,12 @@ void SettingsTest::theCalendarIsReadAndWritten_data()
     QTest::newRow("all three") << QByteArray("Holidays=1\r\nClosed=12/31,1/2\r\n"
                                              "ClosedDates=2027-05-06\r\n")
                                << true << QStringLiteral("01/02,12/31,2027-05-06") << false;
-    QTest::newRow("Holidays=0 is off") << QByteArray("Holidays=0\r\n") << false << QString()
-                                       << false;
-    QTest::newRow("a word is off") << QByteArray("Holidays=yes\r\n") << false << QString()
-                                   << false;
+    QTest::newRow("Holidays=0 is off")
+        << QByteArray("Holidays=0\r\n") << false << QString() << false;
+    QTest::newRow("a word is off") << QByteArray("Holidays=yes\r\n") << false << QString() << false;
     QTest::newRow("a faulty day counts as none and is told")
-        << QByteArray("Holidays=1\r\nClosed=12/31,02/30\r\nClosedDates=2027-05-06\r\n")
-        << true << QStringLiteral("2027-05-06") << true;
+        << QByteArray("Holidays=1\r\nClosed=12/31,02/30\r\nClosedDates=2027-05-06\r\n") << true
+        << QStringLiteral("2027-05-06") << true;
     QTest::newRow("a faulty date counts as none and is told")
         << QByteArray("ClosedDates=2027-13-01\r\n") << false << QString() << true;
 }
