@@ -169,20 +169,22 @@ QByteArray Text(const CatchUp::TCompleted &completed, const QByteArray &settings
         head += AlsoKey + '=' + dates.join(',') + '\n';
     }
     const QByteArray tail = SettingsKey + '=' + settingsPath + '\n';
-    // The newest dates' lines are kept first: the oldest leave the window soonest.
+    // The oldest dates' lines go first: they leave the window soonest.
     QList<CatchUp::TNotFound> notFound = completed.NotFound;
-    std::stable_sort(
-        notFound.begin(), notFound.end(),
-        [](const CatchUp::TNotFound &a, const CatchUp::TNotFound &b) { return a.Date > b.Date; });
+    std::stable_sort(notFound.begin(), notFound.end(),
+                     [](const CatchUp::TNotFound &a, const CatchUp::TNotFound &b) {
+                         return a.Date < b.Date;
+                     });
+    QByteArrayList lines;
     qint64 size = head.size() + tail.size();
-    QByteArrayList kept;
     for (const CatchUp::TNotFound &n : std::as_const(notFound)) {
-        const QByteArray line = NotFoundLine(n);
-        if (size + line.size() > maxBytes)
-            break;
-        size += line.size();
-        kept.prepend(line);
+        lines.append(NotFoundLine(n));
+        size += lines.back().size();
     }
+    qsizetype first = 0;
+    while (first < lines.size() && size > maxBytes)
+        size -= lines[first++].size();
+    QByteArrayList kept = lines.mid(first);
     return head + kept.join() + tail;
 }
 

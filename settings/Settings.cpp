@@ -258,8 +258,9 @@ QByteArray WriteSettingsInto(IniFile &ini, const TSettings &settings, const TUrl
                              const PasswordStore &passwords, QString &warning)
 {
     warning.clear();
-    bool newFile = true;
-    ini.VisitSections([&](QByteArrayView) { newFile = false; });
+    // Every save writes [HP]: a file without it has never held the window's settings (the
+    // placements may be there already).
+    const bool newFile = !ini.SectionExists("HP");
     const QByteArray pass = PassToStore(settings, passwords, warning);
     for (size_t c = 0; c < settings.ColWidths.size(); ++c) {
         const int width = settings.ColWidths[c];

@@ -2,10 +2,13 @@
 #include "ModalAnswerer.h"
 #include "WindowsFixture.h"
 
+#include "ScriptedServer.h"
+
 #include "app/ApplicationSetUp.h"
 #include "app/HolidayCalendarMarks.h"
 #include "list/ListRows.h"
 #include "list/RowsModel.h"
+#include "settings/CompletedDates.h"
 #include "settings/Settings.h"
 #include "util/SjisCodec.h"
 
@@ -250,6 +253,33 @@ private Q_SLOTS:
         QCOMPARE(ViewToolTip(*calendar, 6), QStringLiteral("振替休日"));
         // The month left behind is unmarked.
         QVERIFY(calendar->dateTextFormat(SeijinNoHi).toolTip().isEmpty());
+    }
+
+    // The window's fetch of today: "Not Found" shows the server's reason in the row, and
+    // counts for the catch-up as a file not found today, which leaves the date open.
+    void theWindowsFetchCountsAFileNotFound()
+    {
+        ScriptedServer server;
+        QVERIFY(server.Listen());
+        server.AddReply(ServerScript().Send("HTTP/1.0 404 Not Found\r\n\r\n"));
+        FormFixture fx;
+        fx.WriteSettings({{"Daily", "d/A%0D.txt", "1111111"}}, server.Url("/"));
+        // The window takes the clock's today for what it records.
+        const QDate today = QDate::currentDate();
+        auto form = fx.Open(today);
+        QVERIFY(Rows(form.get())->Row(0).Checked);
+        Action(form.get(), "ActionExecGet")->trigger();
+        QTRY_VERIFY(Action(form.get(), "ActionExecGet")->isEnabled());
+        QCOMPARE(Results(form.get()), QStringList{QStringLiteral("Not Found")});
+
+        const Result<std::optional<CatchUp::TCompleted>> state =
+            CompletedDates(fx.Paths.StateDir).Read(fx.Paths.SettingsFile);
+        QVERIFY2(state, qPrintable(state.error()));
+        QVERIFY(*state);
+        QVERIFY(!CatchUp::IsCompleted(**state, today));
+        QCOMPARE((*state)->NotFound.size(), 1);
+        QCOMPARE((*state)->NotFound.first().Expansion, Rows(form.get())->Row(0).Expansion);
+        QCOMPARE((*state)->NotFound.first().Days, 1);
     }
 
 private:

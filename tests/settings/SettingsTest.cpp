@@ -188,6 +188,7 @@ void SettingsTest::firstSaveAddsSectionsInOrder()
                               "[HP]\r\nURL=" +
                               DefaultHomeUrl() +
                               "\r\nSaveDir=/data/\r\n"
+                              "[Calendar]\r\nHolidays=0\r\n"
                               "[URL0]\r\nTITLE=A\r\nURL=a/%0D.txt\r\nSTAT=1000001\r\n"
                               "[URL1]\r\nTITLE=\r\nURL=\r\nSTAT=0000000\r\n");
 
@@ -421,7 +422,7 @@ void SettingsTest::shrinkingErasesTheStaleSections()
     QCOMPARE(list, three);
     const IniFile saved = IniFile::FromBytes(FileBytes());
     QCOMPARE(saved.SectionNames(),
-             QByteArrayList({"Columns", "User", "HP", "URL0", "URL1", "URL2"}));
+             QByteArrayList({"Columns", "User", "HP", "Calendar", "URL0", "URL1", "URL2"}));
 }
 
 void SettingsTest::moreThanAThousandItemsSurvive()
