@@ -171,10 +171,9 @@ QByteArray Text(const CatchUp::TCompleted &completed, const QByteArray &settings
     const QByteArray tail = SettingsKey + '=' + settingsPath + '\n';
     // The oldest dates' lines go first: they leave the window soonest.
     QList<CatchUp::TNotFound> notFound = completed.NotFound;
-    std::stable_sort(notFound.begin(), notFound.end(),
-                     [](const CatchUp::TNotFound &a, const CatchUp::TNotFound &b) {
-                         return a.Date < b.Date;
-                     });
+    std::stable_sort(
+        notFound.begin(), notFound.end(),
+        [](const CatchUp::TNotFound &a, const CatchUp::TNotFound &b) { return a.Date < b.Date; });
     QByteArrayList lines;
     qint64 size = head.size() + tail.size();
     for (const CatchUp::TNotFound &n : std::as_const(notFound)) {
