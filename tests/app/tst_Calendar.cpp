@@ -9,6 +9,7 @@
 #include "list/ListRows.h"
 #include "list/RowsModel.h"
 #include "settings/CompletedDates.h"
+#include "settings/IniFile.h"
 #include "settings/Settings.h"
 #include "util/SjisCodec.h"
 
@@ -157,10 +158,10 @@ private Q_SLOTS:
             QCOMPARE(Results(w.Main.get()), QStringList{QStringLiteral("祝日（成人の日）")});
             QVERIFY(w.Main->close());
         }
-        const QByteArray ini = fx.ReadSettings();
-        QVERIFY2(ini.contains("[Calendar]\r\nHolidays=1\r\nClosed=01/02,12/31\r\n"
-                              "ClosedDates=2027-05-06\r\n"),
-                 ini.constData());
+        const IniFile ini = IniFile::FromBytes(fx.ReadSettings());
+        QCOMPARE(ini.Value("Calendar", "Holidays"), std::optional(QByteArray("1")));
+        QCOMPARE(ini.Value("Calendar", "Closed"), std::optional(QByteArray("01/02,12/31")));
+        QCOMPARE(ini.Value("Calendar", "ClosedDates"), std::optional(QByteArray("2027-05-06")));
 
         // The next start shows them in one line.
         TWindows w = OpenWindows(fx, SeijinNoHi);

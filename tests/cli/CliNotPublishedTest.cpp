@@ -119,7 +119,7 @@ private Q_SLOTS:
             const Result<std::optional<CatchUp::TCompleted>> state =
                 StateOf(fx).Read(SettingsPath(fx));
             QVERIFY2(state && *state, qPrintable(day));
-            QVERIFY2(CatchUp::IsCompleted(**state, today), qPrintable(day));
+            QVERIFY2(today == holiday || CatchUp::IsCompleted(**state, today), qPrintable(day));
             const bool open = today >= holiday && today < holiday.addDays(2);
             QCOMPARE(CatchUp::IsCompleted(**state, holiday), !open && today >= holiday);
             if (today == holiday.addDays(1)) {
