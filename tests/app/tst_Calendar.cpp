@@ -221,7 +221,7 @@ private Q_SLOTS:
         QVERIFY2(message.contains(named), qPrintable(message));
         // Nothing was taken.
         d.TakeInto(settings);
-        QCOMPARE(settings.Closed.Yearly, QList<TMonthDay>{TMonthDay{1, 3}});
+        QCOMPARE(settings.Closed.Yearly, (QList<TMonthDay>{TMonthDay{1, 3}}));
     }
 
     // The date picker's calendar: the holidays of the month shown in the colour of its

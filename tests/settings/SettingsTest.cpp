@@ -439,7 +439,7 @@ void SettingsTest::moreThanAThousandItemsSurvive()
     QVERIFY(Save(settings, Items(3)));
     const IniFile saved = IniFile::FromBytes(FileBytes());
     QCOMPARE(saved.SectionNames(),
-             QByteArrayList({"Pos", "Columns", "User", "HP", "URL0", "URL1", "URL2"}));
+             QByteArrayList({"Pos", "Columns", "User", "HP", "Calendar", "URL0", "URL1", "URL2"}));
 }
 
 void SettingsTest::emptyPasswordIsStoredEmpty()
