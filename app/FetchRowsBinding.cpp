@@ -13,6 +13,9 @@ FetchRowsBinding::FetchRowsBinding(RowsModel &rows, FetchRun &run, QObject *pare
     : QObject(parent), m_rows(rows), m_run(run)
 {
     connect(&m_run, &FetchRun::RunStarted, &m_rows, &RowsModel::ClearResults);
+    connect(&m_run, &FetchRun::RunStarted, this, [this] { m_notFound.clear(); });
+    connect(&m_run, &FetchRun::RowNotFound, this,
+            [this](int row) { m_notFound.append(m_rows.Row(row).Expansion); });
     connect(&m_run, &FetchRun::RowStarted, this,
             [this](int row) { m_rows.SetResult(row, Fetching); });
     connect(&m_run, &FetchRun::RowFinished, this, &FetchRowsBinding::OnRowFinished);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QObject>
 
@@ -11,6 +12,8 @@ class RowsModel;
 // the rows: a run clears every result, a row being fetched reads "取得中", a finished row
 // shows its result, and a stored row is unticked and reads "取得済み". A tick changed by
 // hand during a run goes to the run, which reads each row's tick when it reaches the row.
+// The files the server answered "Not Found" for in the last run are kept for the catch-up
+// state (CompletedDateRecord::AfterRun); the rows show the server's reason as any failure.
 class FetchRowsBinding : public QObject
 {
     Q_OBJECT
@@ -19,6 +22,9 @@ public:
     // rows are up to date when the others hear of a row.
     FetchRowsBinding(RowsModel &rows, FetchRun &run, QObject *parent = nullptr);
 
+    // The expansions of the rows "Not Found" since the last run started.
+    const QList<QByteArray> &NotFound() const { return m_notFound; }
+
 private:
     void OnRowFinished(int row, const QByteArray &result, bool stored);
     void OnRowsChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
@@ -26,4 +32,5 @@ private:
 
     RowsModel &m_rows;
     FetchRun &m_run;
+    QList<QByteArray> m_notFound;
 };

@@ -90,6 +90,10 @@ void TFormCfg::Fill(const QByteArray &userName, const QByteArray &password,
 
 void TFormCfg::Fill(const TSettings &settings)
 {
+    m_closed = settings.Closed;
+    m_filledClosedLine = ClosedDays::LineText(m_closed.Yearly, m_closed.Dates);
+    m_ui->CheckHolidays->setChecked(m_closed.NationalHolidays);
+    m_ui->Edit6->setText(m_filledClosedLine);
     Fill(settings.UserName, settings.Password, settings.SaveDir, settings.HomeUrl,
          settings.ProxyUrl);
 }
@@ -101,6 +105,7 @@ void TFormCfg::TakeInto(TSettings &settings) const
     settings.Password = m_password;
     settings.SaveDir = m_saveDir;
     settings.ProxyUrl = m_proxyUrl;
+    settings.Closed = m_closed;
 }
 
 void TFormCfg::ShowPlainHttpWarning()
@@ -150,6 +155,19 @@ void TFormCfg::accept()
                 .arg(PasswordStore::MaxPasswordBytes));
         return;
     }
+    TClosedDays closed = m_closed;
+    closed.NationalHolidays = m_ui->CheckHolidays->isChecked();
+    if (m_ui->Edit6->text() != m_filledClosedLine) {
+        const Result<ClosedDays::TClosedLine> line = ClosedDays::ParseLine(m_ui->Edit6->text());
+        if (!line) {
+            RefuseField(*m_ui->Edit6,
+                        QStringLiteral("休業日の書き方が正しくありません。") + line.error());
+            return;
+        }
+        closed.Yearly = line->Yearly;
+        closed.Dates = line->Dates;
+    }
+    m_closed = closed;
     m_userName = *userName;
     m_password = *password;
     m_saveDir = *saveDir;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "list/ClosedDays.h"
+
 #include <QByteArray>
 #include <QDialog>
 #include <QString>
@@ -14,11 +16,12 @@ namespace Ui {
 class TFormCfg;
 }
 
-// The access settings dialog: site root, member number, password, save folder and
-// proxy. One instance serves every showing; Fill prepares it afresh each time. The
-// password box shows '*' for every character and gives nothing out to the clipboard. A
-// warning line under the member fields says, as the site root is typed, when that URL
-// sends them over plain HTTP to another machine.
+// The access settings dialog: site root, member number, password, save folder, proxy, and
+// the days the provider publishes nothing (national holidays on or off, and one line of
+// closed days: MM/DD every year, YYYY-MM-DD once, separated by commas). One instance serves every
+// showing; Fill prepares it afresh each time. The password box shows '*' for every character and
+// gives nothing out to the clipboard. A warning line under the member fields says, as the site root
+// is typed, when that URL sends them over plain HTTP to another machine.
 class TFormCfg : public QDialog
 {
     Q_OBJECT
@@ -40,7 +43,8 @@ public:
     const QByteArray &SaveDir() const { return m_saveDir; }
     const QByteArray &HomeUrl() const { return m_homeUrl; }
     const QByteArray &ProxyUrl() const { return m_proxyUrl; }
-    // Puts the five values into `settings`.
+    const TClosedDays &Closed() const { return m_closed; }
+    // Puts the values into `settings`.
     void TakeInto(TSettings &settings) const;
 
     // Replaces the platform's folder dialog (tests answer it).
@@ -48,8 +52,9 @@ public:
 
     // OK: takes the boxes as Shift-JIS bytes. A character that Shift-JIS cannot hold, a
     // line break or NUL (see TakeField), a password too long for the settings file, or a
-    // changed site root or proxy that SiteUrlCheck refuses, is refused with a message,
-    // and the dialog stays open. A site root or proxy left as filled is kept as it is.
+    // changed site root or proxy that SiteUrlCheck refuses, or a closed day that
+    // ClosedDays::ParseLine refuses, is refused with a message, and the dialog stays open.
+    // A site root, proxy or line of closed days left as filled is kept as it is.
     void accept() override;
     // Whatever closes the dialog, the password leaves the box.
     void done(int result) override;
@@ -70,4 +75,6 @@ private:
     QByteArray m_saveDir;
     QByteArray m_homeUrl;
     QByteArray m_proxyUrl;
+    QString m_filledClosedLine;
+    TClosedDays m_closed;
 };

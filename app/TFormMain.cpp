@@ -7,6 +7,7 @@
 #include "app/FetchRowsBinding.h"
 #include "app/GuardedCall.h"
 #include "app/HelpPage.h"
+#include "app/HolidayCalendarMarks.h"
 #include "app/PlainTextDelegate.h"
 #include "app/SettingsSaver.h"
 #include "app/StatusPanels.h"
@@ -116,6 +117,7 @@ void TFormMain::SetUpWidgets()
     QFont pickerFont = DesignFont();
     pickerFont.setPixelSize(13);
     m_ui->DateTimePicker1->setFont(pickerFont);
+    new HolidayCalendarMarks(*m_ui->DateTimePicker1->calendarWidget());
 
     m_images = new TImageList(this);
     m_images->setObjectName(QStringLiteral("ImageList1"));
@@ -138,7 +140,7 @@ void TFormMain::SetUpWidgets()
     m_fetch = new FetchRun(*m_client, m_workspace.Settings(), m_workspace.Paths(), this);
     m_fetch->setObjectName(QStringLiteral("FetchRun1"));
     m_fetch->PageWords = QStringLiteral("データではなく HTML のページが返されました");
-    new FetchRowsBinding(*m_rows, *m_fetch, this);
+    m_binding = new FetchRowsBinding(*m_rows, *m_fetch, this);
     m_recorder = std::make_unique<RunRecorder>(*m_fetch, THistoryRun::Window);
 }
 
@@ -424,7 +426,8 @@ void TFormMain::RebuildList()
         return;
     }
     m_rows->SetRows(ComputeRows(m_workspace.Items(), m_ui->DateTimePicker1->date(),
-                                m_selectedWeekday, m_workspace.Settings().SaveDir));
+                                m_selectedWeekday, m_workspace.Settings().SaveDir,
+                                m_workspace.Settings().Closed));
 }
 
 void TFormMain::SetFetchCommands(bool execGet, bool cancel)
@@ -446,8 +449,9 @@ void TFormMain::OnRunEnded()
 {
     // A completed date is not fetched again by a catch-up; failing to note it is only logged.
     if (m_workspace.IsLoaded()) {
-        const Result<void> remembered = CompletedDateRecord::AfterRun(
-            m_workspace, m_ui->DateTimePicker1->date(), QDate::currentDate());
+        const Result<void> remembered =
+            CompletedDateRecord::AfterRun(m_workspace, m_ui->DateTimePicker1->date(),
+                                          QDate::currentDate(), m_binding->NotFound());
         if (!remembered)
             qWarning("%s", qUtf8Printable(remembered.error()));
     }
@@ -515,8 +519,13 @@ void TFormMain::ActionCfgExecute()
         return;
     // A run under way reads the site root and folder for each file, the credentials at its
     // start.
+    const TClosedDays closed = settings.Closed;
     dialog.TakeInto(settings);
     SaveNow();
+    // Rows that show a closed day, or should, follow a changed calendar at once; the others
+    // keep their status until the next rebuild.
+    if (settings.Closed != closed && !m_fetch->Running())
+        RebuildList();
 }
 
 void TFormMain::ActionHistoryExecute()

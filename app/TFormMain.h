@@ -15,6 +15,7 @@ class TFormMain;
 class FetchRun;
 class HttpClient;
 class QAction;
+class FetchRowsBinding;
 class RowsModel;
 class RunRecorder;
 class SettingsSaver;
@@ -140,6 +141,7 @@ private:
     std::unique_ptr<TFramePos> m_placements;
     TImageList *m_images = nullptr;
     RowsModel *m_rows = nullptr;
+    FetchRowsBinding *m_binding = nullptr;
     std::unique_ptr<StatusPanels> m_status;
     HttpClient *m_client = nullptr;
     FetchRun *m_fetch = nullptr;

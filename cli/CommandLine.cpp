@@ -26,8 +26,8 @@ const TOptionDef Settings{"--settings", 0, true,
                           "the settings file (default: as the window finds it); only read"};
 const TOptionDef Quiet{"--quiet", 'q', false, "print failures only"};
 const TOptionDef CatchUp{"--catch-up", 0, false,
-                         "every date from the day after the last completed one through\n"
-                         "today, at most 31 (the first time: today only)"};
+                         "every date not yet completed of the last 31, and today (the\n"
+                         "first time: today only)"};
 
 const TOptionDef Notify{"--notify", 0, false,
                         "a desktop notification when a file failed: how many, the first reason"};
@@ -305,7 +305,8 @@ QString Usage(const QString &program)
            HelpLines() +
            QStringLiteral(
                "\n"
-               "Exit status: 0 every due file is there, 1 a file failed, 2 usage error, bad date,\n"
+               "Exit status: 0 every due file is there or not (yet) published, 1 a file failed,\n"
+               "2 usage error, bad date,\n"
                "unreadable settings or no display for the window, 75 another fetch with the\n"
                "same settings file kept running for 5 s, 128 + n after signal n (130 Ctrl-C,\n"
                "143 SIGTERM).\n");

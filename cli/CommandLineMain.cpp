@@ -183,6 +183,7 @@ int RunCommandLine(const QString &program, Console &console, bool consoleProgram
     fetch.Retries = line->Retries;
     fetch.Completed = state.Completed;
     fetch.RetrySecondMs = RetrySecondMs(environment);
+    fetch.OnceADay = line->CatchUp;
     return fetch.Run();
 }
 

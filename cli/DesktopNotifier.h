@@ -23,6 +23,9 @@ public:
 
     // The summary of a run with `failed` failed files: "Quorvin: 2 files failed".
     static QString FailureSummary(int failed);
+    // The summary of a run that took `givenUp` files as never published: "Quorvin: 1 file
+    // taken as not published".
+    static QString GivenUpSummary(int givenUp);
 
 private:
     QString m_busConnection;

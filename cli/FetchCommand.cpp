@@ -36,6 +36,7 @@ FetchCommand::FetchCommand(Workspace &workspace, QList<QDate> dates, QDate today
     connect(&m_run, &FetchRun::BytesReceived, this,
             [this](qint64 received, qint64 total) { m_output.BytesReceived(received, total); });
     connect(&m_run, &FetchRun::LoginRefused, this, [this] { m_loginRefused = true; });
+    connect(&m_run, &FetchRun::RowNotFound, this, &FetchCommand::OnRowNotFound);
     connect(&m_run, &FetchRun::RowRetrying, this, &FetchCommand::OnRowRetrying);
     connect(&m_run, &FetchRun::RowFinished, this, &FetchCommand::OnRowFinished);
     connect(&m_run, &FetchRun::RunEnded, this, &FetchCommand::OnRunEnded);
@@ -69,6 +70,8 @@ int FetchCommand::Run()
     m_output.Summary();
     if (Notify && m_failed && !m_stopSignal)
         NotifyFailure();
+    if (Notify && m_output.Tally().GivenUp > 0)
+        NotifyGivenUp();
     if (m_stopSignal)
         return StopSignals::ExitCode(m_stopSignal);
     return m_failed ? FileFailed : Success;
@@ -83,8 +86,14 @@ void FetchCommand::StartDate()
     m_date = m_dates.at(m_next++);
     m_startedRow = -1;
     m_lastRow = -1;
+    m_notFoundRow = -1;
+    m_notFound.clear();
     m_rows = m_workspace.RowsFor(m_date);
+    if (const std::optional<QString> closed =
+            ClosedDays::Reason(m_workspace.Settings().Closed, m_date))
+        m_output.DateClosed(m_date, *closed);
     m_output.Tally().AddAlreadyThere(m_rows);
+    LeaveOutRows();
     m_recorder.AddDate(m_date, m_rows);
     // A date with nothing to fetch ends its run before Start returns.
     m_run.Start(m_rows);
@@ -96,6 +105,38 @@ void FetchCommand::OnRowStarted(int row)
     m_lastRow = row;
     const TListRow &r = m_rows.at(row);
     m_output.RowStarted(m_date, SjisCodec::ToUnicode(r.Title), SjisCodec::ToUnicode(r.Expansion));
+}
+
+void FetchCommand::OnRowNotFound(int row)
+{
+    m_notFoundRow = row;
+}
+
+void FetchCommand::LeaveOutRows()
+{
+    for (TListRow &row : m_rows) {
+        if (!row.Checked || m_date >= m_today)
+            continue;
+        if (CatchUp::GivenUp(Completed, m_date, row.Expansion, m_today)) {
+            // Said and notified when it was given up.
+            row.Checked = false;
+            continue;
+        }
+        if (!OnceADay)
+            continue;
+        const auto found = std::find_if(Completed.NotFound.cbegin(), Completed.NotFound.cend(),
+                                        [&](const CatchUp::TNotFound &n) {
+                                            return n.Date == m_date && n.Expansion == row.Expansion;
+                                        });
+        if (found != Completed.NotFound.cend() && found->LastDay == m_today) {
+            row.Checked = false;
+            m_output.RowNotPublished(
+                m_date, SjisCodec::ToUnicode(row.Title), SjisCodec::ToUnicode(row.Expansion),
+                QStringLiteral("not yet published (404 on %1 of %2 days; asked again tomorrow)")
+                    .arg(found->Days)
+                    .arg(CatchUp::GiveUpDays));
+        }
+    }
 }
 
 void FetchCommand::OnRowRetrying(int row, const QByteArray &reason, int waitSeconds, int retry)
@@ -112,6 +153,25 @@ void FetchCommand::OnRowFinished(int row, const QByteArray &result, bool stored)
 {
     m_startedRow = -1;
     m_lastRow = row;
+    const bool notFound = !stored && m_notFoundRow == row;
+    m_notFoundRow = -1;
+    if (notFound) {
+        const TListRow &r = m_rows.at(row);
+        m_notFound.append(r.Expansion);
+        const QString title = SjisCodec::ToUnicode(r.Title);
+        const QString expansion = SjisCodec::ToUnicode(r.Expansion);
+        if (m_date >= m_today) {
+            m_output.RowNotPublished(m_date, title, expansion, QStringLiteral("not yet published"));
+            return;
+        }
+        if (CatchUp::NotFoundDays(Completed, m_date, r.Expansion, m_today, true) >=
+            CatchUp::GiveUpDays) {
+            m_output.RowGivenUp(m_date, title, expansion,
+                                QStringLiteral("given up: not published (404 on %1 days)")
+                                    .arg(CatchUp::GiveUpDays));
+            return;
+        }
+    }
     // A transfer that the stop aborted, or a wait for the next try that it ended, is no
     // failure of the file's own: the file counts as stopped.
     if (!stored && m_stopSignal) {
@@ -165,7 +225,7 @@ void FetchCommand::OnRunEnded(const QString &failure)
         // A state that cannot be written stays as it was, and so does Completed: no later
         // date of this run then moves it, and the warning comes once.
         const Result<CatchUp::TCompleted> remembered =
-            CompletedDateRecord::AfterRun(m_workspace, m_date, m_today, Completed);
+            CompletedDateRecord::AfterRun(m_workspace, m_date, m_today, Completed, m_notFound);
         if (remembered)
             Completed = *remembered;
         else
@@ -218,4 +278,16 @@ void FetchCommand::RecordHistory()
     if (!kept)
         m_output.Warning(QCoreApplication::applicationName() + QStringLiteral(": warning: ") +
                          kept.error());
+}
+
+void FetchCommand::NotifyGivenUp() const
+{
+    const TFetchTally &tally = m_output.Tally();
+    QString body =
+        tally.FirstGivenUp + QStringLiteral(" (404 on %1 days)").arg(CatchUp::GiveUpDays);
+    if (tally.GivenUp > 1)
+        body += QStringLiteral(" and %1 more").arg(tally.GivenUp - 1);
+    const bool shown =
+        DesktopNotifier().Notify(DesktopNotifier::GivenUpSummary(tally.GivenUp), body);
+    Q_UNUSED(shown);
 }

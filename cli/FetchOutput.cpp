@@ -95,6 +95,37 @@ void FetchOutput::RowRetrying(QDate date, const QString &title, const QString &e
         RowLine(m_mode, date, title, expansion, reason + QStringLiteral("; ") + retry));
 }
 
+void FetchOutput::RowNotPublished(QDate date, const QString &title, const QString &expansion,
+                                  const QString &result)
+{
+    m_liveLabel.clear();
+    ++m_tally.NotYetPublished;
+    if (m_mode != TMode::Quiet)
+        m_console.Print(RowLine(m_mode, date, title, expansion, result));
+}
+
+void FetchOutput::RowGivenUp(QDate date, const QString &title, const QString &expansion,
+                             const QString &result)
+{
+    m_liveLabel.clear();
+    if (++m_tally.GivenUp == 1) {
+        m_tally.FirstGivenUp = date.toString(Qt::ISODate) + u' ' + TerminalText::Printable(title) +
+                               QStringLiteral(": ") + TerminalText::Printable(expansion);
+    }
+    m_console.Warning(RowLine(m_mode, date, title, expansion, result));
+}
+
+void FetchOutput::DateClosed(QDate date, const QString &reason)
+{
+    if (m_mode == TMode::Quiet)
+        return;
+    m_liveLabel.clear();
+    const QString separator =
+        m_mode == TMode::Terminal ? QStringLiteral("  ") : QStringLiteral("\t");
+    m_console.Print(date.toString(Qt::ISODate) + separator + TerminalText::Printable(reason) +
+                    QStringLiteral(": nothing to fetch"));
+}
+
 void FetchOutput::Message(const QString &text)
 {
     m_liveLabel.clear();

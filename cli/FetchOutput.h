@@ -43,6 +43,17 @@ public:
     // and `retry` ("trying again in 4 s (2 of 2)"), on standard error; not when quiet.
     void RowRetrying(QDate date, const QString &title, const QString &expansion,
                      const QString &reason, const QString &retry);
+    // A file the provider has not published yet (see TFetchTally::NotYetPublished): its line
+    // with `result`, on standard output unless quiet; not a failure.
+    void RowNotPublished(QDate date, const QString &title, const QString &expansion,
+                         const QString &result);
+    // A file taken as never published: its line with `result`, said once, so on standard
+    // error at the journal's warning priority even when quiet; not a failure.
+    void RowGivenUp(QDate date, const QString &title, const QString &expansion,
+                    const QString &result);
+    // A date the provider publishes nothing on, and why: "2027-01-11  祝日（成人の日）:
+    // nothing to fetch", on standard output unless quiet.
+    void DateClosed(QDate date, const QString &reason);
     void Message(const QString &text);
     // A message that --quiet leaves out.
     void Warning(const QString &text);

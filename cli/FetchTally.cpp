@@ -35,5 +35,9 @@ QString TFetchTally::SummaryLine() const
     // Only a stopped run has it, so the usual line stays as scripts read it.
     if (Stopped > 0)
         line += QStringLiteral(", %1 stopped").arg(Stopped);
+    if (NotYetPublished > 0)
+        line += QStringLiteral(", %1 not yet published").arg(NotYetPublished);
+    if (GivenUp > 0)
+        line += QStringLiteral(", %1 taken as not published").arg(GivenUp);
     return line;
 }

@@ -15,6 +15,12 @@ struct TFetchTally
     int Failed = 0;       // requested, or meant to be, and not stored
     int Stopped = 0;      // cut short, or kept from its next try, by a stop signal
     QString FirstFailure; // what went wrong with the first failed file, in one line
+    // "Not Found" and no failure: today's file, which the provider publishes later, or a
+    // past date's file already not found earlier today, asked for again tomorrow.
+    int NotYetPublished = 0;
+    // "Not Found" on CatchUp::GiveUpDays days: taken as never published, no failure.
+    int GivenUp = 0;
+    QString FirstGivenUp; // "<date> <title>: <expansion>" of the first of them
 
     // Counts a file that the run is done with. The first failure is remembered as
     // "<expansion>: <result>", or "<title>: <result>" for an item that expands to nothing.
@@ -26,7 +32,8 @@ struct TFetchTally
     // Counts the rows of a date, taken before its run, whose files are there already.
     void AddAlreadyThere(const QList<TListRow> &rows);
 
-    // "3 fetched, 2 already there, 0 skipped, 1 failed", and ", 1 stopped" after it when a
-    // stop signal ended a file.
+    // "3 fetched, 2 already there, 0 skipped, 1 failed", then ", 1 stopped" after it when a
+    // stop signal ended a file, ", 1 not yet published" and ", 1 taken as not published"
+    // when there are such files.
     QString SummaryLine() const;
 };

@@ -196,6 +196,8 @@ void FetchRun::OnFinished(const TTransferOutcome &outcome)
     case TTransferOutcome::Next::RowFailed:
         if (RetryLater(outcome))
             return;
+        if (outcome.FromServer && (outcome.Code == 404 || outcome.Code == 410))
+            Q_EMIT RowNotFound(m_row);
         FinishRow(outcome.PageInsteadOfData ? SjisCodec::FromUnicodeLossy(HtmlPage::ResultText(
                                                   PageWords, outcome.PageTitle))
                                             : outcome.Message,

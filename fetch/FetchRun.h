@@ -93,6 +93,9 @@ Q_SIGNALS:
     // The site refused the member's credentials for row `row`: after its RowFinished, just
     // before RunEnded. The rows after it are not visited.
     void LoginRefused(int row);
+    // Just before RowFinished when the server answered "Not Found" for the row's file: 404
+    // or 410 (not the client's own failures). The provider has not published it (yet).
+    void RowNotFound(int row);
     // The run is over. A non-empty `failure` is the failure that ended it; a row that
     // started and did not finish was cut short by it.
     void RunEnded(const QString &failure);

@@ -37,6 +37,7 @@ TTransferOutcome HttpClient::Private::Refused() const
                              proxy && !tls && status == 407
                                  ? ProxyRoute::RefusedText(407, parser.Reason())
                                  : parser.Reason()};
+    outcome.FromServer = true;
     outcome.Temporary = ResponseStatus::Temporary(parser.Status());
     outcome.RetryAfterSeconds = ResponseStatus::RetryAfterSeconds(parser.RetryAfter(), q->UtcNow());
     // Through a proxy over plain HTTP the 401 may be the proxy's own, but it is taken for

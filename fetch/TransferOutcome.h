@@ -22,6 +22,9 @@ struct TTransferOutcome
     // for the client's own messages. RunEnds: 0.
     quint16 Code = 0;
     QByteArray Message; // empty for StoreBody
+    // RowFailed: Code is the status the server (or a proxy in its place) answered, not the
+    // client's own 404.
+    bool FromServer = false;
     // RowFailed: the failure may well pass if the file is asked for again a little later:
     // the connection refused, reset, cut short or timed out, the host name not resolved,
     // the network unreachable, a status 408, 429, 500, 502, 503 or 504 from the site or a

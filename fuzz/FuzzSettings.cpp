@@ -15,8 +15,11 @@ namespace {
 QList<std::pair<QByteArray, QByteArray>> WrittenKeys(qsizetype items)
 {
     QList<std::pair<QByteArray, QByteArray>> keys = {
-        {"HP", "URL"},       {"HP", "SaveDir"},   {"User", "Name"},   {"Columns", "Col0"},
-        {"Columns", "Col1"}, {"Columns", "Col2"}, {"Columns", "Col3"}};
+        {"HP", "URL"},          {"HP", "SaveDir"},
+        {"User", "Name"},       {"Columns", "Col0"},
+        {"Columns", "Col1"},    {"Columns", "Col2"},
+        {"Columns", "Col3"},    {"Calendar", "Holidays"},
+        {"Calendar", "Closed"}, {"Calendar", "ClosedDates"}};
     for (qsizetype n = 0; n < items; ++n) {
         const QByteArray section = "URL" + QByteArray::number(n);
         for (const char *key : {"TITLE", "URL", "STAT"})
@@ -52,6 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FUZZ_CHECK(second.SaveDir == first.SaveDir);
     FUZZ_CHECK(second.UserName == first.UserName);
     FUZZ_CHECK(second.ColWidths == first.ColWidths);
+    FUZZ_CHECK(second.Closed == first.Closed);
     FUZZ_CHECK(secondItems == firstItems);
     if (warning.isEmpty())
         FUZZ_CHECK(second.Password == first.Password);

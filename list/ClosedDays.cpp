@@ -156,12 +156,50 @@ QString DatesText(const QList<QDate> &dates)
     return entries.join(u',');
 }
 
+Result<TClosedLine> ParseLine(QStringView text)
+{
+    TClosedLine line;
+    const Result<void> parsed =
+        ForEachEntry(text, [&](QStringView entry) -> std::optional<QString> {
+            if (!entry.contains(u'-') && !entry.contains(u'/'))
+                return QStringLiteral("「%1」は「月/日」（例: 12/31）か「年-月-日」（例: "
+                                      "2027-05-06）の形で書いてください。")
+                    .arg(entry);
+            if (entry.contains(u'-')) {
+                const Result<QList<QDate>> dates = ParseDates(entry);
+                if (!dates)
+                    return dates.error();
+                line.Dates += *dates;
+            } else {
+                const Result<QList<TMonthDay>> days = ParseYearly(entry);
+                if (!days)
+                    return days.error();
+                line.Yearly += *days;
+            }
+            return std::nullopt;
+        });
+    if (!parsed)
+        return Fail(parsed.error());
+    SortUnique(line.Yearly);
+    SortUnique(line.Dates);
+    return line;
+}
+
+QString LineText(const QList<TMonthDay> &yearly, const QList<QDate> &dates)
+{
+    const QString days = YearlyText(yearly);
+    const QString once = DatesText(dates);
+    if (days.isEmpty() || once.isEmpty())
+        return days + once;
+    return days + u',' + once;
+}
+
 std::optional<QString> Reason(const TClosedDays &closed, QDate date)
 {
     if (!date.isValid())
         return std::nullopt;
     if (closed.NationalHolidays) {
-        if (const std::optional<QString> name = JapaneseHolidayName(date))
+        if (const std::optional<QString> name = JapaneseHolidayDisplayName(date))
             return QStringLiteral("祝日（%1）").arg(*name);
     }
     const TMonthDay monthDay{date.month(), date.day()};

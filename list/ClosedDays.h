@@ -53,8 +53,21 @@ Result<QList<QDate>> ParseDates(QStringView text);
 QString YearlyText(const QList<TMonthDay> &days);
 QString DatesText(const QList<QDate> &dates);
 
+// The one line of the settings dialog that holds both lists: entries separated by commas,
+// each MM/DD (closed every year) or YYYY-MM-DD (closed once), told apart by their form
+// ('-' makes a date); otherwise as ParseYearly and ParseDates, whose messages a faulty
+// entry gets.
+struct TClosedLine
+{
+    QList<TMonthDay> Yearly;
+    QList<QDate> Dates;
+};
+Result<TClosedLine> ParseLine(QStringView text);
+// The line for both lists: the yearly days, then the dates, each canonical as above.
+QString LineText(const QList<TMonthDay> &yearly, const QList<QDate> &dates);
+
 // Why the provider publishes nothing on `date`: "祝日（<name>）" when national
-// holidays are on and it is one (JapaneseHolidayName), else "休業日" when it is a
+// holidays are on and it is one (JapaneseHolidayDisplayName), else "休業日" when it is a
 // closed day; nothing on any other day.
 std::optional<QString> Reason(const TClosedDays &closed, QDate date);
 

@@ -365,3 +365,28 @@ QList<TJapaneseHoliday> JapaneseHolidaysBetween(QDate first, QDate last)
     }
     return holidays;
 }
+
+QString HolidayDisplayName(const TJapaneseHoliday &holiday)
+{
+    switch (holiday.Kind) {
+    case HolidayKind::Substitute:
+        return QStringLiteral("振替休日");
+    case HolidayKind::Between:
+        return QStringLiteral("国民の休日");
+    case HolidayKind::National:
+        break;
+    }
+    if (holiday.Date == QDate(2019, 5, 1))
+        return QStringLiteral("天皇の即位の日");
+    if (holiday.Date == QDate(2019, 10, 22))
+        return QStringLiteral("即位礼正殿の儀の行われる日");
+    return holiday.Name;
+}
+
+std::optional<QString> JapaneseHolidayDisplayName(QDate date)
+{
+    const QList<TJapaneseHoliday> found = JapaneseHolidaysBetween(date, date);
+    if (found.isEmpty())
+        return std::nullopt;
+    return HolidayDisplayName(found.first());
+}

@@ -57,3 +57,12 @@ std::optional<QString> JapaneseHolidayName(QDate date);
 // Every holiday from `first` through `last`, in date order; empty when either is invalid
 // or `first` is after `last`. For a calendar month or a catch-up's dates in one call.
 QList<TJapaneseHoliday> JapaneseHolidaysBetween(QDate first, QDate last);
+
+// The name to show a person: the list's name, except that a substitute holiday reads
+// "振替休日", a day between two holidays "国民の休日", and the two days of the
+// enthronement in 2019 the names their law gave them: "天皇の即位の日" (05-01) and
+// "即位礼正殿の儀の行われる日" (10-22).
+QString HolidayDisplayName(const TJapaneseHoliday &holiday);
+
+// HolidayDisplayName of the holiday on `date`; nothing on any other day.
+std::optional<QString> JapaneseHolidayDisplayName(QDate date);

@@ -68,3 +68,24 @@ QList<TListRow> ComputeRows(const TUrlList &items, QDate date, int selectedWeekd
     }
     return rows;
 }
+
+QList<TListRow> ComputeRows(const TUrlList &items, QDate date, int selectedWeekday,
+                            const QByteArray &saveDir, const TClosedDays &closed)
+{
+    const std::optional<QString> reason = ClosedDays::Reason(closed, date);
+    if (!reason)
+        return ComputeRows(items, date, selectedWeekday, saveDir);
+    // Holiday names are all in Shift-JIS.
+    const QByteArray result = SjisCodec::FromUnicodeLossy(*reason);
+    QList<TListRow> rows;
+    rows.reserve(items.size());
+    for (const TUrlRec &item : items) {
+        TListRow row;
+        row.Caption = RowCaption::NotDue();
+        row.Title = item.Title;
+        row.Expansion = ExpandTemplate(item.Url, date);
+        row.Result = result;
+        rows.append(std::move(row));
+    }
+    return rows;
+}

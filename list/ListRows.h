@@ -1,5 +1,6 @@
 #pragma once
 
+#include "list/ClosedDays.h"
 #include "list/UrlRec.h"
 
 #include <QDate>
@@ -44,3 +45,8 @@ bool FileExistsIn(const QByteArray &saveDir, const QByteArray &fileName);
 // are empty.
 QList<TListRow> ComputeRows(const TUrlList &items, QDate date, int selectedWeekday,
                             const QByteArray &saveDir);
+
+// As above, on a day the provider publishes nothing (ClosedDays::Reason): then every row
+// is "取得しない", unticked, with the reason as its result, and no file is looked for.
+QList<TListRow> ComputeRows(const TUrlList &items, QDate date, int selectedWeekday,
+                            const QByteArray &saveDir, const TClosedDays &closed);

@@ -108,8 +108,10 @@ void RowsModel::ClearResults()
     // One signal for the whole span of rows that change, not one per row.
     int first = -1;
     int last = -1;
+    // A row not due has no result of a run: its result says why it is not (a closed day).
+    const QByteArray notDue = RowCaption::NotDue();
     for (int i = 0; i < Count(); ++i) {
-        if (m_rows[i].Result.isEmpty())
+        if (m_rows[i].Result.isEmpty() || m_rows[i].Caption == notDue)
             continue;
         m_rows[i].Result.clear();
         if (first < 0)

@@ -31,6 +31,8 @@ public:
     void SetCaption(int i, const QByteArray &caption);
     void SetChecked(int i, bool checked);
     void SetResult(int i, const QByteArray &result);
+    // Empties the results of the rows due or fetched; a row not due keeps its result (why
+    // it is not due).
     void ClearResults();
 
 private:

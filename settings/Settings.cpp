@@ -118,6 +118,62 @@ QByteArray PassToStore(const TSettings &settings, const PasswordStore &passwords
     return settings.StoredPass;
 }
 
+// "[Calendar] Holidays": any number but 0 turns national holidays on; absent, 0 or
+// anything else that is no number leaves them off.
+bool HolidaysOn(const QByteArray &stored)
+{
+    return ParseInteger(stored).value_or(0) != 0;
+}
+
+QList<TMonthDay> YearlyOf(const QByteArray &stored)
+{
+    return ClosedDays::ParseYearly(SjisCodec::ToUnicode(stored)).value_or(QList<TMonthDay>());
+}
+
+QList<QDate> DatesOf(const QByteArray &stored)
+{
+    return ClosedDays::ParseDates(SjisCodec::ToUnicode(stored)).value_or(QList<QDate>());
+}
+
+// The [Calendar] values; a text that cannot be read counts as no day, and says why.
+void ReadCalendar(const IniFile &ini, TSettings &settings)
+{
+    settings.CalendarProblem.clear();
+    settings.Closed.NationalHolidays = HolidaysOn(ini.Read("Calendar", "Holidays", {}));
+    const Result<QList<TMonthDay>> yearly =
+        ClosedDays::ParseYearly(SjisCodec::ToUnicode(ini.Read("Calendar", "Closed", {})));
+    settings.Closed.Yearly = yearly.value_or(QList<TMonthDay>());
+    if (!yearly)
+        settings.CalendarProblem = QStringLiteral("[Calendar] Closed: ") + yearly.error();
+    const Result<QList<QDate>> dates =
+        ClosedDays::ParseDates(SjisCodec::ToUnicode(ini.Read("Calendar", "ClosedDates", {})));
+    settings.Closed.Dates = dates.value_or(QList<QDate>());
+    if (!dates && settings.CalendarProblem.isEmpty())
+        settings.CalendarProblem = QStringLiteral("[Calendar] ClosedDates: ") + dates.error();
+}
+
+void WriteCalendar(IniFile &ini, const TClosedDays &closed, bool newFile)
+{
+    // A new file says that the setting is there; an older one gains it once it is turned on.
+    if (newFile || closed.NationalHolidays || ini.Value("Calendar", "Holidays")) {
+        WriteUnlessSame(ini, "Calendar", "Holidays", closed.NationalHolidays ? "1" : "0",
+                        [&](const QByteArray &stored) {
+                            return HolidaysOn(stored) == closed.NationalHolidays;
+                        });
+    }
+    // Day lists are plain ASCII.
+    if (!closed.Yearly.isEmpty() || ini.Value("Calendar", "Closed")) {
+        WriteUnlessSame(
+            ini, "Calendar", "Closed", ClosedDays::YearlyText(closed.Yearly).toLatin1(),
+            [&](const QByteArray &stored) { return YearlyOf(stored) == closed.Yearly; });
+    }
+    if (!closed.Dates.isEmpty() || ini.Value("Calendar", "ClosedDates")) {
+        WriteUnlessSame(ini, "Calendar", "ClosedDates",
+                        ClosedDays::DatesText(closed.Dates).toLatin1(),
+                        [&](const QByteArray &stored) { return DatesOf(stored) == closed.Dates; });
+    }
+}
+
 } // namespace
 
 // The build may name the provider's site root (-DQUORVIN_SITE_ROOT=https://...).
@@ -183,6 +239,7 @@ void ReadSettingsFrom(const IniFile &ini, const QByteArray &defaultSaveDir,
     settings.UserName = ini.Read("User", "Name", {});
     settings.StoredPass = ini.Read("User", "Pass", {});
     settings.Password = passwords.DecodePassword(settings.StoredPass);
+    ReadCalendar(ini, settings);
 }
 
 Result<TSettingsSaved> SaveSettings(const QString &settingsFile, const TSettings &settings,
@@ -203,6 +260,9 @@ QByteArray WriteSettingsInto(IniFile &ini, const TSettings &settings, const TUrl
                              const PasswordStore &passwords, QString &warning)
 {
     warning.clear();
+    // Every save writes [HP]: a file without it has never held the window's settings (the
+    // placements may be there already).
+    const bool newFile = !ini.SectionExists("HP");
     const QByteArray pass = PassToStore(settings, passwords, warning);
     for (size_t c = 0; c < settings.ColWidths.size(); ++c) {
         const int width = settings.ColWidths[c];
@@ -220,6 +280,7 @@ QByteArray WriteSettingsInto(IniFile &ini, const TSettings &settings, const TUrl
     // A file that never named a proxy does not gain an empty section.
     if (!settings.ProxyUrl.isEmpty() || ini.Value("Proxy", "URL"))
         WriteText(ini, "Proxy", "URL", settings.ProxyUrl);
+    WriteCalendar(ini, settings.Closed, newFile);
     for (qsizetype i = 0; i < urlList.size(); ++i) {
         const QByteArray section = ItemSection(i);
         const TUrlRec &item = urlList[i];

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "list/ClosedDays.h"
 #include "list/UrlRec.h"
 #include "util/Result.h"
 
@@ -28,6 +29,11 @@ struct TSettings
     // refused as one that came instead of the data. Only read: no dialog sets it, and a
     // save leaves its line as it was.
     bool HtmlIsData = false;
+    // "[Calendar]": the days the provider publishes nothing (Holidays, Closed, ClosedDates).
+    TClosedDays Closed;
+    // Why a [Calendar] value of the file could not be read, which then counts as no day
+    // (and is written back as it was while unchanged); empty when all were read.
+    QString CalendarProblem;
 };
 
 // The site root used when the file names none.

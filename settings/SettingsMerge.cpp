@@ -48,6 +48,12 @@ QString NameOf(TSettingsValue value)
         return QStringLiteral("「結果」列の幅");
     case TSettingsValue::ProxyUrl:
         return QStringLiteral("プロキシ URL");
+    case TSettingsValue::Holidays:
+        return QStringLiteral("「祝日・休業日は取得しない」");
+    case TSettingsValue::ClosedYearly:
+        return QStringLiteral("毎年の休業日");
+    case TSettingsValue::ClosedDates:
+        return QStringLiteral("休業日の日付");
     }
     return {};
 }
@@ -86,6 +92,12 @@ TSettingsMerge MergeSettings(const TSettingsState &base, const TSettingsState &m
     for (size_t c = 0; c < out.ColWidths.size(); ++c)
         Take(b.ColWidths[c], m.ColWidths[c], d.ColWidths[c], out.ColWidths[c], columns[c], over);
     Take(b.ProxyUrl, m.ProxyUrl, d.ProxyUrl, out.ProxyUrl, TSettingsValue::ProxyUrl, over);
+    Take(b.Closed.NationalHolidays, m.Closed.NationalHolidays, d.Closed.NationalHolidays,
+         out.Closed.NationalHolidays, TSettingsValue::Holidays, over);
+    Take(b.Closed.Yearly, m.Closed.Yearly, d.Closed.Yearly, out.Closed.Yearly,
+         TSettingsValue::ClosedYearly, over);
+    Take(b.Closed.Dates, m.Closed.Dates, d.Closed.Dates, out.Closed.Dates,
+         TSettingsValue::ClosedDates, over);
     TItemsMerge items = MergeItems(base.Items, mine.Items, disk.Items);
     result.Merged.Items = std::move(items.Merged);
     result.ItemConflicts = std::move(items.Conflicts);

@@ -30,6 +30,9 @@ enum class TSettingsValue
     Col2,
     Col3,
     ProxyUrl,
+    Holidays,
+    ClosedYearly,
+    ClosedDates,
 };
 
 struct TSettingsMerge

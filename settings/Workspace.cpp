@@ -67,5 +67,5 @@ bool Workspace::PasswordUnreadable() const
 
 QList<TListRow> Workspace::RowsFor(QDate date) const
 {
-    return ComputeRows(m_items, date, WeekdayOf(date), m_settings.SaveDir);
+    return ComputeRows(m_items, date, WeekdayOf(date), m_settings.SaveDir, m_settings.Closed);
 }

@@ -52,7 +52,8 @@ public:
     // True when the settings file holds a password that this user's key does not open.
     bool PasswordUnreadable() const;
 
-    // The rows for the provision date `date`, as the list shows them after a rebuild.
+    // The rows for the provision date `date`, as the list shows them after a rebuild (on a
+    // day the provider publishes nothing, none is due).
     QList<TListRow> RowsFor(QDate date) const;
 
 private:

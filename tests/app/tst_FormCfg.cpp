@@ -99,7 +99,7 @@ void TestFormCfg::accessDialogLayout()
     TFormCfg d;
     QCOMPARE(d.objectName(), QStringLiteral("FormCfg"));
     QCOMPARE(d.windowTitle(), QStringLiteral("環境設定"));
-    QCOMPARE(d.size(), QSize(417, 232));
+    QCOMPARE(d.size(), QSize(417, 290));
     QCOMPARE(d.minimumSize(), d.maximumSize());
     QVERIFY(!(d.windowFlags() & Qt::WindowCloseButtonHint));
     QCOMPARE(Button(&d, "BitBtn1")->text(), QStringLiteral("データを保存する\nフォルダの設定"));
@@ -110,7 +110,8 @@ void TestFormCfg::accessDialogLayout()
     QVERIFY(edit3->isReadOnly());
     QCOMPARE(edit3->palette().color(QPalette::Base), Silver);
 
-    // The site root comes first, the proxy last; the others keep their order.
+    // The site root comes first, the proxy and the calendar last; the others keep their
+    // order.
     QStringList chain;
     QWidget *widget = Edit(&d, "Edit4");
     do {
@@ -121,7 +122,8 @@ void TestFormCfg::accessDialogLayout()
     QCOMPARE(chain, QStringList({QStringLiteral("Edit4"), QStringLiteral("Edit1"),
                                  QStringLiteral("Edit2"), QStringLiteral("Button1"),
                                  QStringLiteral("Button2"), QStringLiteral("Edit3"),
-                                 QStringLiteral("BitBtn1"), QStringLiteral("Edit5")}));
+                                 QStringLiteral("BitBtn1"), QStringLiteral("Edit5"),
+                                 QStringLiteral("CheckHolidays"), QStringLiteral("Edit6")}));
 
     // The site root row sits above the member fields, which keep their sizes.
     QCOMPARE(Child<QLabel>(&d, "Label4")->text(), QStringLiteral("接続先 URL"));

@@ -114,6 +114,8 @@ private Q_SLOTS:
         QCOMPARE(world.Last(), std::optional(Today));
     }
 
+    // The dates after it complete on their own; a catch-up later the same day leaves the
+    // failed file (not found) for the next day, which asks for it again.
     void aDateWithAFailedFileIsFetchedAgainNextTime()
     {
         ScriptedServer server;
@@ -129,15 +131,28 @@ private Q_SLOTS:
         QCOMPARE(first.ExitCode, 1);
         QCOMPARE(Paths(server),
                  (QList<QByteArray>{"/d/D20000515.txt", "/d/D20000516.txt", "/d/D20000517.txt"}));
-        // The 15th completed; the 16th did not, and nothing after it counts yet.
+        // The 15th and the 17th completed; the 16th did not.
         QCOMPARE(world.Last(), std::optional(QDate(2000, 5, 15)));
+        const CatchUp::TCompleted state =
+            *world.Dates().Read(QFileInfo(world.Fx.SettingsFile()).absoluteFilePath()).value();
+        QVERIFY(CatchUp::IsCompleted(state, Today));
+        QVERIFY(!CatchUp::IsCompleted(state, QDate(2000, 5, 16)));
 
-        const TCliResult second = world.Run(FetchCatchUp);
-        QVERIFY(second.Finished);
-        QCOMPARE(second.ExitCode, 0);
-        // The 17th is there already: no request for it.
-        QCOMPARE(Paths(server).mid(3), (QList<QByteArray>{"/d/D20000516.txt"}));
-        QCOMPARE(world.Last(), std::optional(Today));
+        const TCliResult again = world.Run(FetchCatchUp);
+        QVERIFY(again.Finished);
+        QCOMPARE(again.ExitCode, 0);
+        QCOMPARE(Paths(server).size(), 3);
+        QVERIFY2(again.Out.contains("2000-05-16\tDaily\td/D20000516.txt\tnot yet published (404 "
+                                    "on 1 of 3 days; asked again tomorrow)\n"),
+                 again.Out.constData());
+
+        // The next day: the 16th again, and the new today; the 17th is not asked for again.
+        const QDate tomorrow = Today.addDays(1);
+        const TCliResult next = world.Run(FetchCatchUp, tomorrow);
+        QVERIFY(next.Finished);
+        QCOMPARE(next.ExitCode, 0);
+        QCOMPARE(Paths(server).mid(3), (QList<QByteArray>{"/d/D20000516.txt", "/d/D20000518.txt"}));
+        QCOMPARE(world.Last(), std::optional(tomorrow));
     }
 
     void catchesUpNoMoreThanThirtyOneDays()
@@ -220,9 +235,9 @@ private Q_SLOTS:
             << false;
         QTest::newRow("a link to another file, which is not followed")
             << QStringLiteral("link") << later << QStringLiteral("symbolic link") << true;
-        QTest::newRow("over 64 KiB")
-            << QStringLiteral("file") << later + '#' + QByteArray(64 * 1024, 'x') + '\n'
-            << QStringLiteral("longer than 65536 bytes") << true;
+        QTest::newRow("over 256 KiB")
+            << QStringLiteral("file") << later + '#' + QByteArray(256 * 1024, 'x') + '\n'
+            << QStringLiteral("longer than 262144 bytes") << true;
         QTest::newRow("a day the calendar lacks")
             << QStringLiteral("file") << QByteArray("completed=2000-02-30\n")
             << QStringLiteral("cannot be read") << true;
@@ -230,7 +245,7 @@ private Q_SLOTS:
             << QStringLiteral("file") << QByteArray("completed=2001-06-01\n")
             << QStringLiteral("2001-06-01, after today") << true;
         QTest::newRow("a newer program's state")
-            << QStringLiteral("file") << QByteArray("format=2\n" + later + "kept=1\n")
+            << QStringLiteral("file") << QByteArray("format=3\n" + later + "kept=1\n")
             << QStringLiteral("newer") << true;
     }
 

@@ -87,8 +87,9 @@ private Q_SLOTS:
                                  "trying again in 16 s (3 of 6)", "trying again in 16 s (4 of 6)",
                                  "trying again in 16 s (5 of 6)", "trying again in 16 s (6 of 6)"}
             << 0;
-        QTest::newRow("404 is asked for once")
-            << QList<ServerScript>{ServerScript().Send(HttpReply("HTTP/1.0 404 Not Found", "")), ok}
+        // (A 404 for today is no failure at all: the file is not yet published.)
+        QTest::newRow("403 is asked for once")
+            << QList<ServerScript>{ServerScript().Send(HttpReply("HTTP/1.0 403 Forbidden", "")), ok}
             << QStringList() << 1 << QList<QByteArray>{} << 1;
         QTest::newRow("--retries 0 asks once")
             << QList<ServerScript>{down, ok} << QStringList{QStringLiteral("--retries=0")} << 1

@@ -5,7 +5,8 @@
 #include "settings/CompletedDates.h"
 
 // A world with one daily item on the site root `homeUrl`, in which the real program's runs
-// take Today as today; the last completed date is remembered in its own state folder.
+// take Today (unless told otherwise) as today; the last completed date is remembered in its own
+// state folder.
 class DailyItemWorld
 {
 public:
@@ -41,17 +42,20 @@ public:
 
     // Starts the program with `args` and this world's settings file; the caller keeps the
     // event loop running until it ends.
-    std::unique_ptr<QProcess> Start(const QStringList &args) const
+    std::unique_ptr<QProcess> Start(const QStringList &args, QDate today = Today) const
     {
         QProcessEnvironment env = Fx.Environment();
-        env.insert(QStringLiteral("QUARVIN_TEST_TODAY"), Today.toString(Qt::ISODate));
+        env.insert(QStringLiteral("QUARVIN_TEST_TODAY"), today.toString(Qt::ISODate));
         if (RetrySecondMs >= 0)
             env.insert(QStringLiteral("QUARVIN_TEST_RETRY_SECOND_MS"),
                        QString::number(RetrySecondMs));
         return Fx.Start(args + QStringList{QStringLiteral("--settings"), Fx.SettingsFile()},
                         QString::fromUtf8(QUARVIN_EXE), env);
     }
-    TCliResult Run(const QStringList &args) const { return CliFixture::Wait(*Start(args)); }
+    TCliResult Run(const QStringList &args, QDate today = Today) const
+    {
+        return CliFixture::Wait(*Start(args, today));
+    }
 
     CliFixture Fx;
 };

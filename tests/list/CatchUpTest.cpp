@@ -16,9 +16,17 @@ char *toString(const TCompleted &completed)
     switch (completed.Kind) {
     case TCompleted::TKind::Nothing:
         return qstrdup("nothing");
-    case TCompleted::TKind::Through:
-        return qstrdup(
-            qPrintable(QStringLiteral("through ") + completed.Last.toString(Qt::ISODate)));
+    case TCompleted::TKind::Through: {
+        QString text = QStringLiteral("through ") + completed.Last.toString(Qt::ISODate);
+        for (const QDate &d : completed.Also)
+            text += QStringLiteral(" + ") + d.toString(Qt::ISODate);
+        for (const CatchUp::TNotFound &n : completed.NotFound)
+            text += QStringLiteral(", not found %1 %2 on %3 days, last %4")
+                        .arg(n.Date.toString(Qt::ISODate), QString::fromLatin1(n.Expansion))
+                        .arg(n.Days)
+                        .arg(n.LastDay.toString(Qt::ISODate));
+        return qstrdup(qPrintable(text));
+    }
     case TCompleted::TKind::Unknown:
         break;
     }
@@ -32,10 +40,13 @@ namespace {
 // A fixed today, a Wednesday; the dates around it are days from it.
 const QDate Today(2000, 5, 17);
 
-// Every date through today + `offset` completed.
-TCompleted Day(int offset)
+// Every date through today + `offset` completed, and the dates `also` after it.
+TCompleted Day(int offset, const QList<int> &also = {})
 {
-    return TCompleted::Through(Today.addDays(offset));
+    QList<QDate> dates;
+    for (int d : also)
+        dates.append(Today.addDays(d));
+    return TCompleted::Through(Today.addDays(offset), dates);
 }
 
 const TCompleted Nothing;
@@ -116,22 +127,31 @@ private Q_SLOTS:
         QTest::newRow("nothing remembered, an earlier date by hand: kept")
             << Nothing << -5 << Nothing;
         QTest::newRow("the day after the last") << Day(-3) << -2 << Day(-2);
-        QTest::newRow("after a gap: kept, the gap is fetched next time")
-            << Day(-3) << -1 << Day(-3);
-        QTest::newRow("today after a gap: kept") << Day(-3) << 0 << Day(-3);
+        QTest::newRow("after a gap: completed on its own, the gap is fetched next time")
+            << Day(-3) << -1 << Day(-3, {-1});
+        QTest::newRow("today after a gap: completed on its own") << Day(-3) << 0 << Day(-3, {0});
+        QTest::newRow("the gap filled: through the dates after it")
+            << Day(-3, {-1, 0}) << -2 << Day(0);
+        QTest::newRow("a gap before the gap: the dates after stay")
+            << Day(-5, {-2, 0}) << -3 << Day(-5, {-3, -2, 0});
+        QTest::newRow("a date completed before again") << Day(-3, {-1}) << -1 << Day(-3, {-1});
         QTest::newRow("yesterday remembered, today completes") << Day(-1) << 0 << Day(0);
         QTest::newRow("today again") << Day(0) << 0 << Day(0);
         QTest::newRow("an older date by hand: kept") << Day(-1) << -10 << Day(-1);
         QTest::newRow("the last date itself again") << Day(-4) << -4 << Day(-4);
         QTest::newRow("tomorrow by hand: kept") << Day(0) << 1 << Day(0);
         QTest::newRow("beyond the limit, the oldest date fetched") << Day(-60) << -30 << Day(-30);
-        QTest::newRow("beyond the limit, a later date: kept") << Day(-60) << -29 << Day(-60);
+        QTest::newRow("beyond the limit, a later date: the dates before the window are given up")
+            << Day(-60) << -29 << Day(-31, {-29});
+        QTest::newRow("a date before the window: kept") << Day(-60) << -31 << Day(-60);
         QTest::newRow("unknown, the oldest date of the window completes")
             << Unknown << -30 << Day(-30);
-        QTest::newRow("unknown, today completes: still unknown") << Unknown << 0 << Unknown;
+        QTest::newRow("unknown, today completes: the rest of the window stays open")
+            << Unknown << 0 << Day(-31, {0});
         QTest::newRow("after today, the oldest date of the window completes")
             << Day(5) << -30 << Day(-30);
-        QTest::newRow("after today, today completes: kept") << Day(5) << 0 << Day(5);
+        QTest::newRow("after today, today completes: the rest of the window stays open")
+            << Day(5) << 0 << Day(-31, {0});
     }
 
     void theLastDateMovesOnlyWithoutAGap()
@@ -142,8 +162,9 @@ private Q_SLOTS:
         QCOMPARE(CatchUp::Advanced(last, Today.addDays(completed), Today), after);
     }
 
-    // A catch-up over three missed dates whose middle one fails: the last date stops
-    // before it, and the next catch-up starts with it again.
+    // A catch-up over three missed dates whose middle one fails: the dates around it
+    // complete, and the next catch-up fetches the failed one again, and today, whose files
+    // are there.
     void aFailedDateIsFetchedAgainNextTime()
     {
         TCompleted last = Day(-3);
@@ -154,8 +175,122 @@ private Q_SLOTS:
             if (!failed)
                 last = CatchUp::Advanced(last, date, Today);
         }
-        QCOMPARE(last, Day(-2));
+        QCOMPARE(last, Day(-2, {0}));
         QCOMPARE(CatchUp::Dates(last, Today), Days(-1, 0));
+        // Days later, the open date is still fetched, and the completed ones are not.
+        const QDate later = Today.addDays(3);
+        QCOMPARE(CatchUp::Dates(last, later),
+                 (QList<QDate>{Today.addDays(-1), later.addDays(-2), later.addDays(-1), later}));
+    }
+
+    void datesSkipThoseCompletedOnTheirOwn_data()
+    {
+        QTest::addColumn<TCompleted>("last");
+        QTest::addColumn<QList<QDate>>("dates");
+        QTest::addColumn<bool>("trusted");
+        QTest::newRow("one open date among completed ones")
+            << Day(-5, {-3, -2, -1}) << (QList<QDate>{Today.addDays(-4), Today}) << true;
+        QTest::newRow("today completed is still fetched") << Day(-2, {0}) << Days(-1, 0) << true;
+        QTest::newRow("completed dates before the window count for nothing")
+            << Day(-40, {-35, -29}) << Days(-30, -30) + Days(-28, 0) << true;
+        QTest::newRow("a completed date after today: nothing can be trusted")
+            << Day(-3, {2}) << Days(-30, 0) << false;
+    }
+
+    void datesSkipThoseCompletedOnTheirOwn()
+    {
+        QFETCH(TCompleted, last);
+        QFETCH(QList<QDate>, dates);
+        QFETCH(bool, trusted);
+        QCOMPARE(CatchUp::Dates(last, Today), dates);
+        QCOMPARE(CatchUp::Trusted(last, Today), trusted);
+    }
+
+    // The first run over today that leaves it open keeps it open for the days after.
+    void aFirstRunThatLeavesTodayOpenKeepsItOpen()
+    {
+        const TCompleted begun = CatchUp::Begun(Nothing, Today);
+        QCOMPARE(begun, Day(-1));
+        QCOMPARE(CatchUp::Dates(begun, Today.addDays(1)), Days(0, 1));
+        QCOMPARE(CatchUp::Begun(Day(-5), Today), Day(-5));
+        QCOMPARE(CatchUp::Begun(Unknown, Today), Unknown);
+    }
+
+    // A file "Not Found" is counted once a day; on its GiveUpDays-th day, for a date before
+    // today, it is taken as never published, and the date completes without it.
+    void aFileNotFoundOnThreeDaysIsGivenUp()
+    {
+        const QDate holiday = Today.addDays(-2);
+        const QByteArray file = "d/D20000515.txt";
+        TCompleted state = Day(-3);
+        state = CatchUp::CountNotFound(state, holiday, file, holiday);
+        state = CatchUp::CountNotFound(state, holiday, file, holiday); // the same day again
+        QCOMPARE(CatchUp::NotFoundDays(state, holiday, file, holiday), 1);
+        QVERIFY(!CatchUp::GivenUp(state, holiday, file, holiday));
+        state = CatchUp::CountNotFound(state, holiday, file, holiday.addDays(1));
+        QCOMPARE(CatchUp::NotFoundDays(state, holiday, file, Today, true), 3);
+        QVERIFY(!CatchUp::GivenUp(state, holiday, file, Today));
+        state = CatchUp::CountNotFound(state, holiday, file, Today);
+        QVERIFY(CatchUp::GivenUp(state, holiday, file, Today));
+        QVERIFY(!CatchUp::GivenUp(state, holiday, "d/other.txt", Today));
+        QCOMPARE(state.NotFound,
+                 (QList<CatchUp::TNotFound>{{holiday, file, CatchUp::GiveUpDays, Today}}));
+
+        TListRow row = Row(RowCaption::ToFetch());
+        row.Expansion = file;
+        QVERIFY(!CatchUp::Completed({row}, Day(-3), holiday, Today));
+        QVERIFY(CatchUp::Completed({row}, state, holiday, Today));
+        QVERIFY(!CatchUp::Completed({row, Row(RowCaption::ToFetch())}, state, holiday, Today));
+
+        // Once the date completes, its counts are let go.
+        const TCompleted completed = CatchUp::Advanced(state, holiday, Today);
+        QCOMPARE(completed, Day(-2));
+    }
+
+    void notFoundCounts_data()
+    {
+        QTest::addColumn<int>("date");        // days from today
+        QTest::addColumn<QList<int>>("days"); // the days it was not found on
+        QTest::addColumn<int>("counted");
+        QTest::addColumn<bool>("givenUp");
+        QTest::newRow("today's file, every day of it: never given up")
+            << 0 << QList<int>{0, 0, 0} << 1 << false;
+        QTest::newRow("three days, today the third") << -2 << QList<int>{-2, -1, 0} << 3 << true;
+        QTest::newRow("more days count no further")
+            << -5 << QList<int>{-5, -4, -3, -1, 0} << 3 << true;
+        QTest::newRow("two days") << -2 << QList<int>{-1, 0} << 2 << false;
+        QTest::newRow("a date after today is not counted") << 1 << QList<int>{0} << 0 << false;
+        QTest::newRow("a date before the window is not counted")
+            << -31 << QList<int>{0} << 0 << false;
+    }
+
+    void notFoundCounts()
+    {
+        QFETCH(int, date);
+        QFETCH(QList<int>, days);
+        QFETCH(int, counted);
+        QFETCH(bool, givenUp);
+        const QByteArray file = "f.txt";
+        TCompleted state = Day(-40);
+        for (int day : days)
+            state = CatchUp::CountNotFound(state, Today.addDays(date), file, Today.addDays(day));
+        QCOMPARE(CatchUp::NotFoundDays(state, Today.addDays(date), file, Today), counted);
+        QCOMPARE(CatchUp::GivenUp(state, Today.addDays(date), file, Today), givenUp);
+    }
+
+    // Counts are kept for the open dates of the window only.
+    void pruningKeepsTheCountsOfOpenDates()
+    {
+        TCompleted state = Day(-10, {-5});
+        for (int d : {-40, -9, -5, 3})
+            state.NotFound.append({Today.addDays(d), "f", 1, Today.addDays(std::max(d, -1))});
+        const TCompleted pruned = CatchUp::Pruned(state, Today);
+        QCOMPARE(pruned.NotFound.size(), 1);
+        QCOMPARE(pruned.NotFound.first().Date, Today.addDays(-9));
+        // From a state that cannot be read, the counts start a whole window over.
+        TCompleted counted = CatchUp::CountNotFound(Unknown, Today, "f", Today);
+        QCOMPARE(counted.Kind, TCompleted::TKind::Through);
+        QCOMPARE(CatchUp::Dates(counted, Today), Days(-30, 0));
     }
 
     // From a state that cannot be read, a catch-up whose every date completes ends with

@@ -117,6 +117,60 @@ private Q_SLOTS:
         QCOMPARE(ClosedDays::DatesText({}), QString());
     }
 
+    // The dialog's one line: each entry's form tells its list.
+    void oneLineHoldsBothLists_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("canonical"); // LineText of what was read
+        QTest::addColumn<int>("yearly");        // how many yearly days
+        QTest::addColumn<int>("dates");         // how many single dates
+        QTest::newRow("nothing") << u""_s << u""_s << 0 << 0;
+        QTest::newRow("yearly days only") << u"12/31, 1/2"_s << u"01/02,12/31"_s << 2 << 0;
+        QTest::newRow("dates only") << u"2027-5-6"_s << u"2027-05-06"_s << 0 << 1;
+        QTest::newRow("both, mixed, repeated")
+            << u"2027-05-06,12/31 ,01/03, 2027-05-06"_s << u"01/03,12/31,2027-05-06"_s << 2 << 1;
+    }
+
+    void oneLineHoldsBothLists()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, canonical);
+        QFETCH(int, yearly);
+        QFETCH(int, dates);
+        const Result<ClosedDays::TClosedLine> line = ClosedDays::ParseLine(text);
+        QVERIFY2(line, qPrintable(line.error()));
+        QCOMPARE(line->Yearly.size(), yearly);
+        QCOMPARE(line->Dates.size(), dates);
+        QCOMPARE(ClosedDays::LineText(line->Yearly, line->Dates), canonical);
+        // The canonical text reads back as the same days.
+        const Result<ClosedDays::TClosedLine> again = ClosedDays::ParseLine(canonical);
+        QVERIFY(again);
+        QCOMPARE(again->Yearly, line->Yearly);
+        QCOMPARE(again->Dates, line->Dates);
+    }
+
+    void aFaultyEntryOfTheLineIsNamed_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("named"); // in the message
+        QTest::newRow("neither form") << u"12/31,1231"_s << u"「1231」は「月/日」"_s;
+        QTest::newRow("a day no year has") << u"02/30"_s << u"「02/30」という日はありません"_s;
+        QTest::newRow("a date the calendar lacks")
+            << u"2027-02-29"_s << u"「2027-02-29」という日はありません"_s;
+        QTest::newRow("a date written with slashes") << u"2027/05/06"_s << u"「2027/05/06」"_s;
+        QTest::newRow("an empty entry") << u"12/31,,01/02"_s << u"日付のない項目"_s;
+        QTest::newRow("full-width digits") << u"１２/31"_s << u"全角"_s;
+    }
+
+    void aFaultyEntryOfTheLineIsNamed()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, named);
+        const Result<ClosedDays::TClosedLine> line = ClosedDays::ParseLine(text);
+        QVERIFY(!line);
+        QVERIFY2(line.error().contains(named), qPrintable(line.error()));
+    }
+
     void whyTheProviderPublishesNothing_data()
     {
         QTest::addColumn<bool>("holidays");
@@ -125,7 +179,7 @@ private Q_SLOTS:
         QTest::newRow("成人の日 with holidays on")
             << true << QDate(2027, 1, 11) << u"祝日（成人の日）"_s;
         QTest::newRow("成人の日 with holidays off") << false << QDate(2027, 1, 11) << u""_s;
-        QTest::newRow("a substitute holiday") << true << QDate(2019, 5, 6) << u"祝日（休日）"_s;
+        QTest::newRow("a substitute holiday") << true << QDate(2019, 5, 6) << u"祝日（振替休日）"_s;
         QTest::newRow("a closed day that is also a holiday shows the holiday")
             << true << QDate(2027, 1, 1) << u"祝日（元日）"_s;
         QTest::newRow("the same with holidays off: closed")

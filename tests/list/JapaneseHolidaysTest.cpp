@@ -560,6 +560,31 @@ private Q_SLOTS:
         QCOMPARE(days[0].Kind, kind);
     }
 
+    // What a person is shown: the list's "休日" and "休日（祝日扱い）" by what they are.
+    void displayNamesSayWhatTheDayIs_data()
+    {
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<QString>("name"); // empty: no holiday
+        QTest::newRow("a substitute holiday") << QDate(2019, 5, 6) << u"振替休日"_s;
+        QTest::newRow("a day between two holidays") << QDate(2026, 9, 22) << u"国民の休日"_s;
+        QTest::newRow("the enthronement") << QDate(2019, 5, 1) << u"天皇の即位の日"_s;
+        QTest::newRow("the enthronement ceremony")
+            << QDate(2019, 10, 22) << u"即位礼正殿の儀の行われる日"_s;
+        QTest::newRow("a holiday keeps its name") << QDate(2027, 1, 11) << u"成人の日"_s;
+        QTest::newRow("a royal wedding keeps the list's name")
+            << QDate(1993, 6, 9) << u"結婚の儀"_s;
+        QTest::newRow("a working day") << QDate(2027, 1, 12) << QString();
+    }
+
+    void displayNamesSayWhatTheDayIs()
+    {
+        QFETCH(QDate, date);
+        QFETCH(QString, name);
+        QCOMPARE(JapaneseHolidayDisplayName(date).value_or(QString()), name);
+        const QList<TJapaneseHoliday> days = JapaneseHolidaysBetween(date, date);
+        QCOMPARE(days.isEmpty() ? QString() : HolidayDisplayName(days.first()), name);
+    }
+
     void aRangeKeepsToItsEndsAndToTheCoveredYears()
     {
         const auto dates = [](const QList<TJapaneseHoliday> &days) {

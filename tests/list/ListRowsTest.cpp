@@ -64,6 +64,8 @@ private Q_SLOTS:
     void deletingTheFileTicksTheRowAgain();
     void weekdayOutOfRangeMakesNothingDue();
     void shiftJisNamesAreFoundUnderTheirUnicodeNames();
+    void onAClosedDayNoRowIsDueAndEachSaysWhy_data();
+    void onAClosedDayNoRowIsDueAndEachSaysWhy();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -265,3 +267,46 @@ void ListRowsTest::shiftJisNamesAreFoundUnderTheirUnicodeNames()
 
 QTEST_GUILESS_MAIN(ListRowsTest)
 #include "ListRowsTest.moc"
+
+void ListRowsTest::onAClosedDayNoRowIsDueAndEachSaysWhy_data()
+{
+    QTest::addColumn<bool>("holidays");
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<QString>("reason"); // empty: the rows as any other day
+    // 2027-01-11 is 成人の日, a Monday; 2027-01-12 a Tuesday.
+    QTest::newRow("a holiday with holidays on")
+        << true << QDate(2027, 1, 11) << QStringLiteral("祝日（成人の日）");
+    QTest::newRow("a holiday with holidays off") << false << QDate(2027, 1, 11) << QString();
+    QTest::newRow("a closed day, holidays off")
+        << false << QDate(2026, 12, 31) << QStringLiteral("休業日");
+    QTest::newRow("a working day") << true << QDate(2027, 1, 12) << QString();
+}
+
+void ListRowsTest::onAClosedDayNoRowIsDueAndEachSaysWhy()
+{
+    QFETCH(bool, holidays);
+    QFETCH(QDate, date);
+    QFETCH(QString, reason);
+    TClosedDays closed;
+    closed.NationalHolidays = holidays;
+    closed.Yearly = {TMonthDay{12, 31}};
+    // Due every day; the first one's file is there already.
+    const TUrlList items{Item("1111111", "A%0D.txt", "A"), Item("1111111", "B%0D.txt", "B"),
+                         Item("0000000", "C%0D.txt", "C")};
+    QVERIFY(CreateFile(m_dir->filePath(date.toString(QStringLiteral("'A'yyyyMMdd'.txt'")))));
+
+    const QList<TListRow> rows = ComputeRows(items, date, WeekdayOf(date), m_saveDir, closed);
+    const QList<TListRow> plain = ComputeRows(items, date, WeekdayOf(date), m_saveDir);
+    if (reason.isEmpty()) {
+        QCOMPARE(rows, plain);
+        return;
+    }
+    QCOMPARE(rows.size(), 3);
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        QCOMPARE(rows[i].Caption, RowCaption::NotDue());
+        QVERIFY(!rows[i].Checked);
+        QCOMPARE(rows[i].Title, plain[i].Title);
+        QCOMPARE(rows[i].Expansion, plain[i].Expansion);
+        QCOMPARE(SjisCodec::ToUnicode(rows[i].Result), reason);
+    }
+}

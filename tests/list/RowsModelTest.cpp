@@ -174,6 +174,13 @@ void RowsModelTest::clearResultsSignalsOnce()
         QVERIFY(row.Result.isEmpty());
     model.ClearResults();
     QCOMPARE(changed.size(), 1);
+
+    // The reason of a row not due on a closed day stays.
+    rows[1].Result = "\x8b\x78\x8b\xc6\x93\xfa"; // "休業日"
+    model.SetRows(rows);
+    model.ClearResults();
+    QCOMPARE(model.Row(0).Result, QByteArray());
+    QCOMPARE(model.Row(1).Result, rows[1].Result);
 }
 
 void RowsModelTest::spaceInAViewTogglesTheCheckBox()

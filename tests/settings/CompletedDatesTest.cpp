@@ -130,9 +130,13 @@ private Q_SLOTS:
             << QByteArray("# a note\n\nsettings=/x\ncompleted=2000-05-18\n\nformat=1\n")
             << Day.addDays(1);
         QTest::newRow("no line break at the end") << QByteArray("completed=2000-05-17") << Day;
-        QTest::newRow("exactly 64 KiB")
-            << QByteArray("completed=2000-05-17\n#").leftJustified(64 * 1024 - 1, 'x') + '\n'
+        QTest::newRow("exactly 256 KiB")
+            << QByteArray("completed=2000-05-17\n#").leftJustified(256 * 1024 - 1, 'x') + '\n'
             << Day;
+        QTest::newRow("format 2") << QByteArray(
+                                         "format=2\ncompleted=2000-05-17\nalso=2000-05-19\n"
+                                         "notfound=2000-05-18 1 2000-05-19 a.txt\nsettings=/x\n")
+                                  << Day;
     }
 
     void aStateFileIsRead()
@@ -188,12 +192,12 @@ private Q_SLOTS:
         QTest::newRow("format 0") << QByteArray("format=0\ncompleted=2000-05-17\n")
                                   << unreadable + QStringLiteral("no format number in it)");
         QTest::newRow("a newer version's file, with keys this one does not know")
-            << QByteArray("format=2\ncompleted=2000-05-17\nnotfound.0=3\n")
-            << QStringLiteral(" was written by a newer version (format 2), which this version "
+            << QByteArray("format=3\ncompleted=2000-05-17\nnotfound.0=3\n")
+            << QStringLiteral(" was written by a newer version (format 3), which this version "
                               "cannot read");
-        QTest::newRow("over 64 KiB")
-            << QByteArray("completed=2000-05-17\n#").leftJustified(64 * 1024, 'x') + '\n'
-            << unreadable + QStringLiteral("longer than 65536 bytes)");
+        QTest::newRow("over 256 KiB")
+            << QByteArray("completed=2000-05-17\n#").leftJustified(256 * 1024, 'x') + '\n'
+            << unreadable + QStringLiteral("longer than 262144 bytes)");
     }
 
     void aStateFileThatCannotBeReadIsAnError()

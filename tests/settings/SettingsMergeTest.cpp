@@ -35,6 +35,8 @@ TSettingsState Sample()
     s.Settings.StoredPass = "stored-p1";
     s.Settings.ColWidths = {10, 20, 30, 40};
     s.Settings.ProxyUrl = "http://proxy:3128/";
+    s.Settings.Closed.Yearly = {TMonthDay{12, 31}};
+    s.Settings.Closed.Dates = {QDate(2027, 5, 6)};
     s.Items = {Item("A"), Item("B")};
     return s;
 }
@@ -69,6 +71,16 @@ void SetValue(TSettingsState &state, TSettingsValue value, int v)
     case TSettingsValue::ProxyUrl:
         s.ProxyUrl = v == 1 ? QByteArray("-") : QByteArray();
         break;
+    case TSettingsValue::Holidays:
+        // Only two values: both sides can change it only alike.
+        s.Closed.NationalHolidays = true;
+        break;
+    case TSettingsValue::ClosedYearly:
+        s.Closed.Yearly = v == 1 ? QList<TMonthDay>{} : QList<TMonthDay>{{1, 2}, {1, 3}};
+        break;
+    case TSettingsValue::ClosedDates:
+        s.Closed.Dates = {QDate(2027, 5, 6).addDays(v)};
+        break;
     }
 }
 
@@ -78,13 +90,14 @@ bool Same(const TSettingsState &a, const TSettingsState &b)
     const TSettings &y = b.Settings;
     return x.HomeUrl == y.HomeUrl && x.SaveDir == y.SaveDir && x.UserName == y.UserName &&
            x.Password == y.Password && x.ColWidths == y.ColWidths && x.ProxyUrl == y.ProxyUrl &&
-           a.Items == b.Items;
+           x.Closed == y.Closed && a.Items == b.Items;
 }
 
 const char *Name(TSettingsValue value)
 {
-    static const char *const names[] = {"HomeUrl", "SaveDir", "UserName", "Password", "Col0",
-                                        "Col1",    "Col2",    "Col3",     "ProxyUrl"};
+    static const char *const names[] = {"HomeUrl",  "SaveDir",  "UserName",     "Password",
+                                        "Col0",     "Col1",     "Col2",         "Col3",
+                                        "ProxyUrl", "Holidays", "ClosedYearly", "ClosedDates"};
     return names[int(value)];
 }
 
@@ -173,8 +186,12 @@ void SettingsMergeTest::mergesEachValueThreeWays_data()
         {"changed in both, differently", 1, 2, 1, true},
         {"changed in both, alike", 1, 1, 1, false},
     };
-    for (int v = 0; v <= int(TSettingsValue::ProxyUrl); ++v) {
+    for (int v = 0; v <= int(TSettingsValue::ClosedDates); ++v) {
         for (const TCase &c : cases) {
+            // A switch has one value besides the base's.
+            if (TSettingsValue(v) == TSettingsValue::Holidays && c.mine != c.disk && c.mine != 0 &&
+                c.disk != 0)
+                continue;
             QTest::addRow("%s: %s", Name(TSettingsValue(v)), c.name)
                 << v << c.mine << c.disk << c.merged << c.overwritten;
         }

@@ -83,6 +83,9 @@ private Q_SLOTS:
     void anUnchangedPasswordIsWrittenBackAsRead_data();
     void anUnchangedPasswordIsWrittenBackAsRead();
     void theProxyIsWrittenOnceItIsNamed();
+    void theCalendarIsReadAndWritten_data();
+    void theCalendarIsReadAndWritten();
+    void aNewFileStartsWithHolidaysOff();
 
 private:
     QString Path() const { return m_dir->filePath(QStringLiteral("Quorvin.INI")); }
@@ -186,6 +189,7 @@ void SettingsTest::firstSaveAddsSectionsInOrder()
                               "[HP]\r\nURL=" +
                               DefaultHomeUrl() +
                               "\r\nSaveDir=/data/\r\n"
+                              "[Calendar]\r\nHolidays=0\r\n"
                               "[URL0]\r\nTITLE=A\r\nURL=a/%0D.txt\r\nSTAT=1000001\r\n"
                               "[URL1]\r\nTITLE=\r\nURL=\r\nSTAT=0000000\r\n");
 
@@ -419,7 +423,7 @@ void SettingsTest::shrinkingErasesTheStaleSections()
     QCOMPARE(list, three);
     const IniFile saved = IniFile::FromBytes(FileBytes());
     QCOMPARE(saved.SectionNames(),
-             QByteArrayList({"Columns", "User", "HP", "URL0", "URL1", "URL2"}));
+             QByteArrayList({"Columns", "User", "HP", "Calendar", "URL0", "URL1", "URL2"}));
 }
 
 void SettingsTest::moreThanAThousandItemsSurvive()
@@ -436,7 +440,7 @@ void SettingsTest::moreThanAThousandItemsSurvive()
     QVERIFY(Save(settings, Items(3)));
     const IniFile saved = IniFile::FromBytes(FileBytes());
     QCOMPARE(saved.SectionNames(),
-             QByteArrayList({"Pos", "Columns", "User", "HP", "URL0", "URL1", "URL2"}));
+             QByteArrayList({"Pos", "Columns", "User", "HP", "Calendar", "URL0", "URL1", "URL2"}));
 }
 
 void SettingsTest::emptyPasswordIsStoredEmpty()
@@ -795,6 +799,80 @@ void SettingsTest::theProxyIsWrittenOnceItIsNamed()
     loaded.ProxyUrl.clear();
     QVERIFY(Save(loaded, loadedList));
     QVERIFY(FileBytes().contains("[Proxy]\r\nURL=\r\n"));
+}
+
+// [Calendar]: read as the days it names; unchanged values go back as they were read, a
+// text that cannot be read among them, which counts as no day meanwhile.
+void SettingsTest::theCalendarIsReadAndWritten_data()
+{
+    QTest::addColumn<QByteArray>("section"); // the [Calendar] lines of the file
+    QTest::addColumn<bool>("holidays");
+    QTest::addColumn<QString>("line"); // the days, as ClosedDays::LineText
+    QTest::addColumn<bool>("problem");
+    QTest::newRow("no section: off, no day") << QByteArray() << false << QString() << false;
+    QTest::newRow("all three") << QByteArray("Holidays=1\r\nClosed=12/31,1/2\r\n"
+                                             "ClosedDates=2027-05-06\r\n")
+                               << true << QStringLiteral("01/02,12/31,2027-05-06") << false;
+    QTest::newRow("Holidays=0 is off")
+        << QByteArray("Holidays=0\r\n") << false << QString() << false;
+    QTest::newRow("a word is off") << QByteArray("Holidays=yes\r\n") << false << QString() << false;
+    QTest::newRow("a faulty day counts as none and is told")
+        << QByteArray("Holidays=1\r\nClosed=12/31,02/30\r\nClosedDates=2027-05-06\r\n") << true
+        << QStringLiteral("2027-05-06") << true;
+    QTest::newRow("a faulty date counts as none and is told")
+        << QByteArray("ClosedDates=2027-13-01\r\n") << false << QString() << true;
+}
+
+void SettingsTest::theCalendarIsReadAndWritten()
+{
+    QFETCH(QByteArray, section);
+    QFETCH(bool, holidays);
+    QFETCH(QString, line);
+    QFETCH(bool, problem);
+    const QByteArray file = "[HP]\r\nURL=http://a.example/\r\n" +
+                            (section.isEmpty() ? QByteArray() : "[Calendar]\r\n" + section);
+    WriteFile(file);
+    TSettings settings;
+    TUrlList list;
+    Load(settings, list);
+    QCOMPARE(settings.Closed.NationalHolidays, holidays);
+    QCOMPARE(ClosedDays::LineText(settings.Closed.Yearly, settings.Closed.Dates), line);
+    QCOMPARE(!settings.CalendarProblem.isEmpty(), problem);
+
+    // Written back unchanged: the file gains and loses nothing of its calendar.
+    QVERIFY(Save(settings, list));
+    const IniFile saved = IniFile::FromBytes(FileBytes());
+    const IniFile before = IniFile::FromBytes(file);
+    for (const QByteArray key : {"Holidays", "Closed", "ClosedDates"})
+        QCOMPARE(saved.Value("Calendar", key), before.Value("Calendar", key));
+
+    // Changed, the values are written canonically and read back the same.
+    settings.Closed.NationalHolidays = !holidays;
+    settings.Closed.Yearly = {TMonthDay{1, 3}};
+    settings.Closed.Dates = {QDate(2028, 1, 4)};
+    QVERIFY(Save(settings, list));
+    TSettings again;
+    TUrlList againList;
+    Load(again, againList);
+    QCOMPARE(again.Closed, settings.Closed);
+    QCOMPARE(again.CalendarProblem, QString());
+    const IniFile changed = IniFile::FromBytes(FileBytes());
+    QCOMPARE(changed.Value("Calendar", "Holidays"),
+             std::optional(QByteArray(holidays ? "0" : "1")));
+    QCOMPARE(changed.Value("Calendar", "Closed"), std::optional(QByteArray("01/03")));
+    QCOMPARE(changed.Value("Calendar", "ClosedDates"), std::optional(QByteArray("2028-01-04")));
+}
+
+void SettingsTest::aNewFileStartsWithHolidaysOff()
+{
+    TSettings settings;
+    TUrlList list;
+    Load(settings, list);
+    QVERIFY(Save(settings, list));
+    const IniFile saved = IniFile::FromBytes(FileBytes());
+    QCOMPARE(saved.Value("Calendar", "Holidays"), std::optional(QByteArray("0")));
+    QCOMPARE(saved.Value("Calendar", "Closed"), std::nullopt);
+    QCOMPARE(saved.Value("Calendar", "ClosedDates"), std::nullopt);
 }
 
 QTEST_GUILESS_MAIN(SettingsTest)
