@@ -2,6 +2,7 @@
 
 #include "about/TFormVer.h"
 #include "app/AppIdentity.h"
+#include "app/DatePickerCalendar.h"
 #include "app/DesignFont.h"
 #include "app/DialogFrame.h"
 #include "app/FetchRowsBinding.h"
@@ -110,9 +111,7 @@ void TFormMain::SetUpWidgets()
     for (QMenu *menu : menus)
         menu->setAttribute(Qt::WA_WindowPropagation);
     setFont(DesignFont());
-    QFont pickerFont = DesignFont();
-    pickerFont.setPixelSize(13);
-    m_ui->DateTimePicker1->setFont(pickerFont);
+    DatePickerCalendar::SetUp(*m_ui->DateTimePicker1);
 
     m_images = new TImageList(this);
     m_images->setObjectName(QStringLiteral("ImageList1"));
