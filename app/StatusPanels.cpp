@@ -1,5 +1,6 @@
 #include "app/StatusPanels.h"
 
+#include "app/ElidedLabel.h"
 #include "app/ProgressPanel.h"
 #include "fetch/FetchRun.h"
 
@@ -11,9 +12,10 @@ namespace {
 constexpr int HintWidth = 200;
 constexpr int FetchingWidth = 150;
 
-QLabel *PlainLabel(QStatusBar &bar, const char *name, int width)
+// A label of `bar` with the width of its design, which its text never changes.
+template <class Label> Label *PlainLabel(QStatusBar &bar, const char *name, int width)
 {
-    auto *label = new QLabel(&bar);
+    auto *label = new Label(&bar);
     label->setObjectName(QString::fromLatin1(name));
     label->setFixedWidth(width);
     label->setTextFormat(Qt::PlainText);
@@ -23,8 +25,8 @@ QLabel *PlainLabel(QStatusBar &bar, const char *name, int width)
 } // namespace
 
 StatusPanels::StatusPanels(QStatusBar &bar)
-    : m_bar(bar), m_hint(PlainLabel(bar, "StatusPanel0", HintWidth)),
-      m_fetching(PlainLabel(bar, "StatusPanel1", FetchingWidth)),
+    : m_bar(bar), m_hint(PlainLabel<ElidedLabel>(bar, "StatusPanel0", HintWidth)),
+      m_fetching(PlainLabel<QLabel>(bar, "StatusPanel1", FetchingWidth)),
       m_progress(new ProgressPanel(&bar))
 {
     m_progress->setObjectName(QStringLiteral("StatusPanel2"));
@@ -54,9 +56,10 @@ void StatusPanels::Follow(FetchRun &run, std::function<QString(int row)> titleOf
 
 void StatusPanels::ShowHint(const QString &hint)
 {
+    // A hint longer than the panel shows cut short, whole in the panel's tool tip: a wider
+    // panel would widen the window, and with it its smallest width and the rectangle it
+    // stores.
     m_hint->setText(hint);
-    // A hint longer than the panel widens it for as long as it shows, rather than being cut.
-    m_hint->setFixedWidth(qMax(HintWidth, m_hint->sizeHint().width()));
 }
 
 void StatusPanels::RunStarted()

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+class ElidedLabel;
 class FetchRun;
 class ProgressPanel;
 class QLabel;
@@ -26,7 +27,8 @@ public:
     // not outlive the panels' use of it.
     void Follow(FetchRun &run, std::function<QString(int row)> titleOf);
 
-    // Panel 0 keeps its width of 200 pixels unless `hint` needs more.
+    // Panel 0 keeps its width of 200 pixels: a longer `hint` shows cut short with "…",
+    // and whole in the panel's tool tip.
     void ShowHint(const QString &hint);
     // What a fetch run reports. Panels 1 and 2 show the transfer of row `row`, whose data
     // name is `title`, from its start until that row is finished or the run ends; a row
@@ -46,7 +48,7 @@ private:
     void StatusBar1DrawPanel(QPainter &painter, const QRect &rect) const;
 
     QStatusBar &m_bar;
-    QLabel *m_hint;
+    ElidedLabel *m_hint;
     QLabel *m_fetching;
     ProgressPanel *m_progress;
     // What the progress panel draws: the bytes of the transfer under way and its

@@ -2,6 +2,7 @@
 
 #include "about/TFormVer.h"
 #include "app/AppIdentity.h"
+#include "app/DatePickerCalendar.h"
 #include "app/DesignFont.h"
 #include "app/DialogFrame.h"
 #include "app/FetchRowsBinding.h"
@@ -114,9 +115,8 @@ void TFormMain::SetUpWidgets()
     for (QMenu *menu : menus)
         menu->setAttribute(Qt::WA_WindowPropagation);
     setFont(DesignFont());
-    QFont pickerFont = DesignFont();
-    pickerFont.setPixelSize(13);
-    m_ui->DateTimePicker1->setFont(pickerFont);
+    DatePickerCalendar::SetUp(*m_ui->DateTimePicker1);
+    // Holidays in red with their names, on the Japanese calendar set up just before.
     new HolidayCalendarMarks(*m_ui->DateTimePicker1->calendarWidget());
 
     m_images = new TImageList(this);

@@ -20,11 +20,6 @@ const QByteArray FloatingContainer = "nil";
 // Margins no frame has: the restored rectangle is to be fitted to whatever frame there is.
 constexpr QMargins Unfitted(-1, -1, -1, -1);
 
-// How many reports of the window system that do not show the window where it was asked to
-// be are taken as answers to earlier requests. One that never places the window quite as
-// asked (a size it rounds, a screen edge it keeps to) is believed after these.
-constexpr int AnswersAwaited = 8;
-
 constexpr Qt::WindowStates PlacedStates =
     Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;
 
@@ -117,9 +112,9 @@ TFramePos::TBandMemory &TFramePos::Memory(QToolBar &band)
 // The window's normal frame rectangle as it stands.
 QRect TFramePos::NormalFrame() const
 {
-    // A restored rectangle counts until the window has been placed by other means.
-    if (m_pendingFrame &&
-        (!InNormalState(m_owner) || m_answersAwaited > 0 || m_owner.geometry() == m_pendingClient))
+    // A restored rectangle counts until the window has been placed by other means; until
+    // then the window shows it, or an answer to a request made for it.
+    if (m_pendingFrame)
         return *m_pendingFrame;
     if (InNormalState(m_owner))
         return m_owner.geometry().marginsAdded(FrameMargins(m_owner));
@@ -162,6 +157,8 @@ void TFramePos::LoadFormPos()
 void TFramePos::ApplyNormalFrame(const QRect &frame)
 {
     m_pendingFrame = frame;
+    m_askedClients.clear();
+    m_maximisedClient.reset();
     if (!InNormalState(m_owner) && m_owner.isVisible()) {
         // Qt offers no way to set the normal rectangle of a minimised or maximised
         // window: it is applied once the window is back in the normal state.
@@ -178,7 +175,6 @@ void TFramePos::ApplyNormalFrame(const QRect &frame)
             m_owner.move(frame.topLeft());
             m_owner.resize(frame.size());
         });
-        m_answersAwaited = AnswersAwaited;
     } else {
         PlaceClient([&] { m_owner.setGeometry(frame.marginsRemoved(margins)); });
     }
@@ -186,40 +182,70 @@ void TFramePos::ApplyNormalFrame(const QRect &frame)
 
 void TFramePos::PlaceClient(const std::function<void()> &place)
 {
-    const QRect before = m_owner.geometry();
     {
         const QScopedValueRollback<bool> placing(m_placing, true);
         place();
     }
-    // Qt may have kept the window to its minimum size.
-    m_pendingClient = m_owner.geometry();
-    m_answersAwaited = m_pendingClient != before && m_owner.isVisible() ? AnswersAwaited : 0;
+    // Qt may have kept the window to its minimum size: what it shows is what was asked.
+    m_askedClients.append(m_owner.geometry());
 }
 
 void TFramePos::FitPendingFrame(TMoved moved)
 {
-    if (m_placing || !m_pendingFrame || !m_owner.isVisible() || !InNormalState(m_owner))
+    if (m_placing || !m_pendingFrame || !m_owner.isVisible())
         return;
+    const QWindow *handle = m_owner.windowHandle();
+    if (!InNormalState(m_owner)) {
+        // Where the window system shows the window maximised (or full screen).
+        if (moved == TMoved::BySystem && handle && !(m_owner.windowState() & Qt::WindowMinimized))
+            m_maximisedClient = handle->geometry();
+        return;
+    }
     const QMargins margins = FrameMargins(m_owner);
-    const QRect client = m_owner.geometry();
     if (margins != m_pendingMargins) {
         // The frame became known or changed, or the window is back in the normal state,
         // where the window manager puts it by its own memory and tells the frame of the
         // normal state only after the state itself: fit the client rectangle anew.
         m_pendingMargins = margins;
         PlaceClient([&] { m_owner.setGeometry(m_pendingFrame->marginsRemoved(margins)); });
-    } else if (client == m_pendingClient) {
-        // Placed as asked.
-        if (moved == TMoved::BySystem)
-            m_answersAwaited = 0;
-    } else if (moved == TMoved::BySystem && m_answersAwaited > 0) {
-        // The window system still answers earlier requests, its own placement among
-        // them: what it was asked last comes after these.
-        --m_answersAwaited;
-    } else if (moved != TMoved::No) {
-        // Moved or resized since: from here on the window's own placement counts.
-        m_pendingFrame.reset();
+        return;
     }
+    if (moved == TMoved::ByProgram) {
+        // Placed by this program other than through the restore: from here on the
+        // window's own placement counts.
+        if (m_owner.geometry() != m_askedClients.value(m_askedClients.size() - 1))
+            DropPendingFrame();
+        return;
+    }
+    // The user cannot have moved a window that is not on the screen yet: the window
+    // system is still placing it.
+    if (moved == TMoved::No || !handle || !handle->isExposed())
+        return;
+    // The whole report: Qt tells a move and a resize as two events, and between them the
+    // widget has half of it.
+    const QRect reported = handle->geometry();
+    const qsizetype asked = m_askedClients.lastIndexOf(reported);
+    if (asked >= 0) {
+        // An answer to a request of this program. To the last one, it answers the earlier
+        // ones as well, and the window has come out of the maximised state.
+        if (asked == m_askedClients.size() - 1) {
+            m_askedClients.remove(0, asked);
+            m_maximisedClient.reset();
+        }
+    } else if (!m_maximisedClient || reported.size() != m_maximisedClient->size()) {
+        // No answer to any request of this program, however soon after them it comes:
+        // the user (or another program for the user) moved or resized the window. Only
+        // the window manager, taking it out of the maximised state, may report it moved
+        // but still at its maximised size.
+        DropPendingFrame();
+    }
+}
+
+void TFramePos::DropPendingFrame()
+{
+    m_pendingFrame.reset();
+    m_askedClients.clear();
+    m_maximisedClient.reset();
 }
 
 void TFramePos::FollowFrame(TMoved moved)

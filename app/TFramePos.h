@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QList>
 #include <QMargins>
 #include <QObject>
 #include <QPointer>
@@ -34,8 +35,11 @@ public:
 //
 // The window keeps its normal frame rectangle exactly, frame included: where the
 // platform knows the frame only once the window is shown, or tells a new one later (as
-// after leaving the maximised state), the client rectangle is fitted then. A window is
-// never restored minimised; closed while minimised, it stores the state it had before.
+// after leaving the maximised state), the client rectangle is fitted then, until the
+// window is moved or resized by other means: the window system's answers are told from
+// the user's moves by the geometry this program asked for, so that a move it did not ask
+// for counts however soon after the start it comes. A window is never restored
+// minimised; closed while minimised, it stores the state it had before.
 class TFramePos : public QObject
 {
     Q_OBJECT
@@ -91,10 +95,11 @@ private:
         ByProgram
     };
 
-    // Places the window's client rectangle by `place` and awaits the window system's
-    // answer.
+    // Places the window's client rectangle by `place` and notes what was asked, to know
+    // the window system's answer from the user's moves.
     void PlaceClient(const std::function<void()> &place);
     void FitPendingFrame(TMoved moved);
+    void DropPendingFrame();
     // Fits a pending frame rectangle and notes the frame of the normal state, whenever
     // the window's geometry, state or frame may have changed.
     void FollowFrame(TMoved moved);
@@ -105,13 +110,16 @@ private:
     // The minimised and maximised positions as read; Qt has no counterpart.
     std::array<int, 4> m_minMax{-1, -1, -1, -1};
     // A restored normal frame rectangle, kept until the window is moved or resized
-    // otherwise; the frame margins it was last applied with, the client rectangle that
-    // gave, and how many more reports of the window system may still answer earlier
-    // requests.
+    // otherwise; the frame margins it was last applied with; and the client rectangles
+    // asked of the window system for it, the last one last, back to the last one it was
+    // seen to show. A report of the window system that shows none of them is no answer
+    // to this program: the user moved or resized the window.
     std::optional<QRect> m_pendingFrame;
     QMargins m_pendingMargins;
-    QRect m_pendingClient;
-    int m_answersAwaited = 0;
+    QList<QRect> m_askedClients;
+    // The client rectangle last reported while the window was maximised or full screen,
+    // until it is seen placed as asked in the normal state.
+    std::optional<QRect> m_maximisedClient;
     // While this program places the window, its own requests make no news.
     bool m_placing = false;
     // The frame margins last seen while the window was shown in the normal state.

@@ -22,9 +22,11 @@
 #include <QProcess>
 #include <QScopeGuard>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolTip>
 #include <QTreeView>
 
 namespace {
@@ -84,6 +86,8 @@ private Q_SLOTS:
     void everyPictureIsDrawn();
     void toolBarToggle();
     void hintsGoToTheFirstPanel();
+    void longHintKeepsTheWindowSize_data();
+    void longHintKeepsTheWindowSize();
     void doubleClickRunsTheProperties();
     void everyDialogIsBuiltAndWired();
     void helpOpensThePageNamedAfterTheExecutable();
@@ -435,6 +439,68 @@ void TestFormMain::hintsGoToTheFirstPanel()
     Action(form.get(), "MToolBar")->showStatusText(Child<QMenuBar>(form.get(), "MenuBar1"));
     QCOMPARE(panel0->text(), QStringLiteral("ﾂｰﾙﾊﾞｰの表示･非表示を切り換えます"));
     QVERIFY(form->statusBar()->currentMessage().isEmpty());
+}
+
+void TestFormMain::longHintKeepsTheWindowSize_data()
+{
+    QTest::addColumn<QString>("hint");
+    QTest::addColumn<bool>("cut");
+
+    QTest::newRow("the settings merge's line is cut short")
+        << QStringLiteral("設定ファイルで変更された会員番号をこの画面の値で上書きしました") << true;
+    QTest::newRow("the line of a close refused during a run is cut short")
+        << QStringLiteral("取得中は終了できません。中止してから終了してください。") << true;
+    QTest::newRow("a command's hint fits") << QStringLiteral("ファイルを取得します") << false;
+}
+
+// Panel 0 keeps its width whatever it shows, and so the window keeps its size, its
+// smallest size and the rectangle it stores; the progress panel keeps its room.
+void TestFormMain::longHintKeepsTheWindowSize()
+{
+    QFETCH(QString, hint);
+    QFETCH(bool, cut);
+
+    FormFixture fx;
+    auto form = fx.Open(Sunday);
+    QVERIFY(Activate(form.get()));
+    auto *panel0 = Child<QLabel>(form.get(), "StatusPanel0");
+    auto *panel2 = Child<QWidget>(form.get(), "StatusPanel2");
+    // The window takes its smallest size from its layout once its posted events are through.
+    QCoreApplication::processEvents();
+    const QSize minimum = form->minimumSize();
+    const QRect frame = form->frameGeometry();
+    const int progressWidth = panel2->width();
+
+    QStatusTipEvent shown(hint);
+    QApplication::sendEvent(form.get(), &shown);
+    // Layouts follow through posted events.
+    QCoreApplication::processEvents();
+    QCOMPARE(panel0->text(), hint);
+    QCOMPARE(panel0->width(), 200);
+    QCOMPARE(form->minimumSize(), minimum);
+    QCOMPARE(form->frameGeometry(), frame);
+    QCOMPARE(panel2->width(), progressWidth);
+
+    // A line cut short can still be read whole, in the panel's tool tip.
+    const QPoint inside(5, panel0->height() / 2);
+    QHelpEvent help(QEvent::ToolTip, inside, panel0->mapToGlobal(inside));
+    QApplication::sendEvent(panel0, &help);
+    if (cut)
+        QTRY_COMPARE(QToolTip::text(), hint);
+    else
+        QVERIFY(!QToolTip::isVisible());
+    QToolTip::hideText();
+
+    QStatusTipEvent cleared{QString()};
+    QApplication::sendEvent(form.get(), &cleared);
+    QCoreApplication::processEvents();
+    QCOMPARE(form->minimumSize(), minimum);
+    QVERIFY(form->close());
+    const QByteArray stored = QByteArray::number(frame.left()) + ',' +
+                              QByteArray::number(frame.top()) + ',' +
+                              QByteArray::number(frame.left() + frame.width()) + ',' +
+                              QByteArray::number(frame.top() + frame.height()) + ",-1,-1,-1,-1,0";
+    QVERIFY2(fx.ReadSettings().contains("FormMain=" + stored), fx.ReadSettings().constData());
 }
 
 void TestFormMain::doubleClickRunsTheProperties()

@@ -122,9 +122,10 @@ void TestFormMainFetch::runLocksTheListAndShowsProgressUntilCancelled()
         QVERIFY(boxes.Texts.isEmpty());
         QCOMPARE(panel0->text(),
                  QStringLiteral("取得中は終了できません。中止してから終了してください。"));
-        // The whole line shows: the panel is as wide as its text.
-        QVERIFY(panel0->contentsRect().width() >=
-                panel0->fontMetrics().horizontalAdvance(panel0->text()));
+        // The panel keeps its width, and the progress panel its room: the line shows cut
+        // short, whole in the panel's tool tip.
+        QCOMPARE(panel0->width(), 200);
+        QCOMPARE(panel2->parentWidget()->width() - panel2->x(), panelWidth);
     }
 
     Action(form.get(), "ActionCancel")->trigger();

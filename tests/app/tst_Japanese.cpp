@@ -10,9 +10,15 @@
 #include "app/GuardedCall.h"
 
 #include <QAbstractButton>
+#include <QCalendarWidget>
+#include <QDateEdit>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLocale>
+#include <QScopeGuard>
+#include <QTableView>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeView>
 #include <QWindow>
 
@@ -101,6 +107,7 @@ private Q_SLOTS:
     void boxesAreCaptionedExactlyInTheDialogFont();
     void nothingIsAppendedToCaptions();
     void noLabelIsCut();
+    void dropDownCalendarIsJapanese();
 
 private:
     QTemporaryDir m_home;
@@ -263,6 +270,50 @@ void TestJapanese::noLabelIsCut()
         }
         dialog->hide();
     }
+}
+
+// Whatever the process locale: here one that names the months in English and starts the
+// week on Monday.
+void TestJapanese::dropDownCalendarIsJapanese()
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+
+    FormFixture fx;
+    auto form = fx.Open(Sunday);
+    QVERIFY(Activate(form.get()));
+    auto *picker = Child<QDateEdit>(form.get(), "DateTimePicker1");
+    QCOMPARE(picker->text(), QStringLiteral("2000年5月14日"));
+    // The drop-down opens on the arrow.
+    QTest::mouseClick(picker, Qt::LeftButton, {},
+                      QPoint(picker->width() - 5, picker->height() / 2));
+    QCalendarWidget *calendar = picker->calendarWidget();
+    QTRY_VERIFY(calendar->isVisible());
+
+    QCOMPARE(calendar->locale(), QLocale(QLocale::Japanese, QLocale::Japan));
+    QCOMPARE(calendar->firstDayOfWeek(), Qt::Sunday);
+    const QAbstractItemModel *days =
+        calendar->findChild<QTableView *>(QStringLiteral("qt_calendar_calendarview"))->model();
+    QStringList header;
+    for (int column = 0; column < days->columnCount(); ++column) {
+        const QString day = days->index(0, column).data().toString();
+        if (!day.isEmpty())
+            header << day;
+    }
+    QCOMPARE(header.join(QLatin1Char(' ')), QStringLiteral("日 月 火 水 木 金 土"));
+    // The first row starts on the Sunday before the first of May 2000, a Monday.
+    QCOMPARE(days->index(1, days->columnCount() - 7).data().toString(), QStringLiteral("30"));
+
+    // The year before the month, with their units, as the pages turn too.
+    auto *year = calendar->findChild<QToolButton *>(QStringLiteral("qt_calendar_yearbutton"));
+    auto *month = calendar->findChild<QToolButton *>(QStringLiteral("qt_calendar_monthbutton"));
+    QCOMPARE(year->text() + QLatin1Char(' ') + month->text(), QStringLiteral("2000年 5月"));
+    QVERIFY(year->x() < month->x());
+    calendar->showNextMonth();
+    calendar->showNextYear();
+    QCOMPARE(year->text() + QLatin1Char(' ') + month->text(), QStringLiteral("2001年 6月"));
+    calendar->window()->hide();
 }
 
 QTEST_MAIN(TestJapanese)
