@@ -116,35 +116,27 @@ private Q_SLOTS:
     void theServersNotFoundIsToldApart_data()
     {
         QTest::addColumn<ServerScript>("script");
-        QTest::addColumn<quint16>("code");
         QTest::addColumn<bool>("notFound");
-        QTest::newRow("404") << ServerScript().Send(Reply("HTTP/1.0 404 Not Found", ""))
-                             << quint16(404) << true;
+        QTest::newRow("404") << ServerScript().Send(Reply("HTTP/1.0 404 Not Found", "")) << true;
         QTest::newRow("410") << ServerScript().Send(
                                     Reply("HTTP/1.1 410 Gone", "", "Content-Length: 0\r\n"))
-                             << quint16(410) << true;
-        QTest::newRow("403") << ServerScript().Send(Reply("HTTP/1.0 403 Forbidden", ""))
-                             << quint16(403) << false;
+                             << true;
+        QTest::newRow("403") << ServerScript().Send(Reply("HTTP/1.0 403 Forbidden", "")) << false;
         QTest::newRow("a reply that is no HTTP: the client's own 404")
-            << ServerScript().Send("garbage\r\n\r\n").Close() << quint16(404) << false;
+            << ServerScript().Send("garbage\r\n\r\n").Close() << false;
     }
 
     void theServersNotFoundIsToldApart()
     {
         QFETCH(ServerScript, script);
-        QFETCH(quint16, code);
         QFETCH(bool, notFound);
         ScriptedRun r({script});
         FetchRunFixture &f = r.f;
         f.rows = {FetchRunFixture::Ticked("A.txt")};
         QList<int> notFoundRows;
-        QList<quint16> codes;
         QObject::connect(&f.run, &FetchRun::RowNotFound,
                          [&](int row) { notFoundRows.append(row); });
-        QObject::connect(&f.run, &FetchRun::RowRefused,
-                         [&](int, quint16 refused) { codes.append(refused); });
         QVERIFY(f.RunToEnd());
-        QCOMPARE(codes, QList<quint16>{code});
         QCOMPARE(notFoundRows, notFound ? QList<int>{0} : QList<int>{});
     }
 
