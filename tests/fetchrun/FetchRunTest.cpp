@@ -125,8 +125,8 @@ private Q_SLOTS:
                              << quint16(410) << true;
         QTest::newRow("403") << ServerScript().Send(Reply("HTTP/1.0 403 Forbidden", ""))
                              << quint16(403) << false;
-        QTest::newRow("a reply that is no HTTP: the client's own 404")
-            << ServerScript().Send("garbage\r\n\r\n").Close() << quint16(404) << false;
+        QTest::newRow("a reply that is no HTTP: the client's own failure, no code")
+            << ServerScript().Send("garbage\r\n\r\n").Close() << quint16(0) << false;
     }
 
     void theServersNotFoundIsToldApart()
@@ -141,8 +141,8 @@ private Q_SLOTS:
         QList<quint16> codes;
         QObject::connect(&f.run, &FetchRun::RowNotFound,
                          [&](int row) { notFoundRows.append(row); });
-        QObject::connect(&f.run, &FetchRun::RowRefused,
-                         [&](int, quint16 refused) { codes.append(refused); });
+        QObject::connect(&f.run, &FetchRun::RowFailed,
+                         [&](int, TFailureKind, quint16 refused) { codes.append(refused); });
         QVERIFY(f.RunToEnd());
         QCOMPARE(codes, QList<quint16>{code});
         QCOMPARE(notFoundRows, notFound ? QList<int>{0} : QList<int>{});
