@@ -18,6 +18,11 @@ FetchRowsBinding::FetchRowsBinding(RowsModel &rows, FetchRun &run, QObject *pare
             [this](int row) { m_notFound.append(m_rows.Row(row).Expansion); });
     connect(&m_run, &FetchRun::RowStarted, this,
             [this](int row) { m_rows.SetResult(row, Fetching); });
+    connect(&m_run, &FetchRun::RowFailed, this, [this](int row, TFailureKind kind, quint16 code) {
+        m_failedRow = row;
+        m_failure = kind;
+        m_failureCode = code;
+    });
     connect(&m_run, &FetchRun::RowFinished, this, &FetchRowsBinding::OnRowFinished);
     connect(&m_rows, &RowsModel::dataChanged, this, &FetchRowsBinding::OnRowsChanged);
 }
@@ -28,7 +33,11 @@ void FetchRowsBinding::OnRowFinished(int row, const QByteArray &result, bool sto
         m_rows.SetChecked(row, false);
         m_rows.SetCaption(row, RowCaption::Fetched());
     }
-    m_rows.SetResult(row, result);
+    if (row == m_failedRow)
+        m_rows.SetResult(row, result, m_failure, m_failureCode);
+    else
+        m_rows.SetResult(row, result);
+    m_failedRow = -1;
 }
 
 void FetchRowsBinding::OnRowsChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,

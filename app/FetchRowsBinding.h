@@ -1,5 +1,7 @@
 #pragma once
 
+#include "list/FailureKind.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QObject>
@@ -10,10 +12,11 @@ class RowsModel;
 
 // Keeps the window's rows and its fetch run in step. What the run reports is written into
 // the rows: a run clears every result, a row being fetched reads "取得中", a finished row
-// shows its result, and a stored row is unticked and reads "取得済み". A tick changed by
-// hand during a run goes to the run, which reads each row's tick when it reaches the row.
-// The files the server answered "Not Found" for in the last run are kept for the catch-up
-// state (CompletedDateRecord::AfterRun); the rows show the server's reason as any failure.
+// shows its result with the kind of failure behind it, and a stored row is unticked and reads
+// "取得済み". A tick changed by hand during a run goes to the run, which reads each row's tick when
+// it reaches the row. The files the server answered "Not Found" for in the last run are kept for
+// the catch-up state (CompletedDateRecord::AfterRun); the rows show the server's reason as any
+// failure.
 class FetchRowsBinding : public QObject
 {
     Q_OBJECT
@@ -32,5 +35,9 @@ private:
 
     RowsModel &m_rows;
     FetchRun &m_run;
+    // Why the row about to finish failed (RowFailed comes just before RowFinished).
+    int m_failedRow = -1;
+    TFailureKind m_failure = TFailureKind::None;
+    quint16 m_failureCode = 0;
     QList<QByteArray> m_notFound;
 };

@@ -53,6 +53,20 @@ bool AskErrorWithCommand(QWidget *parent, const QString &message, const QString 
     return box.clickedButton() == chosen;
 }
 
+bool AskYesNo(QWidget *parent, const QString &text)
+{
+    QMessageBox box(QMessageBox::Question, AppIdentity::Title(), text, QMessageBox::NoButton,
+                    parent);
+    box.setTextFormat(Qt::PlainText);
+    box.setFont(DesignFont()); // as the dialogs
+    QPushButton *yes = box.addButton(QStringLiteral("はい"), QMessageBox::YesRole);
+    QPushButton *no = box.addButton(QStringLiteral("いいえ"), QMessageBox::NoRole);
+    box.setDefaultButton(no);
+    box.setEscapeButton(no);
+    box.exec();
+    return box.clickedButton() == yes;
+}
+
 bool AskToCloseWithoutSaving(QWidget *parent, const QString &message)
 {
     QMessageBox box(QMessageBox::Critical, AppIdentity::Title(),

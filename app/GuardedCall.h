@@ -22,6 +22,9 @@ bool AskOkCancel(QWidget *parent, const QString &title, const QString &text);
 // The error box with a second answer beside 「閉じる」, which is the default and the answer
 // of Esc: `command`, e.g. "環境設定を開く". True when `command` was chosen.
 bool AskErrorWithCommand(QWidget *parent, const QString &message, const QString &command);
+// A question with 「はい」 and 「いいえ」, which is the default and the answer of Esc. True for
+// 「はい」.
+bool AskYesNo(QWidget *parent, const QString &text);
 // The error box of a close whose writes failed. Its default button keeps the window
 // open; the second, "保存せずに終了", closes it without writing. True for the second.
 bool AskToCloseWithoutSaving(QWidget *parent, const QString &message);

@@ -1,6 +1,7 @@
 #include "app/TFormCfg.h"
 
 #include "app/DialogFrame.h"
+#include "app/GuardedCall.h"
 #include "app/PasswordCharStyle.h"
 #include "app/TakeField.h"
 #include "fetch/HttpRequest.h"
@@ -8,6 +9,7 @@
 #include "settings/SaveDirChoice.h"
 #include "settings/Settings.h"
 #include "settings/SiteUrlCheck.h"
+#include "util/FullWidth.h"
 #include "util/SjisCodec.h"
 
 #include "ui_TFormCfg.h"
@@ -125,6 +127,9 @@ void TFormCfg::BitBtn1Click()
 
 void TFormCfg::accept()
 {
+    MakeHalfWidth({{m_ui->Edit4, m_ui->Label4->text()},
+                   {m_ui->Edit1, m_ui->Label1->text()},
+                   {m_ui->Edit5, m_ui->Label5->text()}});
     const std::optional<QByteArray> homeUrl =
         TakeUrl(*m_ui->Edit4, m_filledHomeUrl, m_ui->Label4->text(),
                 QStringLiteral("接続先 URL が正しくありません。"), &SiteUrlCheck::SiteRoot);
@@ -166,6 +171,14 @@ void TFormCfg::accept()
         }
         closed.Yearly = line->Yearly;
         closed.Dates = line->Dates;
+    }
+    // The password is taken as typed, but full-width characters in it are most likely the
+    // input method's: a new one with them is saved only when the user says so.
+    if (*password != m_filledPassword && FullWidth::HasFullWidth(m_ui->Edit2->text()) &&
+        !AskYesNo(this,
+                  QStringLiteral("パスワードに全角文字が含まれています。このまま保存しますか？"))) {
+        m_ui->Edit2->setFocus();
+        return;
     }
     m_closed = closed;
     m_userName = *userName;

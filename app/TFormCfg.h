@@ -50,7 +50,10 @@ public:
     // Replaces the platform's folder dialog (tests answer it).
     void SetFolderChooser(FolderChooser chooser);
 
-    // OK: takes the boxes as Shift-JIS bytes. A character that Shift-JIS cannot hold, a
+    // OK: first makes full-width ASCII in the site root, member number and proxy half-width
+    // and says so once (MakeHalfWidth); the password is never changed, but a new one with a
+    // full-width character is saved only after the user says yes to a question. Then takes
+    // the boxes as Shift-JIS bytes. A character that Shift-JIS cannot hold, a
     // line break or NUL (see TakeField), a password too long for the settings file, or a
     // changed site root or proxy that SiteUrlCheck refuses, or a closed day that
     // ClosedDays::ParseLine refuses, is refused with a message, and the dialog stays open.

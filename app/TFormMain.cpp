@@ -4,12 +4,15 @@
 #include "app/AppIdentity.h"
 #include "app/DatePickerCalendar.h"
 #include "app/DesignFont.h"
+#include "app/DesktopOpener.h"
 #include "app/DialogFrame.h"
 #include "app/FetchRowsBinding.h"
 #include "app/GuardedCall.h"
 #include "app/HelpPage.h"
 #include "app/HolidayCalendarMarks.h"
 #include "app/PlainTextDelegate.h"
+#include "app/ResultTip.h"
+#include "app/RunNotification.h"
 #include "app/SettingsSaver.h"
 #include "app/StatusPanels.h"
 #include "app/TFormCfg.h"
@@ -32,6 +35,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMenuBar>
@@ -66,6 +70,7 @@ TFormMain::~TFormMain()
     m_rows->disconnect(this);
     // The run refers to the settings and the paths: it goes before them.
     m_fetch->disconnect(this);
+    m_fetch->disconnect(m_notification);
     delete m_fetch;
     delete m_client;
 }
@@ -123,6 +128,8 @@ void TFormMain::SetUpWidgets()
     m_images->setObjectName(QStringLiteral("ImageList1"));
 
     m_rows = new RowsModel(this);
+    // A failed row's tool tip explains the failure in Japanese.
+    m_rows->SetResultTip(&ResultTip::Of);
     m_ui->ListView1->setModel(m_rows);
     m_ui->ListView1->setItemDelegate(new PlainTextDelegate(m_ui->ListView1));
     // Columns keep their places: the settings store widths by position.
@@ -135,6 +142,9 @@ void TFormMain::SetUpWidgets()
     m_saver =
         std::make_unique<SettingsSaver>(m_workspace, *m_ui->ListView1->header(), *this, *m_status);
 
+    m_opener = new DesktopOpener(this);
+    m_opener->setObjectName(QStringLiteral("DesktopOpener1"));
+
     m_client = new HttpClient(this);
     m_client->setObjectName(QStringLiteral("HttpCli1"));
     m_fetch = new FetchRun(*m_client, m_workspace.Settings(), m_workspace.Paths(), this);
@@ -142,6 +152,10 @@ void TFormMain::SetUpWidgets()
     m_fetch->PageWords = QStringLiteral("データではなく HTML のページが返されました");
     m_binding = new FetchRowsBinding(*m_rows, *m_fetch, this);
     m_recorder = std::make_unique<RunRecorder>(*m_fetch, THistoryRun::Window);
+    m_notification = new RunNotification(
+        *m_fetch, *this, [this](int row) { return SjisCodec::ToUnicode(m_rows->Row(row).Title); },
+        this);
+    m_notification->setObjectName(QStringLiteral("RunNotification1"));
 }
 
 void TFormMain::SetUpActions()
@@ -176,6 +190,9 @@ void TFormMain::SetUpActions()
     addAction(m_ui->ActionRefresh);
     BindAction(m_ui->ActionRefresh, &TFormMain::DateTimePicker1Change);
     BindAction(m_ui->ActionHistory, &TFormMain::ActionHistoryExecute);
+    BindAction(m_ui->ActionOpenSaveDir, &TFormMain::ActionOpenSaveDirExecute);
+    BindAction(m_ui->ActionOpenFile, &TFormMain::ActionOpenFileExecute);
+    BindAction(m_ui->ActionOpenFolder, &TFormMain::ActionOpenFolderExecute);
 
     connect(m_ui->MToolBar, &QAction::triggered, this,
             [this] { Guarded([this] { MToolBarClick(); }); });
@@ -276,13 +293,24 @@ void TFormMain::closeEvent(QCloseEvent *event)
 
 void TFormMain::FormClose(QCloseEvent *event)
 {
-    if (!m_ui->ActionExecGet->isEnabled()) {
-        m_status->ShowHint(
-            QStringLiteral("取得中は終了できません。中止してから終了してください。"));
+    if (m_closing) {
+        // A second close while the first waits in its box: the first decides.
         event->ignore();
         return;
     }
     const QScopedValueRollback<bool> closing(m_closing, true);
+    if (!m_ui->ActionExecGet->isEnabled()) {
+        // A stop that comes while the question is open answers it: the run is cancelled.
+        const bool cancel =
+            m_stopping || AskYesNo(this, QStringLiteral("取得中です。中止して終了しますか？"));
+        if (!cancel && !m_stopping) {
+            event->ignore();
+            return;
+        }
+        // As after 中止; the run may have ended by itself while the question was open.
+        if (m_fetch->Running())
+            ActionCancelExecute();
+    }
     QString error;
     if (!SaveAtClose(error)) {
         // The default answer keeps the window open, as a failed write always did.
@@ -387,6 +415,11 @@ void TFormMain::ActionList1Update()
     m_ui->ActionItemUp->setEnabled(up);
     m_ui->ActionItemDown->setEnabled(down);
     m_ui->ActionItemProperty->setEnabled(property);
+    // A row's file can be opened once it is in the save folder, also during a run: a file is
+    // only there once it is complete.
+    const bool fileThere = !SelectedFile().isEmpty();
+    m_ui->ActionOpenFile->setEnabled(fileThere);
+    m_ui->ActionOpenFolder->setEnabled(fileThere);
 }
 
 void TFormMain::MOptionClick()
@@ -480,7 +513,61 @@ void TFormMain::OnLoginRefused()
 
 void TFormMain::ActionContentExecute()
 {
-    OpenHelpPage(this, m_helpFile);
+    OpenHelpPage(*m_opener, this, m_helpFile);
+}
+
+QString TFormMain::SaveFolder() const
+{
+    const QString folder = LocalPath(m_workspace.Settings().SaveDir, {});
+    return folder.isEmpty() ? QDir::currentPath() : folder;
+}
+
+QString TFormMain::SelectedFile() const
+{
+    const QModelIndexList selected = m_ui->ListView1->selectionModel()->selectedRows();
+    if (selected.isEmpty() || !m_workspace.IsLoaded() || selected.first().row() >= m_rows->Count())
+        return {};
+    const QByteArray name = FileNameOf(m_rows->Row(selected.first().row()).Expansion);
+    if (!FileExistsIn(m_workspace.Settings().SaveDir, name))
+        return {};
+    return QDir::cleanPath(
+        QDir::current().absoluteFilePath(LocalPath(m_workspace.Settings().SaveDir, name)));
+}
+
+void TFormMain::OpenWithDesktop(const QString &path)
+{
+    m_opener->Open(path, [this, path] {
+        if (!m_stopping)
+            ShowErrorBox(this,
+                         QStringLiteral("%1 を開けません。開くプログラムがありません").arg(path));
+    });
+}
+
+void TFormMain::ActionOpenSaveDirExecute()
+{
+    const QString folder = SaveFolder();
+    // The default save folder is made on first use, as a fetch makes it.
+    if (folder == m_workspace.Paths().DefaultSaveDir)
+        QDir().mkpath(folder);
+    if (!QFileInfo(folder).isDir()) {
+        ShowErrorBox(this, QStringLiteral("保存フォルダ %1 がありません").arg(folder));
+        return;
+    }
+    OpenWithDesktop(QDir::cleanPath(QDir::current().absoluteFilePath(folder)));
+}
+
+void TFormMain::ActionOpenFileExecute()
+{
+    const QString file = SelectedFile();
+    if (!file.isEmpty())
+        OpenWithDesktop(file);
+}
+
+void TFormMain::ActionOpenFolderExecute()
+{
+    const QString file = SelectedFile();
+    if (!file.isEmpty())
+        OpenWithDesktop(QFileInfo(file).absolutePath());
 }
 
 void TFormMain::ActionAboutExecute()
@@ -507,6 +594,7 @@ void TFormMain::ActionCancelExecute()
     SetFetchCommands(true, false);
     m_status->Clear();
     m_recorder->Stopping();
+    m_notification->Cancelled();
     m_fetch->Cancel();
 }
 
@@ -569,7 +657,8 @@ void TFormMain::ActionItemAddExecute()
         return;
     const int r = m_workspace.Items().isEmpty() ? 0 : selected;
     TFormProper &dialog = FormProper();
-    dialog.Fill(QStringLiteral("アイテムの追加"), TUrlRec{}, m_workspace.Settings().HomeUrl);
+    dialog.Fill(QStringLiteral("アイテムの追加"), TUrlRec{}, m_workspace.Settings().HomeUrl,
+                m_ui->DateTimePicker1->date());
     if (DialogFrame::ExecCentred(dialog) != QDialog::Accepted)
         return;
     m_workspace.Items().insert(r, dialog.Item());
@@ -625,7 +714,7 @@ void TFormMain::ActionItemPropertyExecute()
         return;
     TFormProper &dialog = FormProper();
     dialog.Fill(QStringLiteral("プロパティの変更"), m_workspace.Items().at(r),
-                m_workspace.Settings().HomeUrl);
+                m_workspace.Settings().HomeUrl, m_ui->DateTimePicker1->date());
     if (DialogFrame::ExecCentred(dialog) != QDialog::Accepted)
         return;
     m_workspace.Items()[r] = dialog.Item();

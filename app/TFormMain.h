@@ -12,11 +12,13 @@
 namespace Ui {
 class TFormMain;
 }
+class DesktopOpener;
 class FetchRun;
 class HttpClient;
 class QAction;
 class FetchRowsBinding;
 class RowsModel;
+class RunNotification;
 class RunRecorder;
 class SettingsSaver;
 class StatusPanels;
@@ -107,6 +109,15 @@ private:
     void ActionCancelExecute();
     void ActionCfgExecute();
     void ActionHistoryExecute();
+    void ActionOpenSaveDirExecute();
+    void ActionOpenFileExecute();
+    void ActionOpenFolderExecute();
+    // The save folder as a local path: the current folder for bare file names.
+    QString SaveFolder() const;
+    // The local path of the selected row's file when it is in the save folder; else empty.
+    QString SelectedFile() const;
+    // Opens `path` with the desktop's program; a failure is said in the error box.
+    void OpenWithDesktop(const QString &path);
     void ActionDateExecute();
     void ActionItemAddExecute();
     void ActionItemDelExecute();
@@ -147,8 +158,12 @@ private:
     FetchRun *m_fetch = nullptr;
     // What each run did, added to the run history at its end; shown by 取得履歴.
     std::unique_ptr<RunRecorder> m_recorder;
+    // A desktop notification at the end of a run while the window is not the active one.
+    RunNotification *m_notification = nullptr;
     TFormHistory *m_formHistory = nullptr;
     TFormVer *m_formVer = nullptr;
+    // Opens the help page, the save folder and fetched files with the desktop's programs.
+    DesktopOpener *m_opener = nullptr;
     // The last widget of ours that held the focus, menus and the menu bar aside:
     // opening a menu from the list must not count as leaving the list.
     QPointer<QWidget> m_lastFocus;

@@ -1,6 +1,7 @@
 #include "app/TakeField.h"
 
 #include "app/GuardedCall.h"
+#include "util/FullWidth.h"
 #include "util/SjisCodec.h"
 
 #include <QLineEdit>
@@ -37,4 +38,21 @@ void RefuseField(QLineEdit &edit, const QString &message)
     QWidget *dialog = edit.window();
     ShowBox(dialog, QMessageBox::Warning, dialog->windowTitle(), message);
     edit.setFocus();
+}
+
+void MakeHalfWidth(const std::vector<std::pair<QLineEdit *, QString>> &fields)
+{
+    QStringList changed;
+    QWidget *dialog = nullptr;
+    for (const auto &[edit, field] : fields) {
+        const QString half = FullWidth::ToHalfWidth(edit->text());
+        if (half == edit->text())
+            continue;
+        edit->setText(half);
+        changed << QStringLiteral("「%1」").arg(field);
+        dialog = edit->window();
+    }
+    if (dialog)
+        ShowBox(dialog, QMessageBox::Information, dialog->windowTitle(),
+                QStringLiteral("%1の全角英数字を半角に直しました。").arg(changed.join(QString())));
 }

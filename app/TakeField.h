@@ -4,6 +4,8 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 class QLineEdit;
 
@@ -19,3 +21,9 @@ std::optional<QByteArray> TakeField(QLineEdit &edit, const QByteArray &filled, c
 // The refusal: a warning box over the dialog of `edit`, captioned with its title, then
 // the focus to `edit`.
 void RefuseField(QLineEdit &edit, const QString &message);
+
+// Boxes where only ASCII makes sense (a URL, a member number), each with its field's name:
+// full-width ASCII and the ideographic space that an input method left on typed there become
+// their half-width forms in the box, and one box over the dialog says so, naming the fields.
+// Nothing is said when nothing changed.
+void MakeHalfWidth(const std::vector<std::pair<QLineEdit *, QString>> &fields);

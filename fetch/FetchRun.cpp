@@ -35,6 +35,20 @@ QString FileNameProblem(const QString &folder, const QByteArray &fileName)
     return SaveFolderFile::NameProblem(folder, name);
 }
 
+// The status code that refused a file, when a server or proxy answered with one; 0 for the
+// client's own failures, whose code is no answer.
+quint16 CodeShown(const TTransferOutcome &outcome)
+{
+    switch (outcome.Kind) {
+    case TFailureKind::HttpStatus:
+    case TFailureKind::NoFile:
+    case TFailureKind::ProxyRefused:
+        return outcome.Code;
+    default:
+        return 0;
+    }
+}
+
 // A result text with its reason, in the rows' code page.
 QByteArray WithReason(const QByteArray &result, const QString &reason)
 {
@@ -110,7 +124,7 @@ void FetchRun::Cancel()
     // A row waiting for its next try ends with the failure it waits after.
     if (m_retryTimer.isActive()) {
         m_retryTimer.stop();
-        FinishRow(m_retryReason, false);
+        FinishRow(m_retryReason, false, m_retryKind, m_retryCode);
         EndRun();
         return;
     }
@@ -128,13 +142,13 @@ void FetchRun::NextRow()
             continue;
         const QByteArray expansion = row.Expansion;
         if (expansion.isEmpty()) {
-            FinishRow(ResultUrlError, false);
+            FinishRow(ResultUrlError, false, TFailureKind::NoUrl);
             continue;
         }
         m_fileName = FileNameOf(expansion);
         const QString problem = FileNameProblem(LocalPath(m_settings.SaveDir, {}), m_fileName);
         if (!problem.isEmpty()) {
-            FinishRow(WithReason(ResultInvalidName, problem), false);
+            FinishRow(WithReason(ResultInvalidName, problem), false, TFailureKind::InvalidName);
             continue;
         }
         m_receivedBytes = 0;
@@ -201,7 +215,7 @@ void FetchRun::OnFinished(const TTransferOutcome &outcome)
         FinishRow(outcome.PageInsteadOfData ? SjisCodec::FromUnicodeLossy(HtmlPage::ResultText(
                                                   PageWords, outcome.PageTitle))
                                             : outcome.Message,
-                  false);
+                  false, outcome.Kind, CodeShown(outcome));
         if (outcome.LoginRefused) {
             m_cancelRequested = true;
             Q_EMIT LoginRefused(m_row);
@@ -236,6 +250,8 @@ bool FetchRun::RetryLater(const TTransferOutcome &outcome)
     ++m_retry;
     DropWorkFile();
     m_retryReason = outcome.Message;
+    m_retryKind = outcome.Kind;
+    m_retryCode = CodeShown(outcome);
     m_retryTimer.start(wait * RetrySecondMs);
     Q_EMIT RowRetrying(m_row, outcome.Message, wait, m_retry);
     return true;
@@ -250,8 +266,10 @@ void FetchRun::OnRetryDue()
     FetchOne(m_requestUrl);
 }
 
-void FetchRun::FinishRow(const QByteArray &result, bool stored)
+void FetchRun::FinishRow(const QByteArray &result, bool stored, TFailureKind kind, quint16 code)
 {
+    if (!stored)
+        Q_EMIT RowFailed(m_row, kind, code);
     Q_EMIT RowFinished(m_row, result, stored);
 }
 
@@ -286,7 +304,7 @@ void FetchRun::FailToStore(const QString &reason)
 {
     m_cancelRequested = true;
     if (m_row >= 0)
-        FinishRow(WithReason(ResultSystemError, reason), false);
+        FinishRow(WithReason(ResultSystemError, reason), false, TFailureKind::SaveFailed);
     EndRun(QStringLiteral("%1 に保存できません: %2")
                .arg(LocalPath(m_settings.SaveDir, m_fileName), reason));
 }

@@ -93,6 +93,9 @@ Q_SIGNALS:
     // The site refused the member's credentials for row `row`: after its RowFinished, just
     // before RunEnded. The rows after it are not visited.
     void LoginRefused(int row);
+    // Just before the RowFinished of a failed row: what kind of failure it was, and the status
+    // code of the server or proxy that refused (see TListRow::FailureCode; else 0).
+    void RowFailed(int row, TFailureKind kind, quint16 code);
     // Just before RowFinished when the server answered "Not Found" for the row's file: 404
     // or 410 (not the client's own failures). The provider has not published it (yet).
     void RowNotFound(int row);
@@ -107,7 +110,9 @@ private:
     void OnFinished(const TTransferOutcome &outcome);
     bool RetryLater(const TTransferOutcome &outcome);
     void OnRetryDue();
-    void FinishRow(const QByteArray &result, bool stored);
+    // A failed row says why first (RowFailed), then RowFinished.
+    void FinishRow(const QByteArray &result, bool stored, TFailureKind kind = TFailureKind::None,
+                   quint16 code = 0);
     Result<void> MoveIntoSaveDir(const QByteArray &fileName);
     void FailToStore(const QString &reason);
     void EndRun(const QString &failure = {});
@@ -126,6 +131,8 @@ private:
     QByteArray m_requestUrl;
     int m_retry = 0;          // the retries of the row so far
     QByteArray m_retryReason; // why the row waits for its next try
+    TFailureKind m_retryKind = TFailureKind::None;
+    quint16 m_retryCode = 0;
     QTimer m_retryTimer;
     std::unique_ptr<SaveFolderFile> m_workFile;
 };

@@ -82,7 +82,7 @@ void HttpClient::Abort()
     const int depth = d->deferDepth;
     d->deferDepth = 0;
     d->page = false; // a cancel reads as one, even during a refused page
-    d->Finish(TTransferOutcome::Failed(AbortedText));
+    d->Finish(TTransferOutcome::Failed(TFailureKind::Aborted, AbortedText));
     d->deferDepth = depth;
 }
 
@@ -119,7 +119,8 @@ void HttpClient::Private::Start(const THttpTarget &to)
     const Result<std::optional<TProxy>> route =
         ProxyRoute::For(to, q->ProxySetting, q->ProxyEnvironment);
     if (!route) {
-        Finish(TTransferOutcome::Failed(SjisCodec::FromUnicodeLossy(route.error())));
+        Finish(TTransferOutcome::Failed(TFailureKind::ProxySetting,
+                                        SjisCodec::FromUnicodeLossy(route.error())));
         return;
     }
     proxy = *route;
@@ -295,7 +296,8 @@ void HttpClient::Private::ReadTunnel()
         static_cast<QSslSocket *>(socket)->startClientEncryption();
         return;
     case ProxyTunnel::State::Failed: {
-        TTransferOutcome outcome{Next::RowFailed, tunnel.Code(), tunnel.Failure()};
+        TTransferOutcome outcome =
+            TTransferOutcome::Answered(TFailureKind::ProxyRefused, tunnel.Code(), tunnel.Failure());
         // A proxy that cannot reach the site just now (502, 503, 504) may well pass, as
         // the site's own such answers may.
         outcome.Temporary = ResponseStatus::Temporary(tunnel.Code());
@@ -346,20 +348,22 @@ void HttpClient::Private::OnError(QAbstractSocket::SocketError error)
         // Ended by the answer, or the tunnel opened and its end ends the handshake.
     }
     if (phase == Phase::Handshake) {
-        Finish(TTransferOutcome::Failed(HandshakeFailedText +
-                                        (error == QAbstractSocket::RemoteHostClosedError
-                                             ? QByteArray("the server closed the connection")
-                                             : ErrorText(error))));
+        Finish(TTransferOutcome::Failed(TFailureKind::Tls,
+                                        HandshakeFailedText +
+                                            (error == QAbstractSocket::RemoteHostClosedError
+                                                 ? QByteArray("the server closed the connection")
+                                                 : ErrorText(error))));
         return;
     }
     if (phase != Phase::Connecting)
         return;
     if (error == QAbstractSocket::HostNotFoundError) {
-        Finish(proxy ? ProxyFailure(NotResolvedText) : TTransferOutcome::Passing(NotResolvedText));
+        Finish(proxy ? ProxyFailure(NotResolvedText)
+                     : TTransferOutcome::Passing(TFailureKind::NotResolved, NotResolvedText));
         return;
     }
     if (SocketErrors::IsTls(error)) {
-        Finish(TTransferOutcome::Failed(HandshakeFailedText + ErrorText(error)));
+        Finish(TTransferOutcome::Failed(TFailureKind::Tls, HandshakeFailedText + ErrorText(error)));
         return;
     }
     const SocketErrors::TErrno mapped = SocketErrors::Map(error, socket->errorString());
@@ -383,7 +387,7 @@ void HttpClient::Private::OnTimer()
     }
     const QByteArray text = SocketErrors::TimedOutText(limit);
     const bool atProxy = proxy && (phase == Phase::Connecting || phase == Phase::Tunnel);
-    Finish(atProxy ? ProxyFailure(text) : TTransferOutcome::Passing(text));
+    Finish(atProxy ? ProxyFailure(text) : TTransferOutcome::Passing(TFailureKind::TimedOut, text));
 }
 
 void HttpClient::Private::OnRateTimer()
@@ -392,7 +396,8 @@ void HttpClient::Private::OnRateTimer()
         return;
     if (windowBytes < q->MinRateBytes) {
         const QByteArray text = SocketErrors::TooSlowText(q->MinRateBytes, q->MinRateWindowMs);
-        Finish(phase == Phase::Tunnel ? ProxyFailure(text) : TTransferOutcome::Passing(text));
+        Finish(phase == Phase::Tunnel ? ProxyFailure(text)
+                                      : TTransferOutcome::Passing(TFailureKind::TooSlow, text));
         return;
     }
     windowBytes = 0;
@@ -412,10 +417,10 @@ bool HttpClient::Private::Consume(char *data, qint64 size)
             return true;
         case HttpResponseParser::State::Malformed:
             // A reply that cannot be read fails its own file; the next may well be fine.
-            Finish(TTransferOutcome::Failed(parser.Error()));
+            Finish(TTransferOutcome::Failed(TFailureKind::BadReply, parser.Error()));
             return false;
         case HttpResponseParser::State::NotHttp:
-            Finish(TTransferOutcome::Failed(NotHttpText));
+            Finish(TTransferOutcome::Failed(TFailureKind::BadReply, NotHttpText));
             return false;
         case HttpResponseParser::State::Rejected:
             Finish(Refused());
@@ -425,7 +430,7 @@ bool HttpClient::Private::Consume(char *data, qint64 size)
                 return Redirect();
             if (const QByteArray noFile = ResponseStatus::NoFile(parser.Status());
                 !noFile.isEmpty()) {
-                Finish({Next::RowFailed, quint16(parser.Status()), noFile});
+                Finish(TTransferOutcome::Answered(TFailureKind::NoFile, parser.Status(), noFile));
                 return false;
             }
             phase = Phase::Body;
@@ -470,7 +475,7 @@ bool HttpClient::Private::Body(char *data, qint64 size)
     case ResponseBody::State::More:
         return true;
     case ResponseBody::State::Malformed:
-        Finish(TTransferOutcome::Failed(body.Error()));
+        Finish(TTransferOutcome::Failed(TFailureKind::BadReply, body.Error()));
         return false;
     case ResponseBody::State::Done:
         CompleteBody();
@@ -482,16 +487,17 @@ bool HttpClient::Private::Body(char *data, qint64 size)
 bool HttpClient::Private::Redirect()
 {
     if (redirects >= q->MaxRedirects) {
-        Finish(TTransferOutcome::Failed("Too many redirects (more than " +
-                                        QByteArray::number(q->MaxRedirects) + ')'));
+        Finish(TTransferOutcome::Failed(TFailureKind::TooManyRedirects,
+                                        "Too many redirects (more than " +
+                                            QByteArray::number(q->MaxRedirects) + ')'));
         return false;
     }
     const Result<THttpTarget> next = HttpRequest::ResolveLocation(target, parser.Location());
     if (!next) {
         const int status = parser.Status();
-        Finish(
-            {Next::RowFailed, quint16(status),
-             ResponseStatus::UnusableLocation(status, SjisCodec::FromUnicodeLossy(next.error()))});
+        Finish(TTransferOutcome::Answered(
+            TFailureKind::NoFile, status,
+            ResponseStatus::UnusableLocation(status, SjisCodec::FromUnicodeLossy(next.error()))));
         return false;
     }
     ++redirects;
@@ -525,7 +531,7 @@ void HttpClient::Private::EndOfStream()
     const auto *tlsSocket = tls ? static_cast<TlsSocket *>(socket) : nullptr;
     const bool closeNotify = tlsSocket && tlsSocket->CloseNotifyReceived();
     if (tlsSocket && !closeNotify && tlsSocket->WasReset()) {
-        Finish(TTransferOutcome::Passing(SocketErrors::Text(ECONNRESET)));
+        Finish(TTransferOutcome::ForErrno(ECONNRESET, SocketErrors::Text(ECONNRESET)));
         return;
     }
     if (phase == Phase::Header) {
@@ -535,12 +541,12 @@ void HttpClient::Private::EndOfStream()
             Finish(Refused());
             return;
         }
-        Finish(
-            TTransferOutcome::Passing("Connection closed before the end of the response header"));
+        Finish(TTransferOutcome::Passing(
+            TFailureKind::CutShort, "Connection closed before the end of the response header"));
         return;
     }
     if (const QByteArray cut = body.CutShort(!tls || closeNotify); !cut.isEmpty()) {
-        Finish(TTransferOutcome::Passing(cut));
+        Finish(TTransferOutcome::Passing(TFailureKind::CutShort, cut));
         return;
     }
     CompleteBody();
@@ -573,6 +579,7 @@ TTransferOutcome HttpClient::Private::PageOutcome() const
                                  QString::fromLatin1(HtmlPage::Words), title))};
     outcome.PageInsteadOfData = true;
     outcome.PageTitle = title;
+    outcome.Kind = TFailureKind::Page;
     return outcome;
 }
 

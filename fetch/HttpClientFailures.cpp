@@ -23,7 +23,7 @@ QByteArray Bytes(const QString &text)
 TTransferOutcome HttpClient::Private::SocketFailure(QAbstractSocket::SocketError error) const
 {
     if (SocketErrors::IsTls(error))
-        return TTransferOutcome::Failed("TLS error: " + ErrorText(error));
+        return TTransferOutcome::Failed(TFailureKind::Tls, "TLS error: " + ErrorText(error));
     return TTransferOutcome::ForErrno(SocketErrors::Map(error, socket->errorString()).Errno,
                                       ErrorText(error));
 }
@@ -33,10 +33,10 @@ TTransferOutcome HttpClient::Private::SocketFailure(QAbstractSocket::SocketError
 TTransferOutcome HttpClient::Private::Refused() const
 {
     const int status = parser.Status();
-    TTransferOutcome outcome{Next::RowFailed, quint16(status),
-                             proxy && !tls && status == 407
-                                 ? ProxyRoute::RefusedText(407, parser.Reason())
-                                 : parser.Reason()};
+    TTransferOutcome outcome = TTransferOutcome::Answered(
+        TFailureKind::HttpStatus, status,
+        proxy && !tls && status == 407 ? ProxyRoute::RefusedText(407, parser.Reason())
+                                       : parser.Reason());
     outcome.FromServer = true;
     outcome.Temporary = ResponseStatus::Temporary(parser.Status());
     outcome.RetryAfterSeconds = ResponseStatus::RetryAfterSeconds(parser.RetryAfter(), q->UtcNow());
@@ -65,5 +65,6 @@ TTransferOutcome HttpClient::Private::WriteFailure(const QIODevice &device) cons
 TTransferOutcome HttpClient::Private::ProxyFailure(const QByteArray &reason) const
 {
     // The proxy down, unreachable or silent may well pass, as the site's connection may.
-    return TTransferOutcome::Passing(ProxyRoute::CannotConnectText(*proxy, reason));
+    return TTransferOutcome::Passing(TFailureKind::ProxyUnreachable,
+                                     ProxyRoute::CannotConnectText(*proxy, reason));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "list/FailureKind.h"
+
 #include <QByteArray>
 #include <QMetaType>
 #include <QString>
@@ -41,13 +43,18 @@ struct TTransferOutcome
     // none.
     bool PageInsteadOfData = false;
     QString PageTitle{};
+    // RowFailed: what kind of failure it was, for a front end's own explanation.
+    TFailureKind Kind = TFailureKind::None;
 
     // RowFailed with code 404: the client's own reason why the file is not to be had.
-    static TTransferOutcome Failed(const QByteArray &message);
+    static TTransferOutcome Failed(TFailureKind kind, const QByteArray &message);
     // The same for a failure of the connection that may pass by itself.
-    static TTransferOutcome Passing(const QByteArray &message);
-    // The same for a socket failure of errno `err`: passing when SocketErrors says so.
+    static TTransferOutcome Passing(TFailureKind kind, const QByteArray &message);
+    // The same for a socket failure of errno `err`: passing when SocketErrors says so, its
+    // kind after the errno.
     static TTransferOutcome ForErrno(int err, const QByteArray &text);
+    // RowFailed with the status `code` that the site (or a proxy in its place) answered.
+    static TTransferOutcome Answered(TFailureKind kind, int code, const QByteArray &message);
     static TTransferOutcome EndsRun(const QByteArray &message);
 };
 Q_DECLARE_METATYPE(TTransferOutcome)

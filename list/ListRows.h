@@ -1,6 +1,7 @@
 #pragma once
 
 #include "list/ClosedDays.h"
+#include "list/FailureKind.h"
 #include "list/UrlRec.h"
 
 #include <QDate>
@@ -15,6 +16,10 @@ struct TListRow
     QByteArray Title;     // sub-item 0
     QByteArray Expansion; // sub-item 1: the template expanded for the provision date
     QByteArray Result;    // sub-item 2: result of the last fetch
+    // Why the last fetch failed, and the status code of the server or proxy that refused
+    // (HttpStatus, NoFile, ProxyRefused; else 0).
+    TFailureKind Failure = TFailureKind::None;
+    quint16 FailureCode = 0;
 
     friend bool operator==(const TListRow &, const TListRow &) = default;
 };

@@ -23,6 +23,8 @@ QVariant RowsModel::data(const QModelIndex &index, int role) const
         return static_cast<int>(row.Checked ? Qt::Checked : Qt::Unchecked);
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
         return {};
+    if (role == Qt::ToolTipRole && index.column() == 3 && m_resultTip)
+        return m_resultTip(row);
     switch (index.column()) {
     case 0:
         return SjisCodec::ToUnicode(row.Caption);
@@ -95,11 +97,16 @@ void RowsModel::SetChecked(int i, bool checked)
     EmitChanged(i, 0, {Qt::CheckStateRole});
 }
 
-void RowsModel::SetResult(int i, const QByteArray &result)
+void RowsModel::SetResult(int i, const QByteArray &result, TFailureKind failure, quint16 code)
 {
-    if (i < 0 || i >= Count() || m_rows[i].Result == result)
+    if (i < 0 || i >= Count())
         return;
-    m_rows[i].Result = result;
+    TListRow &row = m_rows[i];
+    if (row.Result == result && row.Failure == failure && row.FailureCode == code)
+        return;
+    row.Result = result;
+    row.Failure = failure;
+    row.FailureCode = code;
     EmitChanged(i, 3, {Qt::DisplayRole, Qt::ToolTipRole});
 }
 
@@ -114,12 +121,19 @@ void RowsModel::ClearResults()
         if (m_rows[i].Result.isEmpty() || m_rows[i].Caption == notDue)
             continue;
         m_rows[i].Result.clear();
+        m_rows[i].Failure = TFailureKind::None;
+        m_rows[i].FailureCode = 0;
         if (first < 0)
             first = i;
         last = i;
     }
     if (first >= 0)
         Q_EMIT dataChanged(index(first, 3), index(last, 3), {Qt::DisplayRole, Qt::ToolTipRole});
+}
+
+void RowsModel::SetResultTip(std::function<QString(const TListRow &)> tip)
+{
+    m_resultTip = std::move(tip);
 }
 
 void RowsModel::EmitChanged(int row, int column, const QList<int> &roles)

@@ -4,6 +4,8 @@
 
 #include <QAbstractTableModel>
 
+#include <functional>
+
 // The download rows as a table model: column 0 the status with the check box,
 // 1 the data name, 2 the expansion, 3 the result. Row i always shows UrlList[i].
 class RowsModel : public QAbstractTableModel
@@ -30,12 +32,18 @@ public:
     // nothing and emits nothing.
     void SetCaption(int i, const QByteArray &caption);
     void SetChecked(int i, bool checked);
-    void SetResult(int i, const QByteArray &result);
+    // The result with the failure behind it (none by default).
+    void SetResult(int i, const QByteArray &result, TFailureKind failure = TFailureKind::None,
+                   quint16 code = 0);
     // Empties the results of the rows due or fetched; a row not due keeps its result (why
     // it is not due).
     void ClearResults();
 
+    // The tool tip of the result column; by default the result text itself.
+    void SetResultTip(std::function<QString(const TListRow &)> tip);
+
 private:
     void EmitChanged(int row, int column, const QList<int> &roles);
     QList<TListRow> m_rows;
+    std::function<QString(const TListRow &)> m_resultTip;
 };

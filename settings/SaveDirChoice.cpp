@@ -7,9 +7,19 @@ namespace SaveDirChoice {
 
 QString StartFolder(const QString &shown)
 {
-    if (!shown.isEmpty() && QFileInfo(shown).isDir())
+    if (shown.isEmpty())
+        return QDir::currentPath();
+    if (QFileInfo(shown).isDir())
         return shown;
-    return QDir::currentPath();
+    // A save folder that is made on first use is not there yet: its nearest folder that is.
+    QString folder = QDir::cleanPath(QDir::current().absoluteFilePath(shown));
+    while (!QFileInfo(folder).isDir()) {
+        const QString parent = QFileInfo(folder).path();
+        if (parent == folder)
+            return QDir::currentPath();
+        folder = parent;
+    }
+    return folder;
 }
 
 QString WithSeparator(const QString &folder)

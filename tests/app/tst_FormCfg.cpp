@@ -43,6 +43,19 @@ struct TChooser
     }
 };
 
+// Clicks the button of a message box that reads `text`.
+void Press(QDialog &box, const QString &text)
+{
+    const QList<QAbstractButton *> buttons = qobject_cast<QMessageBox *>(&box)->buttons();
+    for (QAbstractButton *button : buttons) {
+        if (button->text() == text) {
+            button->click();
+            return;
+        }
+    }
+    QFAIL(qPrintable(QStringLiteral("no button ") + text));
+}
+
 QByteArray BasicAuthorization(const QByteArray &user, const QByteArray &password)
 {
     return "Authorization: Basic " + (user + ':' + password).toBase64() + "\r\n";
@@ -82,6 +95,11 @@ private Q_SLOTS:
     void urlFields_data();
     void urlFields();
     void siteRootAndProxyReachTheWindow();
+    void fullWidthInputBecomesHalfWidth_data();
+    void fullWidthInputBecomesHalfWidth();
+    void fullWidthConversionIsSaidOnce();
+    void fullWidthPasswordIsKeptOnlyWhenConfirmed_data();
+    void fullWidthPasswordIsKeptOnlyWhenConfirmed();
 
 private:
     QTemporaryDir m_home;
@@ -224,6 +242,9 @@ void TestFormCfg::answers()
             else
                 QTest::keyClick(Edit(&d, "Edit1"), Qt::Key_Escape);
         });
+        // The password holds kanji: OK asks before it is saved.
+        if (taken)
+            answerer.Then([](QDialog &box) { Press(box, QStringLiteral("はい")); });
         Action(w.Main.get(), "ActionCfg")->trigger();
         QCOMPARE(answerer.Pending(), 0);
         QCOMPARE(answerer.Unexpected, 0);
@@ -291,21 +312,24 @@ void TestFormCfg::chooserResult()
 void TestFormCfg::chooserStart_data()
 {
     QTest::addColumn<QString>("saveDir");
-    QTest::addColumn<bool>("atSaveDir");
+    QTest::addColumn<QString>("start");
 
     QTest::newRow("an existing save folder is where the chooser opens")
-        << QStringLiteral("<root>/save/") << true;
-    QTest::newRow("a missing save folder opens the current folder")
-        << QStringLiteral("<root>/missing/") << false;
-    QTest::newRow("an empty save folder opens the current folder") << QString() << false;
-    QTest::newRow("a save folder that is a file opens the current folder")
-        << QStringLiteral("<root>/file") << false;
+        << QStringLiteral("<root>/save/") << QStringLiteral("<root>/save/");
+    QTest::newRow("a save folder not made yet opens the folder it will be made in")
+        << QStringLiteral("<root>/save/quarvin/") << QStringLiteral("<root>/save");
+    QTest::newRow("several levels missing open the nearest folder that is there")
+        << QStringLiteral("<root>/save/a/b/c/") << QStringLiteral("<root>/save");
+    QTest::newRow("a save folder that is a file opens the folder the file is in")
+        << QStringLiteral("<root>/file") << QStringLiteral("<root>");
+    QTest::newRow("an empty save folder (bare file names) opens the current folder")
+        << QString() << QStringLiteral("<cwd>");
 }
 
 void TestFormCfg::chooserStart()
 {
     QFETCH(QString, saveDir);
-    QFETCH(bool, atSaveDir);
+    QFETCH(QString, start);
 
     QTemporaryDir root;
     QVERIFY(QDir(root.path()).mkpath(QStringLiteral("save")));
@@ -313,6 +337,8 @@ void TestFormCfg::chooserStart()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();
     saveDir.replace(QStringLiteral("<root>"), root.path());
+    start.replace(QStringLiteral("<root>"), root.path());
+    start.replace(QStringLiteral("<cwd>"), QDir::currentPath());
 
     TFormCfg d;
     TChooser chooser;
@@ -324,7 +350,7 @@ void TestFormCfg::chooserStart()
         dialog.reject();
     });
     d.exec();
-    QCOMPARE(chooser.starts, QStringList{atSaveDir ? saveDir : QDir::currentPath()});
+    QCOMPARE(chooser.starts, QStringList{start});
 }
 
 void TestFormCfg::platformFolderDialog()
@@ -401,6 +427,9 @@ void TestFormCfg::passwordLength()
                 message = qobject_cast<QMessageBox *>(&box)->text();
                 box.accept();
             });
+        } else if (password.contains(QChar(u'あ'))) {
+            // Kana in a password are asked about before it is kept.
+            answer.Then([](QDialog &box) { Press(box, QStringLiteral("はい")); });
         }
         Action(w.Main.get(), "ActionCfg")->trigger();
         QCOMPARE(answer.Pending(), 0);
@@ -694,7 +723,10 @@ void TestFormCfg::plainHttpWarning()
     QVERIFY(line.right() < d.width());
     QVERIFY2(warning->fontMetrics().horizontalAdvance(warning->text()) <= line.width(),
              qPrintable(warning->text()));
-    QVERIFY(warning->text().contains(QStringLiteral("https://")));
+    // It says what travels unencrypted, not that the stored password is.
+    QCOMPARE(warning->text(),
+             QStringLiteral("http:// では会員番号とパスワードが暗号化されずに送信されます"));
+    QVERIFY(warning->toolTip().contains(QStringLiteral("https://")));
 }
 
 void TestFormCfg::plainHttpWarningFromTheSettings()
@@ -908,6 +940,174 @@ void TestFormCfg::siteRootAndProxyReachTheWindow()
     });
     Action(w.Main.get(), "ActionCfg")->trigger();
     QCOMPARE(answer.Pending(), 0);
+}
+
+void TestFormCfg::fullWidthInputBecomesHalfWidth_data()
+{
+    QTest::addColumn<QByteArray>("edit");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("taken");
+    QTest::addColumn<QString>("said"); // the box's text, empty for none
+
+    const QString number = QStringLiteral("「会員番号」の全角英数字を半角に直しました。");
+    QTest::newRow("a member number typed with the input method on")
+        << QByteArray("Edit1") << QStringLiteral("００１２３４５") << QStringLiteral("0012345")
+        << number;
+    QTest::newRow("a site root typed full-width is not taken for a host name")
+        << QByteArray("Edit4") << QStringLiteral("ｈｔｔｐｓ：／／ｗｗｗ．ｅｘａｍｐｌｅ．ｊｐ／")
+        << QStringLiteral("https://www.example.jp/")
+        << QStringLiteral("「接続先 URL」の全角英数字を半角に直しました。");
+    QTest::newRow("a proxy") << QByteArray("Edit5")
+                             << QStringLiteral("ｈｔｔｐ：／／ｐｒｏｘｙ．ｅｘａｍｐｌｅ：３１２８")
+                             << QStringLiteral("http://proxy.example:3128")
+                             << QStringLiteral("「プロキシ」の全角英数字を半角に直しました。");
+    QTest::newRow("the ends of the range, ！ and ～, and the ideographic space")
+        << QByteArray("Edit1") << QStringLiteral("！　～") << QStringLiteral("! ~") << number;
+    QTest::newRow("a half-width member number is taken with nothing said")
+        << QByteArray("Edit1") << QStringLiteral("0012345") << QStringLiteral("0012345")
+        << QString();
+    QTest::newRow("kana, kanji and half-width katakana are not ASCII and stay")
+        << QByteArray("Edit1") << QStringLiteral("会員ｶｲｲﾝ１") << QStringLiteral("会員ｶｲｲﾝ1")
+        << number;
+    QTest::newRow("just past the range: the half-width ideographic full stop stays")
+        << QByteArray("Edit1") << QStringLiteral("｡12") << QStringLiteral("｡12") << QString();
+}
+
+void TestFormCfg::fullWidthInputBecomesHalfWidth()
+{
+    QFETCH(QByteArray, edit);
+    QFETCH(QString, typed);
+    QFETCH(QString, taken);
+    QFETCH(QString, said);
+
+    TFormCfg d;
+    d.Fill("member", "secret", "/tmp/", "http://127.0.0.1/");
+    QStringList boxes;
+    ModalAnswerer answer;
+    answer.Then([&](QDialog &dialog) {
+        Edit(&dialog, edit.constData())->clear();
+        Type(Edit(&dialog, edit.constData()), typed);
+        QTest::mouseClick(Button(&dialog, "Button1"), Qt::LeftButton);
+    });
+    if (!said.isEmpty()) {
+        answer.Then([&boxes](QDialog &box) {
+            boxes << qobject_cast<QMessageBox *>(&box)->text();
+            box.accept();
+        });
+    }
+    QCOMPARE(d.exec(), int(QDialog::Accepted));
+    QCOMPARE(answer.Pending(), 0);
+    QCOMPARE(answer.Unexpected, 0);
+    QCOMPARE(boxes, said.isEmpty() ? QStringList() : QStringList{said});
+    QCOMPARE(Edit(&d, edit.constData())->text(), taken);
+    const QByteArray value = edit == "Edit1"   ? d.UserName()
+                             : edit == "Edit4" ? d.HomeUrl()
+                                               : d.ProxyUrl();
+    QCOMPARE(value, Sjis(taken));
+}
+
+// Converted fields are named in one box, and only once: an OK refused for another reason and
+// pressed again says nothing more. The password stays as typed.
+void TestFormCfg::fullWidthConversionIsSaidOnce()
+{
+    TFormCfg d;
+    d.Fill("", "", "/tmp/", "http://127.0.0.1/");
+    QStringList boxes;
+    const auto record = [&boxes](QDialog &box) {
+        boxes << qobject_cast<QMessageBox *>(&box)->text();
+        box.accept();
+    };
+    ModalAnswerer answer;
+    answer
+        .Then([](QDialog &dialog) {
+            Edit(&dialog, "Edit1")->setText(QStringLiteral("００１"));
+            Edit(&dialog, "Edit4")->setText(QStringLiteral("ｈｔｔｐ：／／１２７．０．０．１／"));
+            Edit(&dialog, "Edit5")->setText(QStringLiteral("ｓｏｃｋｓ５：／／ｐｒｏｘｙ"));
+            Edit(&dialog, "Edit2")->setText(QStringLiteral("pass"));
+            QTest::mouseClick(Button(&dialog, "Button1"), Qt::LeftButton); // two boxes
+            QVERIFY(dialog.isVisible());
+            QCOMPARE(dialog.focusWidget(), Edit(&dialog, "Edit5"));
+            Edit(&dialog, "Edit5")->setText(QStringLiteral("-"));
+            QTest::mouseClick(Button(&dialog, "Button1"), Qt::LeftButton);
+        })
+        .Then(record)
+        .Then(record);
+    QCOMPARE(d.exec(), int(QDialog::Accepted));
+    QCOMPARE(answer.Pending(), 0);
+    QCOMPARE(answer.Unexpected, 0);
+    QCOMPARE(boxes.size(), 2);
+    QCOMPARE(
+        boxes[0],
+        QStringLiteral("「接続先 URL」「会員番号」「プロキシ」の全角英数字を半角に直しました。"));
+    QVERIFY2(boxes[1].startsWith(QStringLiteral("プロキシの設定が正しくありません。")),
+             qPrintable(boxes[1]));
+    QCOMPARE(d.UserName(), QByteArray("001"));
+    QCOMPARE(d.HomeUrl(), QByteArray("http://127.0.0.1/"));
+    QCOMPARE(d.ProxyUrl(), QByteArray("-"));
+    QCOMPARE(d.Password(), QByteArray("pass"));
+}
+
+void TestFormCfg::fullWidthPasswordIsKeptOnlyWhenConfirmed_data()
+{
+    QTest::addColumn<QByteArray>("filled");
+    QTest::addColumn<QString>("typed"); // empty: left as filled
+    QTest::addColumn<QString>("press"); // the answer to the question; empty: no question
+    QTest::addColumn<bool>("accepted");
+
+    QTest::newRow("full-width letters, saved as typed after はい")
+        << QByteArray("old") << QStringLiteral("ｐａｓｓ") << QStringLiteral("はい") << true;
+    QTest::newRow("いいえ keeps the dialog open at the password")
+        << QByteArray("old") << QStringLiteral("ｐａｓｓ") << QStringLiteral("いいえ") << false;
+    QTest::newRow("kana are full-width too")
+        << QByteArray("old") << QStringLiteral("ぱすわーど") << QStringLiteral("はい") << true;
+    QTest::newRow("an ideographic space alone asks")
+        << QByteArray("old") << QStringLiteral("pa　ss") << QStringLiteral("はい") << true;
+    QTest::newRow("a half-width password asks nothing")
+        << QByteArray("old") << QStringLiteral("pa ss!~") << QString() << true;
+    QTest::newRow("half-width katakana ask nothing")
+        << QByteArray("old") << QStringLiteral("ﾊﾟｽ") << QString() << true;
+    QTest::newRow("a stored password left as it is asks nothing")
+        << Sjis(QStringLiteral("ｐｗ")) << QString() << QString() << true;
+}
+
+void TestFormCfg::fullWidthPasswordIsKeptOnlyWhenConfirmed()
+{
+    QFETCH(QByteArray, filled);
+    QFETCH(QString, typed);
+    QFETCH(QString, press);
+    QFETCH(bool, accepted);
+
+    TFormCfg d;
+    d.Fill("member", filled, "/tmp/", "http://127.0.0.1/");
+    QString question;
+    ModalAnswerer answer;
+    answer.Then([&](QDialog &dialog) {
+        if (!typed.isEmpty()) {
+            Edit(&dialog, "Edit2")->clear();
+            Type(Edit(&dialog, "Edit2"), typed);
+        }
+        QTest::mouseClick(Button(&dialog, "Button1"), Qt::LeftButton);
+        if (!accepted) {
+            QVERIFY(dialog.isVisible());
+            QCOMPARE(dialog.focusWidget(), Edit(&dialog, "Edit2"));
+            QCOMPARE(Edit(&dialog, "Edit2")->text(), typed);
+            dialog.reject();
+        }
+    });
+    if (!press.isEmpty()) {
+        answer.Then([&](QDialog &box) {
+            question = qobject_cast<QMessageBox *>(&box)->text();
+            Press(box, press);
+        });
+    }
+    QCOMPARE(d.exec(), int(accepted ? QDialog::Accepted : QDialog::Rejected));
+    QCOMPARE(answer.Pending(), 0);
+    QCOMPARE(answer.Unexpected, 0);
+    if (!press.isEmpty())
+        QCOMPARE(question,
+                 QStringLiteral("パスワードに全角文字が含まれています。このまま保存しますか？"));
+    if (accepted)
+        QCOMPARE(d.Password(), typed.isEmpty() ? filled : Sjis(typed));
 }
 
 QTEST_MAIN(TestFormCfg)

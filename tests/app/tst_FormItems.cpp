@@ -151,6 +151,9 @@ private Q_SLOTS:
     void characterThatCannotBeStoredIsRefused();
     void untouchedFieldsKeepTheirBytes();
     void emptyListShowsWhatToDoFirst();
+    void templatePreviewFollowsTheTyping_data();
+    void templatePreviewFollowsTheTyping();
+    void fullWidthTemplateBecomesHalfWidth();
 
 private:
     QTemporaryDir m_home;
@@ -171,7 +174,15 @@ void TestFormItems::propertyDialogLayout()
 
     QCOMPARE(d->objectName(), QStringLiteral("FormProper"));
     QVERIFY(d->isHidden()); // until a command shows it
-    QCOMPARE(d->size(), QSize(377, 248));
+    // The preview line under the template is all it grew by.
+    QCOMPARE(d->size(), QSize(377, 264));
+    auto *preview = Child<QLabel>(d, "Label11");
+    QCOMPARE(preview->geometry(), QRect(64, 62, 297, 14));
+    QCOMPARE(preview->textFormat(), Qt::PlainText);
+    QVERIFY(preview->geometry().top() > Edit(d, "Edit2")->geometry().bottom());
+    QVERIFY(preview->geometry().bottom() < Edit(d, "Edit3")->geometry().top());
+    for (const char *code : {"%kD", "%kI", "%kd", "%ki"})
+        QVERIFY2(Edit(d, "Edit2")->toolTip().contains(QLatin1String(code)), code);
     QCOMPARE(d->minimumSize(), d->maximumSize());
     QVERIFY(!(d->windowFlags() & Qt::WindowCloseButtonHint));
     QVERIFY(!(d->windowFlags() & Qt::WindowSystemMenuHint));
@@ -669,6 +680,106 @@ void TestFormItems::emptyListShowsWhatToDoFirst()
     QVERIFY(list->ShowsEmptyHint());
     QVERIFY(InkInTheMiddle(list) > 0);
     QCOMPARE(answer.Unexpected, 0);
+}
+
+void TestFormItems::templatePreviewFollowsTheTyping_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("preview");
+
+    QTest::newRow("one escape") << QStringLiteral("kabu/K%0D.csv")
+                                << QStringLiteral("例: 2000年5月14日 → kabu/K20000514.csv");
+    QTest::newRow("shifts back and forward, long and short")
+        << QStringLiteral("a/%1D-%2i.txt")
+        << QStringLiteral("例: 2000年5月14日 → a/20000513-000515.txt");
+    QTest::newRow("no escape") << QStringLiteral("fixed.csv")
+                               << QStringLiteral("例: 2000年5月14日 → fixed.csv");
+    QTest::newRow("a template without a file name says so")
+        << QStringLiteral("kabu/%0D/")
+        << QStringLiteral("例: 2000年5月14日 → kabu/20000514/（ファイル名なし）");
+    QTest::newRow("a long one keeps its start and its file name")
+        << QStringLiteral("data/daily/stock-prices/tokyo/prime/all-issues/K%0D.csv")
+        << QStringLiteral("例: 2000年5月14日 → data/daily/stock-prices/tokyo/prime/all-issues/"
+                          "K20000514.csv");
+    QTest::newRow("an empty template shows nothing") << QString() << QString();
+}
+
+// The grey line under the template expands it for the window's provision date as it is
+// typed, in the add dialog as in the property dialog.
+void TestFormItems::templatePreviewFollowsTheTyping()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, preview);
+
+    FormFixture fx;
+    fx.WriteSettings({{"Daily", "d/A%0D.txt", "1111111"}});
+    TWindows w = OpenWindows(fx, Sunday);
+    QVERIFY(Activate(w.Main.get()));
+    Select(w.Main.get(), 0);
+
+    QStringList shown;
+    ModalAnswerer answer;
+    answer.Then([&](QDialog &d) {
+        auto *line = Child<QLabel>(&d, "Label11");
+        shown << line->text();
+        Edit(&d, "Edit2")->clear();
+        QTest::keyClicks(Edit(&d, "Edit2"), typed);
+        // A line too long for the dialog is cut in its middle; its tool tip has it whole.
+        shown << (line->text().contains(u'…') ? line->toolTip() : line->text());
+        QVERIFY(line->fontMetrics().horizontalAdvance(line->text()) <= line->width());
+        if (!typed.isEmpty()) {
+            QVERIFY(line->isVisible());
+            QVERIFY2(line->text().endsWith(preview.right(8)), qPrintable(line->text()));
+        }
+        d.reject();
+    });
+    Action(w.Main.get(), "ActionItemProperty")->trigger();
+    QCOMPARE(answer.Pending(), 0);
+    QCOMPARE(shown, QStringList({QStringLiteral("例: 2000年5月14日 → d/A20000514.txt"), preview}));
+
+    // Another provision date, in the add dialog.
+    Child<QDateEdit>(w.Main.get(), "DateTimePicker1")->setDate(QDate(2026, 12, 17));
+    Select(w.Main.get(), 0);
+    answer.Then([&](QDialog &d) {
+        QVERIFY(Child<QLabel>(&d, "Label11")->text().isEmpty()); // a new item has no template
+        QTest::keyClicks(Edit(&d, "Edit2"), QStringLiteral("kabu/K%0D.csv"));
+        shown << Child<QLabel>(&d, "Label11")->text();
+        d.reject();
+    });
+    Action(w.Main.get(), "ActionItemAdd")->trigger();
+    QCOMPARE(answer.Pending(), 0);
+    QCOMPARE(shown.last(), QStringLiteral("例: 2026年12月17日 → kabu/K20261217.csv"));
+}
+
+// A template typed with the input method on is taken half-width, and the dialog says so; the
+// data name keeps its full-width characters.
+void TestFormItems::fullWidthTemplateBecomesHalfWidth()
+{
+    FormFixture fx;
+    fx.WriteSettings({{"Daily", "d/A%0D.txt", "1111111"}});
+    TWindows w = OpenWindows(fx, Sunday);
+    QVERIFY(Activate(w.Main.get()));
+    Select(w.Main.get(), 0);
+
+    QStringList boxes;
+    ModalAnswerer answer;
+    answer
+        .Then([](QDialog &d) {
+            Edit(&d, "Edit1")->setText(QStringLiteral("株価ＴＯＰＩＸ"));
+            Edit(&d, "Edit2")->setText(QStringLiteral("ｋａｂｕ／Ｋ％０Ｄ．ｃｓｖ"));
+            QTest::mouseClick(Button(&d, "Button1"), Qt::LeftButton);
+        })
+        .Then([&boxes](QDialog &box) {
+            boxes << qobject_cast<QMessageBox *>(&box)->text();
+            box.accept();
+        });
+    Action(w.Main.get(), "ActionItemProperty")->trigger();
+    QCOMPARE(answer.Pending(), 0);
+    QCOMPARE(answer.Unexpected, 0);
+    QCOMPARE(boxes, QStringList{QStringLiteral("「URL」の全角英数字を半角に直しました。")});
+    const TListRow &row = Rows(w.Main.get())->Row(0);
+    QCOMPARE(SjisCodec::ToUnicode(row.Title), QStringLiteral("株価ＴＯＰＩＸ"));
+    QCOMPARE(row.Expansion, QByteArray("kabu/K20000514.csv"));
 }
 
 QTEST_MAIN(TestFormItems)

@@ -1,3 +1,4 @@
+#include "FakeOpener.h"
 #include "FormFixture.h"
 #include "MessageBoxAnswerer.h"
 #include "ModalAnswerer.h"
@@ -6,6 +7,7 @@
 
 #include "app/AppIdentity.h"
 #include "app/ApplicationSetUp.h"
+#include "app/DesktopOpener.h"
 #include "app/TFormMain.h"
 #include "app/TImageList.h"
 #include "list/ListRows.h"
@@ -105,13 +107,12 @@ private Q_SLOTS:
     void unchangedSaveFolderIsWrittenBackAsRead();
     void stopDismissesWhatIsOpenAndEndsTheWindow_data();
     void stopDismissesWhatIsOpenAndEndsTheWindow();
-
-    // QDesktopServices hands file URLs here instead of to a browser.
-    void OpenUrl(const QUrl &url) { m_openedUrls.append(url); }
+    void openingWhatWasFetched();
+    void openingThatFailsSaysSo_data();
+    void openingThatFailsSaysSo();
 
 private:
     QTemporaryDir m_home;
-    QList<QUrl> m_openedUrls;
 };
 
 void TestFormMain::initTestCase()
@@ -293,8 +294,9 @@ void TestFormMain::commandsFollowTheLayout_data()
     QTest::newRow("the menu bar shows the five menus")
         << "MenuBar1"
         << "" << Names({"MFile", "MExec", "MItem", "MOption", "MHelp"});
-    QTest::newRow("the file menu") << "MFile"
-                                   << "ファイル(&F)" << Names({"ActionHistory", "-", "ActionExit"});
+    QTest::newRow("the file menu")
+        << "MFile"
+        << "ファイル(&F)" << Names({"ActionOpenSaveDir", "ActionHistory", "-", "ActionExit"});
     QTest::newRow("the run menu") << "MExec"
                                   << "実行(&X)"
                                   << Names({"ActionExecGet", "ActionCancel", "-", "ActionRefresh"});
@@ -310,8 +312,8 @@ void TestFormMain::commandsFollowTheLayout_data()
     QTest::newRow("the list's pop-up menu")
         << "PopupMenu1"
         << ""
-        << Names({"ActionItemAdd", "ActionItemDel", "-", "ActionItemUp", "ActionItemDown", "-",
-                  "ActionItemProperty"});
+        << Names({"ActionOpenFile", "ActionOpenFolder", "-", "ActionItemAdd", "ActionItemDel", "-",
+                  "ActionItemUp", "ActionItemDown", "-", "ActionItemProperty"});
     QTest::newRow("the tool bar") << "ToolBar1"
                                   << "ツールバー"
                                   << Names({"ActionExecGet", "ActionCancel", "-", "ActionItemAdd",
@@ -566,25 +568,30 @@ void TestFormMain::helpOpensThePageNamedAfterTheExecutable()
     QVERIFY(page.open(QIODevice::WriteOnly));
     page.close();
     auto form = fx.Open(Sunday);
-    m_openedUrls.clear();
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "OpenUrl");
+    FakeOpener opener;
+    MessageBoxAnswerer boxes;
     Action(form.get(), "ActionContent")->trigger();
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-    QCOMPARE(m_openedUrls,
-             QList<QUrl>{QUrl::fromLocalFile(fx.Root() + QStringLiteral("/bin/quarvin.html"))});
+    QTRY_COMPARE(opener.Opened(), QStringList{fx.Root() + QStringLiteral("/bin/quarvin.html")});
+    QTRY_VERIFY(Child<DesktopOpener>(form.get(), "DesktopOpener1")->children().isEmpty());
+    QVERIFY(boxes.Texts.isEmpty());
 }
 
 void TestFormMain::helpThatCannotBeOpenedSaysSo_data()
 {
     QTest::addColumn<bool>("pagePresent");
+    QTest::addColumn<int>("opener"); // -1: no xdg-open; else how it ends
     QTest::addColumn<QString>("why");
-    QTest::newRow("page missing") << false << QStringLiteral("が見つかりません");
-    QTest::newRow("no program opens it") << true << QStringLiteral("を開けません");
+    QTest::newRow("page missing") << false << 0 << QStringLiteral("が見つかりません");
+    QTest::newRow("the desktop has no program for HTML")
+        << true << 3 << QStringLiteral("を開けません。HTML を開くプログラムがありません");
+    QTest::newRow("no opener at all")
+        << true << -1 << QStringLiteral("を開けません。HTML を開くプログラムがありません");
 }
 
 void TestFormMain::helpThatCannotBeOpenedSaysSo()
 {
     QFETCH(bool, pagePresent);
+    QFETCH(int, opener);
     QFETCH(QString, why);
     FormFixture fx;
     const QString path = fx.Root() + QStringLiteral("/bin/quarvin.html");
@@ -593,15 +600,117 @@ void TestFormMain::helpThatCannotBeOpenedSaysSo()
         QVERIFY(page.open(QIODevice::WriteOnly));
     }
     auto form = fx.Open(Sunday);
-    // No handler for the page: no opener on the search path either.
     const QByteArray searchPath = qgetenv("PATH");
-    qputenv("PATH", QFile::encodeName(fx.Root() + QStringLiteral("/home")));
+    std::unique_ptr<FakeOpener> fake;
+    if (opener >= 0)
+        fake = std::make_unique<FakeOpener>(opener);
+    else // no opener on the search path, and no browser either
+        qputenv("PATH", QFile::encodeName(fx.Root() + QStringLiteral("/home")));
     MessageBoxAnswerer boxes;
     Action(form.get(), "ActionContent")->trigger();
+    QTRY_COMPARE(boxes.Titles, QStringList{AppIdentity::Title()});
+    fake.reset();
     qputenv("PATH", searchPath);
-    QCOMPARE(boxes.Titles, QStringList{AppIdentity::Title()});
     QVERIFY2(boxes.Texts[0].contains(path) && boxes.Texts[0].contains(why),
              qPrintable(boxes.Texts[0]));
+}
+
+// ファイル → 保存フォルダを開く, and on a row whose file is in the save folder the pop-up
+// menu's ファイルを開く and フォルダを開く, open them with the desktop's program.
+void TestFormMain::openingWhatWasFetched()
+{
+    FormFixture fx;
+    fx.WriteSettings({{"Fetched", "a/A%0D.txt", "1111111"}, {"Missing", "b/B%0D.txt", "1111111"}});
+    QFile fetched(fx.SaveDir() + QStringLiteral("A20000514.txt"));
+    QVERIFY(fetched.open(QIODevice::WriteOnly));
+    fetched.close();
+    const QString saveDir = QDir(fx.SaveDir()).absolutePath();
+    auto form = fx.Open(Sunday);
+    QVERIFY(Activate(form.get()));
+    FakeOpener opener;
+    MessageBoxAnswerer boxes;
+
+    // Chosen in the pop-up menu, as the user does.
+    auto *list = Child<QTreeView>(form.get(), "ListView1");
+    auto *popup = Child<QMenu>(form.get(), "PopupMenu1");
+    // 1 when the entry was enabled and clicked, 0 when it was disabled, -1 without a menu.
+    const auto choose = [&](int row, const char *name) -> int {
+        SelectRow(form.get(), row);
+        const QPoint at = list->visualRect(Rows(form.get())->index(row, 1)).center();
+        Q_EMIT list->customContextMenuRequested(at);
+        if (!QTest::qWaitFor([&] { return popup->isVisible(); }))
+            return -1;
+        QAction *action = Action(form.get(), name);
+        const bool enabled = action->isEnabled();
+        QTest::mouseClick(popup, Qt::LeftButton, {}, popup->actionGeometry(action).center());
+        popup->hide();
+        return enabled ? 1 : 0;
+    };
+    QCOMPARE(choose(0, "ActionOpenFile"), 1);
+    QTRY_COMPARE(opener.Opened(), QStringList{saveDir + QStringLiteral("/A20000514.txt")});
+    QCOMPARE(choose(0, "ActionOpenFolder"), 1);
+    QTRY_COMPARE(opener.Opened().size(), 2);
+    QCOMPARE(opener.Opened().at(1), saveDir);
+    // A row whose file is not there offers neither.
+    QCOMPARE(choose(1, "ActionOpenFile"), 0);
+    QCOMPARE(choose(1, "ActionOpenFolder"), 0);
+
+    Action(form.get(), "ActionOpenSaveDir")->trigger();
+    QTRY_COMPARE(opener.Opened().size(), 3);
+    QCOMPARE(opener.Opened().at(2), saveDir);
+    QTRY_VERIFY(Child<DesktopOpener>(form.get(), "DesktopOpener1")->children().isEmpty());
+    QCOMPARE(opener.Opened().size(), 3);
+    QVERIFY(boxes.Texts.isEmpty());
+}
+
+void TestFormMain::openingThatFailsSaysSo_data()
+{
+    QTest::addColumn<QString>("saveDir"); // under the fixture's root; "" for the default one
+    QTest::addColumn<int>("opener");
+    QTest::addColumn<QString>("opened"); // what the opener was asked for; "" for nothing
+    QTest::addColumn<QString>("said");   // the box; "" for none
+
+    QTest::newRow("the desktop has no program for folders")
+        << QStringLiteral("/save/") << 3 << QStringLiteral("/save")
+        << QStringLiteral("<root>/save を開けません。開くプログラムがありません");
+    QTest::newRow("a save folder that is not there")
+        << QStringLiteral("/gone/") << 0 << QString()
+        << QStringLiteral("保存フォルダ <root>/gone/ がありません");
+    QTest::newRow("the default save folder is made, as a fetch makes it")
+        << QString() << 0 << QStringLiteral("/home/Downloads/quarvin") << QString();
+}
+
+void TestFormMain::openingThatFailsSaysSo()
+{
+    QFETCH(QString, saveDir);
+    QFETCH(int, opener);
+    QFETCH(QString, opened);
+    QFETCH(QString, said);
+
+    // Without a settings file, the save folder is ~/Downloads/quarvin/ in the fixture's home.
+    FormFixture fx;
+    if (!saveDir.isEmpty()) {
+        fx.WriteSettings({}, "http://127.0.0.1/");
+        QByteArray ini = fx.ReadSettings();
+        ini.replace(QFile::encodeName(fx.SaveDir()), QFile::encodeName(fx.Root() + saveDir));
+        QFile file(fx.Paths.SettingsFile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(ini);
+    }
+    auto form = fx.Open(Sunday);
+    FakeOpener fake(opener);
+    MessageBoxAnswerer boxes;
+    Action(form.get(), "ActionOpenSaveDir")->trigger();
+    said.replace(QStringLiteral("<root>"), fx.Root());
+    if (!said.isEmpty())
+        QTRY_COMPARE(boxes.Texts, QStringList{said});
+    if (!opened.isEmpty())
+        QTRY_COMPARE(fake.Opened(), QStringList{fx.Root() + opened});
+    QTRY_VERIFY(Child<DesktopOpener>(form.get(), "DesktopOpener1")->children().isEmpty());
+    if (opened.isEmpty())
+        QVERIFY(fake.Opened().isEmpty());
+    if (said.isEmpty())
+        QVERIFY(boxes.Texts.isEmpty());
 }
 
 void TestFormMain::closeIsRefusedWhileGetFilesIsDisabled()
@@ -609,14 +718,24 @@ void TestFormMain::closeIsRefusedWhileGetFilesIsDisabled()
     FormFixture fx;
     auto form = fx.Open(Sunday);
     form->show();
-    MessageBoxAnswerer boxes;
     Action(form.get(), "ActionExecGet")->setEnabled(false);
-    QVERIFY(!form->close());
-    Action(form.get(), "ActionExit")->trigger();
-    QVERIFY(form->isVisible());
-    QCoreApplication::processEvents();
-    QVERIFY(boxes.Texts.isEmpty());
-    QVERIFY(!QFile::exists(fx.Paths.SettingsFile));
+    {
+        // The question's default keeps the window open and writes nothing.
+        MessageBoxAnswerer boxes;
+        QVERIFY(!form->close());
+        Action(form.get(), "ActionExit")->trigger();
+        QVERIFY(form->isVisible());
+        QCoreApplication::processEvents();
+        QCOMPARE(boxes.Texts, QStringList(2, QStringLiteral("取得中です。中止して終了しますか？")));
+        QCOMPARE(boxes.DefaultButtons, QStringList(2, QStringLiteral("いいえ")));
+        QVERIFY(!QFile::exists(fx.Paths.SettingsFile));
+    }
+    {
+        MessageBoxAnswerer boxes(QStringLiteral("いいえ"));
+        QVERIFY(!form->close());
+        QCOMPARE(boxes.Texts.size(), 1);
+        QVERIFY(!QFile::exists(fx.Paths.SettingsFile));
+    }
 
     Action(form.get(), "ActionExecGet")->setEnabled(true);
     QVERIFY(form->close());

@@ -2,13 +2,14 @@
 #include "MessageBoxAnswerer.h"
 #include "ModalAnswerer.h"
 #include "ScriptedServer.h"
+#include "TestCertificates.h"
 #include "WindowsFixture.h"
 
 #include "app/AppIdentity.h"
 #include "app/ApplicationSetUp.h"
 #include "app/ProgressPanel.h"
-#include "app/TFormHistory.h"
 #include "app/TFormCfg.h"
+#include "app/TFormHistory.h"
 #include "app/TFormMain.h"
 #include "fetch/FetchRun.h"
 #include "list/ListRows.h"
@@ -19,10 +20,12 @@
 #include <QDateEdit>
 #include <QHelpEvent>
 #include <QLabel>
-#include <QProcess>
+#include <QMenu>
 #include <QMessageBox>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QStatusTipEvent>
+#include <QTcpServer>
 #include <QTest>
 #include <QToolTip>
 #include <QTreeView>
@@ -53,6 +56,10 @@ private Q_SLOTS:
     void aRefusedLoginStopsTheRunAndOffersTheSettings();
     void aPageInsteadOfTheDataFailsItsRow_data();
     void aPageInsteadOfTheDataFailsItsRow();
+    void closingDuringARunCancelsItWhenTheAnswerIsYes();
+    void keysStartAndCancelARun();
+    void failedRowsExplainThemselves_data();
+    void failedRowsExplainThemselves();
 
 private:
     QTemporaryDir m_home;
@@ -113,20 +120,20 @@ void TestFormMainFetch::runLocksTheListAndShowsProgressUntilCancelled()
     QCOMPARE(image.pixelColor(panelWidth / 2 - 1, bottom), Navy);
     QVERIFY(image.pixelColor(panelWidth / 2 + 1, bottom) != Navy);
 
-    // A close during the run is refused without a box; panel 0 says why.
+    // A close during the run asks first; いいえ, the default, keeps the run and the window.
     auto *panel0 = Child<QLabel>(form.get(), "StatusPanel0");
     {
         MessageBoxAnswerer boxes;
         QVERIFY(!form->close());
         QCoreApplication::processEvents();
-        QVERIFY(boxes.Texts.isEmpty());
-        QCOMPARE(panel0->text(),
-                 QStringLiteral("取得中は終了できません。中止してから終了してください。"));
-        // The panel keeps its width, and the progress panel its room: the line shows cut
-        // short, whole in the panel's tool tip.
-        QCOMPARE(panel0->width(), 200);
-        QCOMPARE(panel2->parentWidget()->width() - panel2->x(), panelWidth);
+        QCOMPARE(boxes.Texts, QStringList{QStringLiteral("取得中です。中止して終了しますか？")});
+        QCOMPARE(boxes.DefaultButtons, QStringList{QStringLiteral("いいえ")});
+        QVERIFY(Action(form.get(), "ActionCancel")->isEnabled());
+        QCOMPARE(rows->Row(0).Result, QByteArray("\x8e\xe6\x93\xbe\x92\x86")); // 取得中
     }
+    // As a window manager does, the window and its list get the focus back after the box.
+    QVERIFY(Activate(form.get()));
+    list->setFocus();
 
     Action(form.get(), "ActionCancel")->trigger();
     QVERIFY(Action(form.get(), "ActionExecGet")->isEnabled());
@@ -217,7 +224,8 @@ void TestFormMainFetch::listShowsWhatTheRunDidAndTicksByHandCount()
     const QList<TListRow> expected = {
         {RowCaption::Fetched(), false, "A", "a/A20000514.txt", "OK"},
         {RowCaption::ToFetch(), false, "B", "b/B20000514.txt", {}},
-        {RowCaption::ToFetch(), true, "C", "c/C20000514.txt", "Not Found"},
+        {RowCaption::ToFetch(), true, "C", "c/C20000514.txt", "Not Found", TFailureKind::HttpStatus,
+         404},
         {RowCaption::Fetched(), false, "D", "d/D20000514.txt", "OK"},
     };
     QCOMPARE(rows->Rows(), expected);
@@ -462,7 +470,8 @@ void TestFormMainFetch::aRefusedLoginStopsTheRunAndOffersTheSettings()
     QCOMPARE(server.Requests().size(), 1);
     QVERIFY(server.Requests().at(0).contains("\r\nAuthorization: Basic "));
     const QList<TListRow> expected = {
-        {RowCaption::ToFetch(), true, "A", "a/A20000514.txt", "Unauthorized"},
+        {RowCaption::ToFetch(), true, "A", "a/A20000514.txt", "Unauthorized",
+         TFailureKind::HttpStatus, 401},
         {RowCaption::ToFetch(), true, "B", "b/B20000514.txt", {}},
         {RowCaption::ToFetch(), true, "C", "c/C20000514.txt", {}},
     };
@@ -525,6 +534,204 @@ void TestFormMainFetch::aPageInsteadOfTheDataFailsItsRow()
     QVERIFY(form->close());
     // The window only reads the setting: its line stays as it was.
     QCOMPARE(fx.ReadSettings().contains("\nHtmlIsData=1\n"), htmlIsData);
+}
+
+// はい to the close's question cancels the transfer under way and closes as after 中止: the row
+// is stopped in the history, and the settings are written.
+void TestFormMainFetch::closingDuringARunCancelsItWhenTheAnswerIsYes()
+{
+    ScriptedServer server;
+    QVERIFY(server.Listen());
+    server.AddReply(
+        ServerScript()
+            .Send("HTTP/1.0 200 OK\r\nContent-Length: 2048\r\n\r\n" + QByteArray(1024, 'x'))
+            .Stall());
+    FormFixture fx;
+    fx.WriteSettings({{"Daily", "a/A%0D.txt", "1111111"}}, server.Url("/"));
+    auto form = fx.Open(Sunday);
+    form->show();
+    auto *fetch = form->findChild<FetchRun *>(QStringLiteral("FetchRun1"));
+    QSignalSpy received(fetch, &FetchRun::BytesReceived);
+    Action(form.get(), "ActionExecGet")->trigger();
+    QVERIFY(received.count() > 0 || received.wait());
+    const QString workFile = fetch->WorkFilePath();
+    QVERIFY(QFile::exists(workFile));
+
+    MessageBoxAnswerer boxes(QStringLiteral("はい"));
+    QVERIFY(form->close());
+    QCOMPARE(boxes.Texts, QStringList{QStringLiteral("取得中です。中止して終了しますか？")});
+    QVERIFY(!fetch->Running());
+    QVERIFY(!QFile::exists(workFile));
+    QVERIFY(!QFile::exists(fx.SaveDir() + QStringLiteral("A20000514.txt")));
+    QCOMPARE(Rows(form.get())->Row(0).Result, QByteArray("Connection aborted on request"));
+    QVERIFY(fx.ReadSettings().contains("[URL0]"));
+    const THistory history =
+        RunHistory(fx.Paths.StateDir).Read(fx.Paths.SettingsFile).value_or(THistory());
+    QCOMPARE(history.Runs.size(), 1);
+    QCOMPARE(history.Runs[0].Files.value(0).Outcome, THistoryOutcome::Stopped);
+}
+
+// Ctrl+G starts ファイルの取得 and Esc cancels it, from the list as from anywhere in the
+// window; Esc without a run does nothing. Both keys show in the 実行 menu.
+void TestFormMainFetch::keysStartAndCancelARun()
+{
+    ScriptedServer server;
+    QVERIFY(server.Listen());
+    server.AddReply(
+        ServerScript()
+            .Send("HTTP/1.0 200 OK\r\nContent-Length: 2048\r\n\r\n" + QByteArray(1024, 'x'))
+            .Stall());
+    FormFixture fx;
+    fx.WriteSettings({{"Daily", "a/A%0D.txt", "1111111"}, {"Weekly", "b/B%0D.txt", "1111111"}},
+                     server.Url("/"));
+    auto form = fx.Open(Sunday);
+    QVERIFY(Activate(form.get()));
+    SelectRow(form.get(), 0);
+    auto *fetch = form->findChild<FetchRun *>(QStringLiteral("FetchRun1"));
+    QAction *get = Action(form.get(), "ActionExecGet");
+    QAction *cancel = Action(form.get(), "ActionCancel");
+    QCOMPARE(get->shortcut(), QKeySequence(QStringLiteral("Ctrl+G")));
+    QCOMPARE(cancel->shortcut(), QKeySequence(Qt::Key_Escape));
+    auto *exec = Child<QMenu>(form.get(), "MExec");
+    QVERIFY(exec->actions().contains(get) && exec->actions().contains(cancel));
+
+    // Esc with no run under way: nothing happens, and the rows stay as they are.
+    Rows(form.get())->SetResult(1, "mark");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(!fetch->Running());
+    QCOMPARE(Rows(form.get())->Row(1).Result, QByteArray("mark"));
+
+    QSignalSpy received(fetch, &FetchRun::BytesReceived);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_G, Qt::ControlModifier);
+    QVERIFY(fetch->Running());
+    QVERIFY(received.count() > 0 || received.wait());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(!fetch->Running());
+    QVERIFY(get->isEnabled());
+    QCOMPARE(Rows(form.get())->Row(0).Result, QByteArray("Connection aborted on request"));
+    QVERIFY(Rows(form.get())->Row(1).Result.isEmpty());
+    QCOMPARE(server.Requests().size(), 1);
+    QVERIFY(form->close());
+}
+
+Q_DECLARE_METATYPE(TFailureKind)
+
+void TestFormMainFetch::failedRowsExplainThemselves_data()
+{
+    QTest::addColumn<QString>("setUp"); // what the test sets up, see below
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QByteArray>("url"); // the item's template
+    QTest::addColumn<TFailureKind>("kind");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QByteArray>("result"); // how the result starts
+    QTest::addColumn<QString>("says");      // the tip's line after the result
+
+    using K = TFailureKind;
+    const QByteArray file = "a/A%0D.txt";
+    const auto row = [&](const char *name, const char *setUp, const QByteArray &reply,
+                         const QByteArray &url, K kind, int code, const char *result,
+                         const char *says) {
+        QTest::newRow(name) << QString::fromLatin1(setUp) << reply << url << kind << code
+                            << QByteArray(result) << QString::fromUtf8(says);
+    };
+    row("a refused login", "server", "HTTP/1.0 401 Unauthorized\r\n\r\n", file, K::HttpStatus, 401,
+        "Unauthorized", "ステータス 401: 会員番号とパスワードを確認してください");
+    row("a file not there", "server", "HTTP/1.0 404 Not Found\r\n\r\n", file, K::HttpStatus, 404,
+        "Not Found", "ステータス 404: その日のファイルがまだ提供されていないか、休業日です");
+    row("a server out of order", "server", "HTTP/1.0 503 Service Unavailable\r\n\r\n", file,
+        K::HttpStatus, 503, "Service Unavailable", "ステータス 503: サーバーが一時的に");
+    row("a reply without a file", "server", "HTTP/1.0 304 Not Modified\r\n\r\n", file, K::NoFile,
+        304, "304 Not Modified", "ステータス 304: サーバーがファイルを返しませんでした");
+    row("redirects without end", "server", "HTTP/1.0 302 Found\r\nLocation: /loop\r\n\r\n", file,
+        K::TooManyRedirects, 0, "Too many redirects", "転送が繰り返され");
+    row("no HTTP at all", "server", "SSH-2.0-OpenSSH_9.2\r\n\r\n", file, K::BadReply, 0,
+        "Not an HTTP response", "応答を読み取れませんでした");
+    row("a header that cannot be read", "server",
+        "HTTP/1.0 200 OK\r\nContent-Length: 3, 3\r\n\r\nabc", file, K::BadReply, 0,
+        "The server sent a Content-Length", "応答を読み取れませんでした");
+    row("a body cut short", "server", "HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\nabc", file,
+        K::CutShort, 0, "", "途中までしか届かなかった");
+    row("a header cut short", "server", "HTTP/1.0 200 OK\r\nX-A: b", file, K::CutShort, 0,
+        "Connection closed before the end of the response header", "途中までしか届かなかった");
+    row("a reset connection", "reset", "HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\nabc", file,
+        K::ConnectionReset, 0, "Connection reset by peer", "途中で切れました");
+    row("a page instead of the data", "server",
+        "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n<title>Login</title>", file, K::Page, 0,
+        "データではなく HTML のページが返されました", "ウェブページ");
+    row("a refused connection", "closed port", {}, file, K::ConnectionRefused, 0,
+        "Connection refused", "接続先 URL（ホスト名とポート番号）とネットワークを確認");
+    row("the proxy refuses the tunnel", "proxy", "HTTP/1.0 403 Forbidden\r\n\r\n", file,
+        K::ProxyRefused, 403, "Proxy refused: 403 Forbidden",
+        "ステータス 403: プロキシがサイトへの接続を断りました");
+    row("a self-signed certificate", "self-signed", {}, file, K::Tls, 0,
+        "TLS handshake failed: ", "自己署名");
+    row("no file name", "server", {}, "a/", K::InvalidName, 0,
+        "Invalid file name: ", "ファイル名が決まりません");
+    row("no URL", "server", {}, "", K::NoUrl, 0, "URL Error", "URL が空です");
+}
+
+// Each failed row keeps its text and explains it in its tool tip, through the real client
+// and run against loopback servers.
+void TestFormMainFetch::failedRowsExplainThemselves()
+{
+    QFETCH(QString, setUp);
+    QFETCH(QByteArray, reply);
+    QFETCH(QByteArray, url);
+    QFETCH(TFailureKind, kind);
+    QFETCH(int, code);
+    QFETCH(QByteArray, result);
+    QFETCH(QString, says);
+
+    QTemporaryDir certificates;
+    ScriptedServer server;
+    if (setUp == QLatin1String("self-signed")) {
+        TestCertificates made(certificates.path());
+        QVERIFY2(made.Make(TestCertificates::Server::SelfSigned), qPrintable(made.ErrorString()));
+        QVERIFY(server.UseTls(made.CertificateFile(), made.KeyFile()));
+    }
+    QVERIFY(server.Listen());
+    ServerScript script = ServerScript().Send(reply);
+    server.AddReply(setUp == QLatin1String("reset") ? script.Reset() : script.Close());
+    QByteArray site = server.Url("/");
+    if (setUp == QLatin1String("closed port")) {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        site = "http://127.0.0.1:" + QByteArray::number(closed.serverPort()) + '/';
+    } else if (setUp == QLatin1String("proxy")) {
+        site = "https://localhost:1/";
+    }
+    FormFixture fx;
+    fx.WriteSettings({{"A", url, "1111111"}}, site);
+    if (setUp == QLatin1String("proxy")) {
+        QFile ini(fx.Paths.SettingsFile);
+        QVERIFY(ini.open(QIODevice::Append));
+        ini.write("[Proxy]\nURL=" + server.Url("") + "\n");
+    }
+    auto form = fx.Open(Sunday);
+    form->show();
+    auto *fetch = form->findChild<FetchRun *>(QStringLiteral("FetchRun1"));
+    QSignalSpy ended(fetch, &FetchRun::RunEnded);
+    MessageBoxAnswerer boxes;
+    Action(form.get(), "ActionExecGet")->trigger();
+    QVERIFY(ended.count() > 0 || ended.wait(30000));
+
+    RowsModel *rows = Rows(form.get());
+    const TListRow &done = rows->Row(0);
+    QVERIFY2(SjisCodec::ToUnicode(done.Result).startsWith(QString::fromUtf8(result)),
+             qPrintable(SjisCodec::ToUnicode(done.Result)));
+    QCOMPARE(done.Failure, kind);
+    QCOMPARE(int(done.FailureCode), code);
+    const QString tip = rows->data(rows->index(0, 3), Qt::ToolTipRole).toString();
+    const QString first = SjisCodec::ToUnicode(done.Result) + QLatin1Char('\n');
+    QVERIFY2(tip.startsWith(first) && tip.indexOf(says) >= first.size(), qPrintable(tip));
+    QCOMPARE(tip.count(QLatin1Char('\n')), done.Result.contains('\n') ? 2 : 1);
+    // The column itself keeps the text alone.
+    QCOMPARE(rows->data(rows->index(0, 3), Qt::DisplayRole).toString(),
+             SjisCodec::ToUnicode(done.Result));
+    // A new run clears the explanation with the result.
+    rows->ClearResults();
+    QCOMPARE(rows->Row(0).Failure, TFailureKind::None);
+    QVERIFY(form->close());
 }
 
 QTEST_MAIN(TestFormMainFetch)

@@ -21,6 +21,8 @@ private Q_SLOTS:
     void handlerErrors();
     void boxesShowTextAsPlainText_data();
     void boxesShowTextAsPlainText();
+    void yesNoQuestionDefaultsToNo_data();
+    void yesNoQuestionDefaultsToNo();
 };
 
 void TestGuardedCall::handlerErrors_data()
@@ -69,6 +71,8 @@ void TestGuardedCall::boxesShowTextAsPlainText_data()
         [](const QString &text) { AskOkCancel(nullptr, QStringLiteral("確認"), text); });
     QTest::newRow("the box of a close that cannot write")
         << Show([](const QString &text) { AskToCloseWithoutSaving(nullptr, text); });
+    QTest::newRow("a yes-or-no question")
+        << Show([](const QString &text) { AskYesNo(nullptr, text); });
 }
 
 void TestGuardedCall::boxesShowTextAsPlainText()
@@ -83,6 +87,28 @@ void TestGuardedCall::boxesShowTextAsPlainText()
     show(text);
     QCOMPARE(boxes.Formats, QList<Qt::TextFormat>{Qt::PlainText});
     QVERIFY2(boxes.Texts.value(0).startsWith(text), qPrintable(boxes.Texts.value(0)));
+}
+
+void TestGuardedCall::yesNoQuestionDefaultsToNo_data()
+{
+    QTest::addColumn<QString>("press");
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("はい") << QStringLiteral("はい") << true;
+    QTest::newRow("いいえ") << QStringLiteral("いいえ") << false;
+    QTest::newRow("the box closed otherwise") << QString() << false;
+}
+
+void TestGuardedCall::yesNoQuestionDefaultsToNo()
+{
+    QFETCH(QString, press);
+    QFETCH(bool, yes);
+
+    MessageBoxAnswerer boxes(press);
+    QCOMPARE(AskYesNo(nullptr, QStringLiteral("取得中です。中止して終了しますか？")), yes);
+    const QList<QStringList> buttons{{QStringLiteral("はい"), QStringLiteral("いいえ")}};
+    QCOMPARE(boxes.Buttons, buttons);
+    QCOMPARE(boxes.DefaultButtons, QStringList{QStringLiteral("いいえ")});
+    QCOMPARE(boxes.Titles, QStringList{AppIdentity::Title()});
 }
 
 QTEST_MAIN(TestGuardedCall)

@@ -1,16 +1,16 @@
+#include "FakeOpener.h"
 #include "FormFixture.h"
 #include "ModalAnswerer.h"
 #include "WindowsFixture.h"
 
 #include "app/ApplicationSetUp.h"
+#include "app/DesktopOpener.h"
 #include "util/SjisCodec.h"
 
-#include <QDesktopServices>
 #include <QMenuBar>
 #include <QSet>
 #include <QTest>
 #include <QTreeView>
-#include <QUrl>
 
 namespace {
 
@@ -24,9 +24,6 @@ class TestShortcuts : public QObject
 {
     Q_OBJECT
 
-public Q_SLOTS:
-    void OpenUrl(const QUrl &) { ++m_helpOpened; }
-
 private Q_SLOTS:
     void initTestCase();
     void keys_data();
@@ -35,7 +32,6 @@ private Q_SLOTS:
 
 private:
     QTemporaryDir m_home;
-    int m_helpOpened = 0;
 };
 
 void TestShortcuts::initTestCase()
@@ -109,12 +105,12 @@ void TestShortcuts::keys()
     }
     Rows(form)->SetResult(0, "mark");
 
-    m_helpOpened = 0;
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "OpenUrl");
+    FakeOpener opener;
     ModalAnswerer answer;
     answer.Then([](QDialog &d) { d.reject(); });
     QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    // The help page's opener has ended.
+    QTRY_VERIFY(Child<DesktopOpener>(form, "DesktopOpener1")->children().isEmpty());
 
     QStringList titles;
     for (const TListRow &row : Rows(form)->Rows())
@@ -122,7 +118,7 @@ void TestShortcuts::keys()
     const QString happened = QStringLiteral("%1|%2|%3|%4|%5")
                                  .arg(answer.Shown.join(u','), titles.join(u','))
                                  .arg(int(!form->isVisible()))
-                                 .arg(m_helpOpened)
+                                 .arg(opener.Opened().size())
                                  .arg(int(Rows(form)->Row(0).Result == "mark"));
     QCOMPARE(happened, effect);
 }

@@ -116,27 +116,35 @@ private Q_SLOTS:
     void theServersNotFoundIsToldApart_data()
     {
         QTest::addColumn<ServerScript>("script");
+        QTest::addColumn<quint16>("code");
         QTest::addColumn<bool>("notFound");
-        QTest::newRow("404") << ServerScript().Send(Reply("HTTP/1.0 404 Not Found", "")) << true;
+        QTest::newRow("404") << ServerScript().Send(Reply("HTTP/1.0 404 Not Found", ""))
+                             << quint16(404) << true;
         QTest::newRow("410") << ServerScript().Send(
                                     Reply("HTTP/1.1 410 Gone", "", "Content-Length: 0\r\n"))
-                             << true;
-        QTest::newRow("403") << ServerScript().Send(Reply("HTTP/1.0 403 Forbidden", "")) << false;
-        QTest::newRow("a reply that is no HTTP: the client's own 404")
-            << ServerScript().Send("garbage\r\n\r\n").Close() << false;
+                             << quint16(410) << true;
+        QTest::newRow("403") << ServerScript().Send(Reply("HTTP/1.0 403 Forbidden", ""))
+                             << quint16(403) << false;
+        QTest::newRow("a reply that is no HTTP: the client's own failure, no code")
+            << ServerScript().Send("garbage\r\n\r\n").Close() << quint16(0) << false;
     }
 
     void theServersNotFoundIsToldApart()
     {
         QFETCH(ServerScript, script);
+        QFETCH(quint16, code);
         QFETCH(bool, notFound);
         ScriptedRun r({script});
         FetchRunFixture &f = r.f;
         f.rows = {FetchRunFixture::Ticked("A.txt")};
         QList<int> notFoundRows;
+        QList<quint16> codes;
         QObject::connect(&f.run, &FetchRun::RowNotFound,
                          [&](int row) { notFoundRows.append(row); });
+        QObject::connect(&f.run, &FetchRun::RowFailed,
+                         [&](int, TFailureKind, quint16 refused) { codes.append(refused); });
         QVERIFY(f.RunToEnd());
+        QCOMPARE(codes, QList<quint16>{code});
         QCOMPARE(notFoundRows, notFound ? QList<int>{0} : QList<int>{});
     }
 
