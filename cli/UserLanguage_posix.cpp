@@ -1,5 +1,7 @@
 #include "cli/UserLanguage.h"
 
+#include <algorithm>
+
 namespace UserLanguage {
 
 QString Code(const QProcessEnvironment &environment)
@@ -13,8 +15,12 @@ QString Code(const QProcessEnvironment &environment)
         while (end < value.size() && value[end] != u'_' && value[end] != u'.' && value[end] != u'@')
             ++end;
         const QString language = value.left(end).toLower();
-        return language == QLatin1String("c") || language == QLatin1String("posix") ? QString()
-                                                                                    : language;
+        // Letters only, as language codes are; anything else names no catalogue.
+        const bool letters = std::all_of(language.cbegin(), language.cend(),
+                                         [](QChar c) { return c >= u'a' && c <= u'z'; });
+        if (!letters || language == QLatin1String("c") || language == QLatin1String("posix"))
+            return {};
+        return language;
     }
     return {};
 }
