@@ -237,9 +237,9 @@ private Q_SLOTS:
             QCOMPARE(QString::fromUtf8(console.Out()),
                      QStringLiteral("取得履歴はまだありません。\n"));
         }
-        THistoryRun run = SeededRun({2000, 5, 16}, QStringLiteral("データ"),
-                                    {THistoryOutcome::Fetched, THistoryOutcome::Failed,
-                                     THistoryOutcome::GivenUp});
+        THistoryRun run = SeededRun(
+            {2000, 5, 16}, QStringLiteral("データ"),
+            {THistoryOutcome::Fetched, THistoryOutcome::Failed, THistoryOutcome::GivenUp});
         run.Dates.append(QDate(2000, 5, 17));
         run.FrontEnd = THistoryRun::Window;
         QVERIFY(history.Append(settings, run));
