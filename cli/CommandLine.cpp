@@ -3,6 +3,7 @@
 #include "cli/OptionTable.h"
 #include "util/StrParse.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -14,31 +15,52 @@ namespace {
 
 using TCommand = TCommandLine::TCommand;
 
+// The texts of the command line's parser, under one name in the message catalogue.
+struct TTexts
+{
+    Q_DECLARE_TR_FUNCTIONS(CommandLine)
+};
+
 // The options before any command.
 const TOptionDef Help{"--help", 'h'};
 const TOptionDef Version{"--version", 'V'};
 
 // The options of the commands.
-const TOptionDef Date{"--date", 0, true, "the provision date (default: today)"};
+// The help texts are translated where the usage text is made (QT_TRANSLATE_NOOP marks them
+// for the catalogue).
+const TOptionDef Date{"--date", 0, true,
+                      QT_TRANSLATE_NOOP("CommandLine", "the provision date (default: today)")};
 const TOptionDef From{"--from", 0, true};
 const TOptionDef To{"--to", 0, true};
-const TOptionDef Settings{"--settings", 0, true,
-                          "the settings file (default: as the window finds it); only read"};
-const TOptionDef Quiet{"--quiet", 'q', false, "print failures only"};
+const TOptionDef Settings{
+    "--settings", 0, true,
+    QT_TRANSLATE_NOOP("CommandLine",
+                      "the settings file (default: as the window finds it); only read")};
+const TOptionDef Quiet{"--quiet", 'q', false,
+                       QT_TRANSLATE_NOOP("CommandLine", "print failures only")};
 const TOptionDef CatchUp{"--catch-up", 0, false,
-                         "every date not yet completed of the last 31, and today (the\n"
-                         "first time: today only)"};
+                         QT_TRANSLATE_NOOP("CommandLine",
+                                           "every date not yet completed of the last 31, and "
+                                           "today (the\nfirst time: today only)")};
 
-const TOptionDef Notify{"--notify", 0, false,
-                        "a desktop notification when a file failed: how many, the first reason"};
+const TOptionDef Notify{
+    "--notify", 0, false,
+    QT_TRANSLATE_NOOP("CommandLine",
+                      "a desktop notification when a file failed: how many, the first reason")};
 
-const TOptionDef Retries{"--retries", 0, true,
-                         "how often a file is tried again after a passing failure (default 2;\n"
-                         "0: never): waits 1, 4, then 16 s, or what the server asks up to 120 s"};
+const TOptionDef Retries{
+    "--retries", 0, true,
+    QT_TRANSLATE_NOOP("CommandLine",
+                      "how often a file is tried again after a passing failure (default 2;\n0: "
+                      "never): waits 1, 4, then 16 s, or what the server asks up to 120 s")};
 
-const TOptionDef Failed{"--failed", 0, false,
-                        "history: only the runs with a failure, and their failed files"};
-const TOptionDef Since{"--since", 0, true, "history: only the runs started on that date or later"};
+const TOptionDef Failed{
+    "--failed", 0, false,
+    QT_TRANSLATE_NOOP("CommandLine",
+                      "history: only the runs with a failure, and their failed files")};
+const TOptionDef Since{
+    "--since", 0, true,
+    QT_TRANSLATE_NOOP("CommandLine", "history: only the runs started on that date or later")};
 
 const TOptionDef *const FetchOptions[] = {&Date,     &From,  &To,     &CatchUp,
                                           &Settings, &Quiet, &Notify, &Retries};
@@ -56,14 +78,15 @@ struct TCommandDef
 
 const TCommandDef Commands[] = {
     {"fetch", TCommand::Fetch, FetchOptions,
-     "fetch every file due on the date and not yet in the save folder;\n"
-     "with --from/--to every date in turn (--to defaults to today)"},
+     QT_TRANSLATE_NOOP("CommandLine",
+                       "fetch every file due on the date and not yet in the save folder;\nwith "
+                       "--from/--to every date in turn (--to defaults to today)")},
     {"list", TCommand::List, ListOptions,
-     "show the rows for the dates as fetch would take them: status, data\n"
-     "name, URL; nothing is fetched"},
+     QT_TRANSLATE_NOOP("CommandLine", "show the rows for the dates as fetch would take them: "
+                                      "status, data\nname, URL; nothing is fetched")},
     {"history", TCommand::History, HistoryOptions,
-     "show the runs of the window and of fetch, newest first, each with\n"
-     "its files and what became of them"},
+     QT_TRANSLATE_NOOP("CommandLine", "show the runs of the window and of fetch, newest first, "
+                                      "each with\nits files and what became of them")},
 };
 
 // Qt's own options for the window, which Qt takes out of the arguments.
@@ -128,7 +151,7 @@ Result<TCommandLine> Interpret(TCommand command, const QList<TGivenOption> &give
     for (const TGivenOption &option : given) {
         if (option.Def == &Settings) {
             if (option.Value.isEmpty())
-                return Fail(QStringLiteral("--settings needs a file name"));
+                return Fail(TTexts::tr("--settings needs a file name"));
             line.SettingsFile = option.Value;
             continue;
         }
@@ -152,16 +175,17 @@ Result<TCommandLine> Interpret(TCommand command, const QList<TGivenOption> &give
             const StrParse::TNumber n =
                 StrParse::Decimal(option.Value.toLatin1(), TCommandLine::MaxRetries);
             if (!n.Ok())
-                return Fail(QStringLiteral("bad count for --retries: \"%1\" (expected 0 to %2)")
+                return Fail(TTexts::tr("bad count for --retries: \"%1\" (expected 0 to %2)")
                                 .arg(option.Value)
                                 .arg(TCommandLine::MaxRetries));
             line.Retries = int(n.Value);
             continue;
         }
-        // The rest are dates: --date, --from, --to.
-        const std::optional<QDate> parsed = ParseDate(option.Value);
+        // The rest are dates: --date, --from, --to, --since.
+        const std::optional<QDate> parsed = ParseDateAsWritten(option.Value, today);
         if (!parsed) {
-            return Fail(QStringLiteral("bad date for %1: \"%2\" (expected YYYY-MM-DD)")
+            return Fail(TTexts::tr("bad date for %1: \"%2\" (expected YYYY-MM-DD, YYYYMMDD, today, "
+                                   "yesterday or -N for N days before today)")
                             .arg(QLatin1String(option.Def->Long), option.Value));
         }
         if (option.Def == &Since)
@@ -170,15 +194,15 @@ Result<TCommandLine> Interpret(TCommand command, const QList<TGivenOption> &give
             (option.Def == &Date ? date : option.Def == &From ? from : to) = parsed;
     }
     if (date && (from || to))
-        return Fail(QStringLiteral("--date cannot be combined with --from or --to"));
+        return Fail(TTexts::tr("--date cannot be combined with --from or --to"));
     if (line.CatchUp && (date || from || to))
-        return Fail(QStringLiteral("--catch-up cannot be combined with --date, --from or --to"));
+        return Fail(TTexts::tr("--catch-up cannot be combined with --date, --from or --to"));
     if (to && !from)
-        return Fail(QStringLiteral("--to needs --from"));
+        return Fail(TTexts::tr("--to needs --from"));
     line.First = date ? *date : from ? *from : today;
     line.Last = date ? *date : to ? *to : today;
     if (line.First > line.Last) {
-        return Fail(QStringLiteral("--from %1 is after --to %2")
+        return Fail(TTexts::tr("--from %1 is after --to %2")
                         .arg(line.First.toString(Qt::ISODate), line.Last.toString(Qt::ISODate)));
     }
     return line;
@@ -190,13 +214,13 @@ QString HelpLines()
 {
     QList<std::pair<QString, QString>> entries;
     for (const TCommandDef &command : Commands)
-        entries.append({QLatin1String(command.Name), QLatin1String(command.Help)});
+        entries.append({QLatin1String(command.Name), TTexts::tr(command.Help)});
     for (const TCommandDef &command : Commands) {
         for (const TOptionDef *option : command.Options) {
             const QString name = QLatin1String(option->Long);
             const auto listed = [&](const auto &entry) { return entry.first == name; };
             if (option->Help && std::none_of(entries.begin(), entries.end(), listed))
-                entries.append({name, QLatin1String(option->Help)});
+                entries.append({name, TTexts::tr(option->Help)});
         }
     }
     qsizetype width = 0;
@@ -256,17 +280,36 @@ std::optional<QDate> ParseDate(const QString &text)
     return date;
 }
 
+std::optional<QDate> ParseDateAsWritten(const QString &text, QDate today)
+{
+    if (text.compare(QLatin1String("today"), Qt::CaseInsensitive) == 0)
+        return today;
+    if (text.compare(QLatin1String("yesterday"), Qt::CaseInsensitive) == 0)
+        return today.addDays(-1);
+    static const QRegularExpression daysBefore(QStringLiteral("^-([0-9]{1,5})$"));
+    if (const QRegularExpressionMatch m = daysBefore.match(text); m.hasMatch()) {
+        const QDate date = today.addDays(-m.captured(1).toInt());
+        return date.isValid() ? std::optional(date) : std::nullopt;
+    }
+    static const QRegularExpression compact(QStringLiteral("^([0-9]{4})([0-9]{2})([0-9]{2})$"));
+    if (const QRegularExpressionMatch m = compact.match(text); m.hasMatch()) {
+        const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+        return date.isValid() ? std::optional(date) : std::nullopt;
+    }
+    return ParseDate(text);
+}
+
 Result<TCommandLine> Parse(const QStringList &args, QDate today)
 {
     const auto asksForHelp = [](const QString &arg) { return OptionTable::Names(Help, arg); };
     if (std::any_of(args.begin(), args.end(), asksForHelp))
         return Asking(TCommand::Help);
     if (args.isEmpty())
-        return Fail(QStringLiteral("no command given"));
+        return Fail(TTexts::tr("no command given"));
     const QString &first = args.first();
     if (OptionTable::Names(Version, first)) {
         if (args.size() > 1)
-            return Fail(QStringLiteral("%1 takes no arguments").arg(first));
+            return Fail(TTexts::tr("%1 takes no arguments").arg(first));
         return Asking(TCommand::Version);
     }
     const auto named = [&](const TCommandDef &c) { return first == QLatin1String(c.Name); };
@@ -275,10 +318,10 @@ Result<TCommandLine> Parse(const QStringList &args, QDate today)
         // The window's own options go with no command.
         const qsizetype window = WindowOptionCount(args);
         if (window > 0 && window < args.size())
-            return Fail(QStringLiteral("unexpected argument %1 after the window's options")
-                            .arg(args[window]));
-        return Fail(first.startsWith(u'-') ? QStringLiteral("unknown option %1").arg(first)
-                                           : QStringLiteral("unknown command %1").arg(first));
+            return Fail(
+                TTexts::tr("unexpected argument %1 after the window's options").arg(args[window]));
+        return Fail(first.startsWith(u'-') ? TTexts::tr("unknown option %1").arg(first)
+                                           : TTexts::tr("unknown command %1").arg(first));
     }
     const Result<QList<TGivenOption>> given =
         OptionTable::Parse(args.mid(1), command->Options, first);
@@ -289,27 +332,26 @@ Result<TCommandLine> Parse(const QStringList &args, QDate today)
 
 QString Usage(const QString &program)
 {
-    return QStringLiteral(
+    return TTexts::tr(
                "usage: %1\n"
-               "       %1 fetch [--date YYYY-MM-DD | --from YYYY-MM-DD [--to YYYY-MM-DD] |\n"
-               "              --catch-up] [--settings FILE] [-q | --quiet] [--notify]\n"
-               "              [--retries N]\n"
-               "       %1 list [--date YYYY-MM-DD | --from YYYY-MM-DD [--to YYYY-MM-DD] |\n"
-               "              --catch-up] [--settings FILE]\n"
-               "       %1 history [--failed] [--since YYYY-MM-DD] [--settings FILE]\n"
+               "       %1 fetch [--date DATE | --from DATE [--to DATE] | --catch-up]\n"
+               "              [--settings FILE] [-q | --quiet] [--notify] [--retries N]\n"
+               "       %1 list [--date DATE | --from DATE [--to DATE] | --catch-up]\n"
+               "              [--settings FILE]\n"
+               "       %1 history [--failed] [--since DATE] [--settings FILE]\n"
                "       %1 -h | --help | -V | --version\n"
                "\n"
                "Without arguments the window opens. The commands need no display.\n"
+               "DATE: YYYY-MM-DD, YYYYMMDD, today, yesterday, or -N for N days before today.\n"
                "\n")
                .arg(program) +
            HelpLines() +
-           QStringLiteral(
+           TTexts::tr(
                "\n"
                "Exit status: 0 every due file is there or not (yet) published, 1 a file failed,\n"
-               "2 usage error, bad date,\n"
-               "unreadable settings or no display for the window, 75 another fetch with the\n"
-               "same settings file kept running for 5 s, 128 + n after signal n (130 Ctrl-C,\n"
-               "143 SIGTERM).\n");
+               "2 usage error, bad date, no or unreadable settings file or no display for the\n"
+               "window, 75 another fetch with the same settings file kept running for 5 s,\n"
+               "128 + n after signal n (130 Ctrl-C, 143 SIGTERM).\n");
 }
 
 } // namespace CommandLine

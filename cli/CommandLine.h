@@ -57,11 +57,18 @@ bool HasDisplay(const QStringList &args, const QProcessEnvironment &environment)
 // A date written exactly as YYYY-MM-DD that names a day of the calendar.
 std::optional<QDate> ParseDate(const QString &text);
 
+// A date as people write it for --date, --from, --to and --since: YYYY-MM-DD, YYYYMMDD
+// (as the file names carry it), "today", "yesterday" (in any letter case), or -N for N days
+// before `today` (N of one to five digits). Nothing else: no spaces, signs or other digits.
+std::optional<QDate> ParseDateAsWritten(const QString &text, QDate today);
+
 // Reads the arguments after the program's name; `today` is the date that --date and --to
-// default to. A usage error comes back as one line.
+// default to and that the relative dates count from. A usage error comes back as one line,
+// in the language of the installed message catalogue.
 Result<TCommandLine> Parse(const QStringList &args, QDate today);
 
-// The usage text printed by --help; `program` is the program's name.
+// The usage text printed by --help, in the language of the installed message catalogue;
+// `program` is the program's name.
 QString Usage(const QString &program);
 
 } // namespace CommandLine

@@ -6,7 +6,9 @@
 #include "cli/FetchOutput.h"
 #include "cli/HistoryCommand.h"
 #include "cli/ListCommand.h"
+#include "cli/MessageCatalogue.h"
 #include "cli/TerminalText.h"
+#include "cli/UserLanguage.h"
 #include "list/CatchUp.h"
 #include "settings/CompletedDateRecord.h"
 #include "settings/CompletedDates.h"
@@ -14,6 +16,7 @@
 #include "settings/Workspace.h"
 #include "util/AppPaths.h"
 #include "util/FileLock.h"
+#include "util/NativeFile.h"
 #include "util/StopSignals.h"
 #include "util/StrParse.h"
 
@@ -68,15 +71,15 @@ void TellUntrustedState(const TCommandLine &line, const QString &problem, const 
         (!line.CatchUp && (line.Command != TCommandLine::TCommand::Fetch || line.Quiet)))
         return;
     if (line.CatchUp) {
-        console.Error(
-            TerminalText::Printable(QStringLiteral("%1: %2; catching up over the last %3 days")
-                                        .arg(program, problem)
-                                        .arg(CatchUp::MaxDays)));
+        console.Error(TerminalText::Printable(
+            QCoreApplication::translate("CommandLineMain",
+                                        "%1: %2; catching up over the last %3 days")
+                .arg(program, problem, QString::number(CatchUp::MaxDays))));
     } else {
         console.Warning(TerminalText::Printable(
-            QStringLiteral("%1: warning: %2; the next catch-up goes over the last %3 days")
-                .arg(program, problem)
-                .arg(CatchUp::MaxDays)));
+            QCoreApplication::translate(
+                "CommandLineMain", "%1: warning: %2; the next catch-up goes over the last %3 days")
+                .arg(program, problem, QString::number(CatchUp::MaxDays))));
     }
 }
 
@@ -110,7 +113,8 @@ int RunCommandLine(const QString &program, Console &console, bool consoleProgram
         // The arguments are shown as the fetch output shows texts: no control character
         // of theirs reaches the terminal.
         console.Error(TerminalText::Printable(
-            QStringLiteral("%1: %2 (see %1 --help)").arg(program, line.error())));
+            QCoreApplication::translate("CommandLineMain", "%1: %2 (see %1 --help)")
+                .arg(program, line.error())));
         return Command::UsageError;
     }
     switch (line->Command) {
@@ -139,6 +143,16 @@ int RunCommandLine(const QString &program, Console &console, bool consoleProgram
         command.Since = line->Since;
         return command.Run();
     }
+    if (line->SettingsFile.isEmpty() &&
+        NativeFile::Status(paths.SettingsFile).Kind == NativeFile::TKind::Missing) {
+        // Before the first set-up: what to do, rather than the file that is not there. The
+        // window is the executable's own program, or the one the console program serves.
+        console.Error(QCoreApplication::translate(
+                          "CommandLineMain", "%1: no settings file yet: start %2 and set it up "
+                                             "under 環境設定 (or name one with --settings)")
+                          .arg(program, consoleProgram ? SettingsBaseName(true) : program));
+        return Command::UsageError;
+    }
     Workspace workspace(paths);
     if (const Result<void> loaded = workspace.LoadRequired(); !loaded) {
         console.Error(TerminalText::Printable(program + QStringLiteral(": ") + loaded.error()));
@@ -154,13 +168,15 @@ int RunCommandLine(const QString &program, Console &console, bool consoleProgram
         if (!taken) {
             // The lock only guards against a second run: without it the fetch goes on.
             if (!line->Quiet)
-                console.Warning(
-                    TerminalText::Printable(QStringLiteral("%1: warning: %2; fetching without it")
-                                                .arg(program, taken.error())));
+                console.Warning(TerminalText::Printable(
+                    QCoreApplication::translate("CommandLineMain",
+                                                "%1: warning: %2; fetching without it")
+                        .arg(program, taken.error())));
         } else if (!taken->Held()) {
             console.Error(TerminalText::Printable(
-                QStringLiteral("%1: another fetch is running with the settings file %2; nothing "
-                               "was fetched, try again later")
+                QCoreApplication::translate("CommandLineMain",
+                                            "%1: another fetch is running with the settings file "
+                                            "%2; nothing was fetched, try again later")
                     .arg(program, paths.SettingsFile)));
             return Command::TemporaryFailure;
         } else {
@@ -205,14 +221,18 @@ std::optional<int> RunWithoutWindow(int argc, char *argv[])
     StopSignals::IgnoreBrokenPipes();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationVersion(QStringLiteral(QUORVIN_VERSION));
+    MessageCatalogue catalogue;
+    catalogue.Install(UserLanguage::Code(QProcessEnvironment::systemEnvironment()),
+                      QCoreApplication::applicationDirPath());
     const QString program = ProgramName();
     Console console;
     if (command)
         return RunCommandLine(program, console, false);
     // Qt would abort with several lines of its own.
-    console.Error(QStringLiteral("%1: no display to open the window on (DISPLAY and "
-                                 "WAYLAND_DISPLAY are unset); %1 fetch works without one, "
-                                 "see %1 --help")
+    console.Error(QCoreApplication::translate("CommandLineMain",
+                                              "%1: no display to open the window on (DISPLAY "
+                                              "and WAYLAND_DISPLAY are unset); %1 fetch works "
+                                              "without one, see %1 --help")
                       .arg(program));
     return Command::UsageError;
 }
@@ -222,12 +242,16 @@ int RunConsoleProgram(int argc, char *argv[])
     StopSignals::IgnoreBrokenPipes();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationVersion(QStringLiteral(QUORVIN_VERSION));
+    MessageCatalogue catalogue;
+    catalogue.Install(UserLanguage::Code(QProcessEnvironment::systemEnvironment()),
+                      QCoreApplication::applicationDirPath());
     const QString program = ProgramName();
     Console console;
     if (CommandLine::IsCommand(argc, argv))
         return RunCommandLine(program, console, true);
-    console.Error(QStringLiteral("%1: a command is needed, such as %1 fetch (see %1 --help); the "
-                                 "window is the other program, %2")
+    console.Error(QCoreApplication::translate("CommandLineMain",
+                                              "%1: a command is needed, such as %1 fetch (see %1 "
+                                              "--help); the window is the other program, %2")
                       .arg(program, SettingsBaseName(true)));
     return Command::UsageError;
 }

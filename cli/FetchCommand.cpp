@@ -38,6 +38,7 @@ FetchCommand::FetchCommand(Workspace &workspace, QList<QDate> dates, QDate today
     connect(&m_run, &FetchRun::LoginRefused, this, [this] { m_loginRefused = true; });
     connect(&m_run, &FetchRun::RowNotFound, this, &FetchCommand::OnRowNotFound);
     connect(&m_run, &FetchRun::RowRetrying, this, &FetchCommand::OnRowRetrying);
+    connect(&m_run, &FetchRun::RowWaitTooLong, this, &FetchCommand::OnRowWaitTooLong);
     connect(&m_run, &FetchRun::RowFinished, this, &FetchCommand::OnRowFinished);
     connect(&m_run, &FetchRun::RunEnded, this, &FetchCommand::OnRunEnded);
     connect(&m_stopSignals, &StopSignals::Stop, this, &FetchCommand::OnStop);
@@ -49,21 +50,20 @@ int FetchCommand::Run()
 {
     if (m_workspace.PasswordUnreadable()) {
         m_output.Message(
-            QStringLiteral("%1: the stored password cannot be opened with %2; "
-                           "fetching without it")
+            tr("%1: the stored password cannot be opened with %2; fetching without it")
                 .arg(QCoreApplication::applicationName(), m_workspace.Paths().KeyFile));
     }
     // The window's dialog says the same where the site root is entered.
     const TSettings &settings = m_workspace.Settings();
     if (!settings.UserName.isEmpty() && HttpRequest::ExposesCredentials(settings.HomeUrl)) {
         m_output.Warning(
-            QStringLiteral("%1: warning: the site root %2 is plain http: the member "
-                           "number and password travel unencrypted; switch it to "
-                           "https://")
+            tr("%1: warning: the site root %2 is plain http: the member number and "
+               "password travel unencrypted; switch it to https://")
                 .arg(QCoreApplication::applicationName(), SiteRootShown(settings.HomeUrl)));
     }
     m_run.Retries = Retries;
     m_run.RetrySecondMs = RetrySecondMs;
+    m_run.PageWords = tr("an HTML page came instead of the data");
     QMetaObject::invokeMethod(this, &FetchCommand::StartDate, Qt::QueuedConnection);
     m_loop.exec();
     RecordHistory();
@@ -132,7 +132,7 @@ void FetchCommand::LeaveOutRows()
             row.Checked = false;
             m_output.RowNotPublished(
                 m_date, SjisCodec::ToUnicode(row.Title), SjisCodec::ToUnicode(row.Expansion),
-                QStringLiteral("not yet published (404 on %1 of %2 days; asked again tomorrow)")
+                tr("not yet published (404 on %1 of %2 days; asked again tomorrow)")
                     .arg(found->Days)
                     .arg(CatchUp::GiveUpDays));
         }
@@ -146,7 +146,17 @@ void FetchCommand::OnRowRetrying(int row, const QByteArray &reason, int waitSeco
     m_output.RowRetrying(
         m_date, SjisCodec::ToUnicode(r.Title), SjisCodec::ToUnicode(r.Expansion),
         SjisCodec::ToUnicode(reason),
-        QStringLiteral("trying again in %1 s (%2 of %3)").arg(waitSeconds).arg(retry).arg(Retries));
+        tr("trying again in %1 s (%2 of %3)").arg(waitSeconds).arg(retry).arg(Retries));
+}
+
+void FetchCommand::OnRowWaitTooLong(int row, const QByteArray &reason, int retryAfterSeconds)
+{
+    const TListRow &r = m_rows.at(row);
+    m_output.RowRetrying(m_date, SjisCodec::ToUnicode(r.Title), SjisCodec::ToUnicode(r.Expansion),
+                         SjisCodec::ToUnicode(reason),
+                         tr("the server asked to wait %1 s: not tried again in this run; the "
+                            "next catch-up fetches the file")
+                             .arg(retryAfterSeconds));
 }
 
 void FetchCommand::OnRowFinished(int row, const QByteArray &result, bool stored)
@@ -161,14 +171,14 @@ void FetchCommand::OnRowFinished(int row, const QByteArray &result, bool stored)
         const QString title = SjisCodec::ToUnicode(r.Title);
         const QString expansion = SjisCodec::ToUnicode(r.Expansion);
         if (m_date >= m_today) {
-            m_output.RowNotPublished(m_date, title, expansion, QStringLiteral("not yet published"));
+            m_output.RowNotPublished(m_date, title, expansion, tr("not yet published"));
             return;
         }
         if (CatchUp::NotFoundDays(Completed, m_date, r.Expansion, m_today, true) >=
             CatchUp::GiveUpDays) {
-            m_output.RowGivenUp(m_date, title, expansion,
-                                QStringLiteral("given up: not published (404 on %1 days)")
-                                    .arg(CatchUp::GiveUpDays));
+            m_output.RowGivenUp(
+                m_date, title, expansion,
+                tr("given up: not published (404 on %1 days)").arg(CatchUp::GiveUpDays));
             return;
         }
     }
@@ -204,9 +214,9 @@ void FetchCommand::SkipTheRest()
 void FetchCommand::OnRunEnded(const QString &failure)
 {
     if (m_loginRefused) {
-        m_output.Message(QStringLiteral("%1: the site refused the member number or password (401); "
-                                        "nothing more was requested. Change them in the window "
-                                        "under オプション → 環境設定")
+        m_output.Message(tr("%1: the site refused the member number or password (401); nothing "
+                            "more was requested. Change them in the window under オプション → "
+                            "環境設定")
                              .arg(QCoreApplication::applicationName()));
     }
     if (!failure.isEmpty()) {
@@ -229,8 +239,8 @@ void FetchCommand::OnRunEnded(const QString &failure)
         if (remembered)
             Completed = *remembered;
         else
-            m_output.Warning(QCoreApplication::applicationName() + QStringLiteral(": warning: ") +
-                             remembered.error());
+            m_output.Warning(
+                tr("%1: warning: %2").arg(QCoreApplication::applicationName(), remembered.error()));
     }
     if (!failure.isEmpty() || m_stopSignal || m_loginRefused || m_next >= m_dates.size()) {
         SkipTheRest();
@@ -263,10 +273,15 @@ void FetchCommand::PrintRow(int row, const QString &result, bool stored)
 void FetchCommand::NotifyFailure() const
 {
     const TFetchTally &tally = m_output.Tally();
+    const TFetchTally::TFile &first = tally.FirstFailure;
+    // A failure that ended the run without any file failing is told as it is.
+    const QString body =
+        tally.Failed == 0
+            ? m_runFailure
+            : DesktopNotifier::FailedFile(first.Date, first.Title, first.Expansion, first.Result);
     // No service on the bus, or no bus at all, costs the notification only.
     const bool shown =
-        DesktopNotifier().Notify(DesktopNotifier::FailureSummary(qMax(tally.Failed, 1)),
-                                 tally.FirstFailure.isEmpty() ? m_runFailure : tally.FirstFailure);
+        DesktopNotifier().Notify(DesktopNotifier::FailureSummary(qMax(tally.Failed, 1)), body);
     Q_UNUSED(shown);
 }
 
@@ -276,18 +291,15 @@ void FetchCommand::RecordHistory()
     const Result<void> kept = RunHistory(m_workspace.Paths().StateDir)
                                   .Append(m_workspace.Paths().SettingsFile, m_recorder.Take());
     if (!kept)
-        m_output.Warning(QCoreApplication::applicationName() + QStringLiteral(": warning: ") +
-                         kept.error());
+        m_output.Warning(
+            tr("%1: warning: %2").arg(QCoreApplication::applicationName(), kept.error()));
 }
 
 void FetchCommand::NotifyGivenUp() const
 {
     const TFetchTally &tally = m_output.Tally();
-    QString body =
-        tally.FirstGivenUp + QStringLiteral(" (404 on %1 days)").arg(CatchUp::GiveUpDays);
-    if (tally.GivenUp > 1)
-        body += QStringLiteral(" and %1 more").arg(tally.GivenUp - 1);
     const bool shown =
-        DesktopNotifier().Notify(DesktopNotifier::GivenUpSummary(tally.GivenUp), body);
+        DesktopNotifier().Notify(DesktopNotifier::GivenUpSummary(tally.GivenUp),
+                                 DesktopNotifier::GivenUpFiles(tally.FirstGivenUp, tally.GivenUp));
     Q_UNUSED(shown);
 }

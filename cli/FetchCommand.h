@@ -63,6 +63,7 @@ private:
     // found earlier today.
     void LeaveOutRows();
     void OnRowRetrying(int row, const QByteArray &reason, int waitSeconds, int retry);
+    void OnRowWaitTooLong(int row, const QByteArray &reason, int retryAfterSeconds);
     void OnRowFinished(int row, const QByteArray &result, bool stored);
     void SkipTheRest();
     void OnRunEnded(const QString &failure);

@@ -61,7 +61,7 @@ void FetchOutput::BytesReceived(qint64 received, qint64 total)
 void FetchOutput::RowFinished(QDate date, const QString &title, const QString &expansion,
                               const QString &result, bool stored)
 {
-    m_tally.AddFinished(TerminalText::Printable(title), TerminalText::Printable(expansion),
+    m_tally.AddFinished(date, TerminalText::Printable(title), TerminalText::Printable(expansion),
                         TerminalText::Printable(result), stored);
     ShowFinished(date, title, expansion, result, stored);
 }
@@ -85,14 +85,14 @@ void FetchOutput::ShowFinished(QDate date, const QString &title, const QString &
 }
 
 void FetchOutput::RowRetrying(QDate date, const QString &title, const QString &expansion,
-                              const QString &reason, const QString &retry)
+                              const QString &reason, const QString &next)
 {
     if (m_mode == TMode::Quiet)
         return;
     m_liveLabel.clear();
     // RowLine has made each field printable; its tabs stay.
     m_console.Warning(
-        RowLine(m_mode, date, title, expansion, reason + QStringLiteral("; ") + retry));
+        RowLine(m_mode, date, title, expansion, reason + QStringLiteral("; ") + next));
 }
 
 void FetchOutput::RowNotPublished(QDate date, const QString &title, const QString &expansion,
@@ -122,8 +122,8 @@ void FetchOutput::DateClosed(QDate date, const QString &reason)
     m_liveLabel.clear();
     const QString separator =
         m_mode == TMode::Terminal ? QStringLiteral("  ") : QStringLiteral("\t");
-    m_console.Print(date.toString(Qt::ISODate) + separator + TerminalText::Printable(reason) +
-                    QStringLiteral(": nothing to fetch"));
+    m_console.Print(date.toString(Qt::ISODate) + separator +
+                    tr("%1: nothing to fetch").arg(TerminalText::Printable(reason)));
 }
 
 void FetchOutput::Message(const QString &text)

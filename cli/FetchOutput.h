@@ -2,6 +2,7 @@
 
 #include "cli/FetchTally.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QElapsedTimer>
 #include <QString>
@@ -17,6 +18,8 @@ class Console;
 // only, without warnings. Counts the finished files for the line that sums the run up.
 class FetchOutput
 {
+    Q_DECLARE_TR_FUNCTIONS(FetchOutput)
+
 public:
     enum class TMode
     {
@@ -39,10 +42,11 @@ public:
     // shown as a file that was not stored, with `result`, and counted as stopped.
     void RowStopped(QDate date, const QString &title, const QString &expansion,
                     const QString &result);
-    // A file that failed for a passing reason and is tried again: its line with the reason
-    // and `retry` ("trying again in 4 s (2 of 2)"), on standard error; not when quiet.
+    // A file that failed for a passing reason: its line with the reason and what comes of
+    // it, `next` ("trying again in 4 s (2 of 2)", or why it is not tried again in this run),
+    // on standard error; not when quiet.
     void RowRetrying(QDate date, const QString &title, const QString &expansion,
-                     const QString &reason, const QString &retry);
+                     const QString &reason, const QString &next);
     // A file the provider has not published yet (see TFetchTally::NotYetPublished): its line
     // with `result`, on standard output unless quiet; not a failure.
     void RowNotPublished(QDate date, const QString &title, const QString &expansion,

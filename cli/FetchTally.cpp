@@ -2,15 +2,15 @@
 
 #include <algorithm>
 
-void TFetchTally::AddFinished(const QString &title, const QString &expansion, const QString &result,
-                              bool stored)
+void TFetchTally::AddFinished(QDate date, const QString &title, const QString &expansion,
+                              const QString &result, bool stored)
 {
     if (stored) {
         ++Fetched;
         return;
     }
     if (++Failed == 1)
-        FirstFailure = (expansion.isEmpty() ? title : expansion) + QStringLiteral(": ") + result;
+        FirstFailure = {date, title, expansion, result};
 }
 
 void TFetchTally::AddStopped()
@@ -27,17 +27,17 @@ void TFetchTally::AddAlreadyThere(const QList<TListRow> &rows)
 
 QString TFetchTally::SummaryLine() const
 {
-    QString line = QStringLiteral("%1 fetched, %2 already there, %3 skipped, %4 failed")
+    QString line = tr("%1 fetched, %2 already there, %3 skipped, %4 failed")
                        .arg(Fetched)
                        .arg(AlreadyThere)
                        .arg(Skipped)
                        .arg(Failed);
     // Only a stopped run has it, so the usual line stays as scripts read it.
     if (Stopped > 0)
-        line += QStringLiteral(", %1 stopped").arg(Stopped);
+        line += tr(", %1 stopped").arg(Stopped);
     if (NotYetPublished > 0)
-        line += QStringLiteral(", %1 not yet published").arg(NotYetPublished);
+        line += tr(", %1 not yet published").arg(NotYetPublished);
     if (GivenUp > 0)
-        line += QStringLiteral(", %1 taken as not published").arg(GivenUp);
+        line += tr(", %1 taken as not published").arg(GivenUp);
     return line;
 }

@@ -2,6 +2,8 @@
 
 #include "list/ListRows.h"
 
+#include <QCoreApplication>
+#include <QDate>
 #include <QList>
 #include <QString>
 
@@ -9,12 +11,24 @@
 // for the notification of a failed run.
 struct TFetchTally
 {
+    Q_DECLARE_TR_FUNCTIONS(FetchTally)
+
+public:
+    // A file that the run is done with, as the notification names it.
+    struct TFile
+    {
+        QDate Date;
+        QString Title;
+        QString Expansion;
+        QString Result;
+    };
+
     int Fetched = 0;      // stored in the save folder by this run
     int AlreadyThere = 0; // due, and in the save folder before the run
     int Skipped = 0;      // due, and never requested
     int Failed = 0;       // requested, or meant to be, and not stored
     int Stopped = 0;      // cut short, or kept from its next try, by a stop signal
-    QString FirstFailure; // what went wrong with the first failed file, in one line
+    TFile FirstFailure;   // the first failed file, each text in one printable line
     // "Not Found" and no failure: today's file, which the provider publishes later, or a
     // past date's file already not found earlier today, asked for again tomorrow.
     int NotYetPublished = 0;
@@ -22,10 +36,10 @@ struct TFetchTally
     int GivenUp = 0;
     QString FirstGivenUp; // "<date> <title>: <expansion>" of the first of them
 
-    // Counts a file that the run is done with. The first failure is remembered as
-    // "<expansion>: <result>", or "<title>: <result>" for an item that expands to nothing.
-    void AddFinished(const QString &title, const QString &expansion, const QString &result,
-                     bool stored);
+    // Counts a file of the provision date `date` that the run is done with, and remembers the
+    // first that failed.
+    void AddFinished(QDate date, const QString &title, const QString &expansion,
+                     const QString &result, bool stored);
     // Counts a file whose transfer, or the wait for its next try, a stop signal ended: the
     // file did not fail, the command was stopped.
     void AddStopped();
@@ -34,6 +48,6 @@ struct TFetchTally
 
     // "3 fetched, 2 already there, 0 skipped, 1 failed", then ", 1 stopped" after it when a
     // stop signal ended a file, ", 1 not yet published" and ", 1 taken as not published"
-    // when there are such files.
+    // when there are such files; in the language of the installed message catalogue.
     QString SummaryLine() const;
 };

@@ -10,11 +10,37 @@
 
 namespace {
 
-QString OutcomeText(const THistoryFile &file)
+// The outcome as the plain lines give it: its name in the history file.
+QString OutcomeName(const THistoryFile &file)
 {
     if (file.Outcome == THistoryOutcome::Unknown)
         return file.OutcomeName;
     return HistoryOutcomeName::Of(file.Outcome);
+}
+
+// The outcome in words, for a terminal.
+QString OutcomeText(const THistoryFile &file)
+{
+    switch (file.Outcome) {
+    case THistoryOutcome::Fetched:
+        return HistoryCommand::tr("fetched");
+    case THistoryOutcome::AlreadyThere:
+        return HistoryCommand::tr("already there");
+    case THistoryOutcome::Failed:
+        return HistoryCommand::tr("failed");
+    case THistoryOutcome::GivenUp:
+        return HistoryCommand::tr("given up");
+    case THistoryOutcome::NotYetPublished:
+        return HistoryCommand::tr("not yet published");
+    case THistoryOutcome::Stopped:
+        return HistoryCommand::tr("stopped");
+    case THistoryOutcome::Skipped:
+        return HistoryCommand::tr("skipped");
+    case THistoryOutcome::Unknown:
+        break;
+    }
+    // A later version's outcome, by its name.
+    return QString(file.OutcomeName).replace(u'-', u' ');
 }
 
 // The size of a fetched file, or the reason of any other outcome.
@@ -28,9 +54,9 @@ QString Detail(const THistoryFile &file)
 QString FrontEndText(const QString &frontEnd)
 {
     if (frontEnd == THistoryRun::Window)
-        return QStringLiteral("window");
+        return HistoryCommand::tr("window");
     if (frontEnd == THistoryRun::CommandLine)
-        return QStringLiteral("command line");
+        return HistoryCommand::tr("command line");
     return frontEnd;
 }
 
@@ -47,7 +73,7 @@ QStringList PlainLines(const THistoryRun &run)
     QStringList lines;
     for (const THistoryFile &file : run.Files) {
         lines.append((head + QStringList{file.Date.toString(Qt::ISODate), Plain(file.Title),
-                                         Plain(file.FileName), Plain(OutcomeText(file)),
+                                         Plain(file.FileName), Plain(OutcomeName(file)),
                                          Plain(Detail(file))})
                          .join(u'\t'));
     }
@@ -65,12 +91,12 @@ QStringList PlainLines(const THistoryRun &run)
 QString DatesText(const QList<QDate> &dates)
 {
     if (dates.isEmpty())
-        return QStringLiteral("no date");
+        return HistoryCommand::tr("no date");
     if (dates.size() == 1)
         return dates.first().toString(Qt::ISODate);
-    return QStringLiteral("%1 to %2 (%3 dates)")
-        .arg(dates.first().toString(Qt::ISODate), dates.last().toString(Qt::ISODate))
-        .arg(dates.size());
+    return HistoryCommand::tr("%1 to %2 (%3 dates)")
+        .arg(dates.first().toString(Qt::ISODate), dates.last().toString(Qt::ISODate),
+             QString::number(dates.size()));
 }
 
 // A run as a terminal shows it: a line for the run, then its files in aligned columns.
@@ -79,18 +105,17 @@ QStringList TerminalLines(const THistoryRun &run)
     const QString end = run.End.date() == run.Start.date()
                             ? run.End.toString(QStringLiteral("HH:mm:ss"))
                             : run.End.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    QStringList lines{QStringLiteral("%1 to %2  %3  %4")
+    QStringList lines{HistoryCommand::tr("%1 to %2  %3  %4")
                           .arg(run.Start.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
                                run.End.isValid() ? end : QStringLiteral("?"),
                                Plain(FrontEndText(run.FrontEnd)), DatesText(run.Dates))};
     using TLine = std::array<QString, 5>;
     QList<TLine> files;
     for (const THistoryFile &file : run.Files) {
-        QString outcome = OutcomeText(file);
-        outcome.replace(u'-', u' ');
+        const QString outcome = OutcomeText(file);
         QString detail = Detail(file);
         if (file.Outcome == THistoryOutcome::Fetched && !detail.isEmpty())
-            detail += QStringLiteral(" bytes");
+            detail = HistoryCommand::tr("%1 bytes").arg(detail);
         files.append({outcome, file.Date.toString(Qt::ISODate), Plain(file.Title),
                       Plain(file.FileName), Plain(detail)});
     }
@@ -106,9 +131,12 @@ QStringList TerminalLines(const THistoryRun &run)
         lines.append((text + line[4]).trimmed().prepend(QStringLiteral("  ")));
     }
     if (const QString failure = run.FailureOfItsOwn(); !failure.isEmpty())
-        lines.append(QStringLiteral("  the run ended: ") + Plain(failure));
+        lines.append(QStringLiteral("  ") +
+                     HistoryCommand::tr("the run ended: %1").arg(Plain(failure)));
     if (run.FilesLeftOut > 0)
-        lines.append(QStringLiteral("  ... and %1 more files, not recorded").arg(run.FilesLeftOut));
+        lines.append(
+            QStringLiteral("  ") +
+            HistoryCommand::tr("... and %1 more files, not recorded").arg(run.FilesLeftOut));
     return lines;
 }
 
@@ -129,17 +157,15 @@ int HistoryCommand::Run()
         return UsageError;
     }
     if (history->Damaged > 0) {
-        m_console.Warning(Plain(QStringLiteral("%1: warning: %2 damaged line(s) of %3 skipped")
-                                    .arg(m_program)
-                                    .arg(history->Damaged)
-                                    .arg(m_history.FileFor(m_settingsFile))));
+        m_console.Warning(Plain(tr("%1: warning: %2 damaged line(s) of %3 skipped")
+                                    .arg(m_program, QString::number(history->Damaged),
+                                         m_history.FileFor(m_settingsFile))));
     }
     const QList<THistoryRun> runs = HistoryToShow(history->Runs, FailedOnly, Since);
     if (runs.isEmpty()) {
         if (m_console.IsTerminal())
-            m_console.Print(history->Runs.isEmpty()
-                                ? QStringLiteral("No run has been recorded yet.")
-                                : QStringLiteral("No run matches."));
+            m_console.Print(history->Runs.isEmpty() ? tr("No run has been recorded yet.")
+                                                    : tr("No run matches."));
         return Success;
     }
     for (const THistoryRun &run : std::as_const(runs)) {

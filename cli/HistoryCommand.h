@@ -2,6 +2,7 @@
 
 #include "cli/Command.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QString>
 
@@ -14,9 +15,12 @@ class RunHistory;
 // file name, outcome and the size in bytes or the reason. A run without files, or one that
 // a failure ended which no file names, has a line of its own with the file fields empty
 // ("none" or "failed" as its outcome). No history prints nothing (on a terminal one line
-// saying so).
+// saying so). The readable lines and the messages are in the language of the installed
+// message catalogue; the fields of the plain lines are the same in every language.
 class HistoryCommand : public Command
 {
+    Q_DECLARE_TR_FUNCTIONS(HistoryCommand)
+
 public:
     HistoryCommand(const RunHistory &history, QString settingsFile, Console &console,
                    QString program);

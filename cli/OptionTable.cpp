@@ -1,8 +1,16 @@
 #include "cli/OptionTable.h"
 
+#include <QCoreApplication>
+
 namespace OptionTable {
 
 namespace {
+
+// The parser's texts, under one name in the message catalogue.
+struct TTexts
+{
+    Q_DECLARE_TR_FUNCTIONS(OptionTable)
+};
 
 const TOptionDef *Find(std::span<const TOptionDef *const> options, const QString &name)
 {
@@ -34,23 +42,23 @@ Parse(const QStringList &args, std::span<const TOptionDef *const> options, const
         const TOptionDef *def = Find(options, name);
         if (!def) {
             return Fail(arg.startsWith(u'-')
-                            ? QStringLiteral("unknown option %1 for %2").arg(name, command)
-                            : QStringLiteral("unexpected argument %1").arg(arg));
+                            ? TTexts::tr("unknown option %1 for %2").arg(name, command)
+                            : TTexts::tr("unexpected argument %1").arg(arg));
         }
         for (const TGivenOption &seen : std::as_const(given)) {
             if (seen.Def == def)
-                return Fail(QStringLiteral("%1 given twice").arg(name));
+                return Fail(TTexts::tr("%1 given twice").arg(name));
         }
         TGivenOption option{def, {}};
         if (!def->TakesValue) {
             if (equals > 0)
-                return Fail(QStringLiteral("%1 takes no value").arg(name));
+                return Fail(TTexts::tr("%1 takes no value").arg(name));
         } else if (equals > 0) {
             option.Value = arg.mid(equals + 1);
         } else if (i + 1 < args.size()) {
             option.Value = args[++i];
         } else {
-            return Fail(QStringLiteral("%1 needs a value").arg(name));
+            return Fail(TTexts::tr("%1 needs a value").arg(name));
         }
         given.append(option);
     }

@@ -245,8 +245,10 @@ bool FetchRun::RetryLater(const TTransferOutcome &outcome)
     if (!outcome.Temporary || m_retry >= Retries || m_cancelRequested)
         return false;
     const int wait = RetryWaitSeconds(m_retry + 1, outcome.RetryAfterSeconds);
-    if (wait < 0)
+    if (wait < 0) {
+        Q_EMIT RowWaitTooLong(m_row, outcome.Message, outcome.RetryAfterSeconds);
         return false;
+    }
     ++m_retry;
     DropWorkFile();
     m_retryReason = outcome.Message;

@@ -84,6 +84,10 @@ Q_SIGNALS:
     // Row `row` failed for a passing reason and is tried again in `waitSeconds`; this is
     // its retry number `retry`. RowStarted follows when the new try begins.
     void RowRetrying(int row, const QByteArray &reason, int waitSeconds, int retry);
+    // Row `row` failed for a passing reason and has tries left, but the server asked for a
+    // wait of `retryAfterSeconds`, longer than MaxRetryAfterSeconds: it is not tried again in
+    // this run. Its RowFinished follows.
+    void RowWaitTooLong(int row, const QByteArray &reason, int retryAfterSeconds);
     // A row is done with: `result` is its result text, `stored` tells whether its file is
     // now in the save folder (so the row is fetched and no longer to be fetched). Also for
     // a ticked row with nothing to fetch ("URL Error") and for one whose file name could

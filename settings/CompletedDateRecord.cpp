@@ -3,6 +3,8 @@
 #include "settings/CompletedDates.h"
 #include "settings/Workspace.h"
 
+#include <QCoreApplication>
+
 namespace CompletedDateRecord {
 
 TState Read(const Workspace &workspace, QDate today)
@@ -20,7 +22,8 @@ TState Read(const Workspace &workspace, QDate today)
         for (const QDate &d : std::as_const(state.Completed.Also))
             newest = std::max(newest, d);
         state.Problem =
-            QStringLiteral("the catch-up state %1 names %2, after today")
+            QCoreApplication::translate("CompletedDates", "the catch-up state %1 names %2, after "
+                                                          "today")
                 .arg(dates.FileFor(workspace.Paths().SettingsFile), newest.toString(Qt::ISODate));
     }
     return state;

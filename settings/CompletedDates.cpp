@@ -7,6 +7,7 @@
 #include "util/NativeFile.h"
 #include "util/StrParse.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -42,7 +43,8 @@ QByteArray OneLine(QByteArray bytes)
 Result<void> ReplaceFile(const QString &path, const QByteArray &bytes)
 {
     if (Result<void> replaced = NativeFile::ReplaceAtomically(path, bytes); !replaced)
-        return Fail(QStringLiteral("cannot write %1: %2").arg(path, replaced.error()));
+        return Fail(QCoreApplication::translate("CompletedDates", "cannot write %1: %2")
+                        .arg(path, replaced.error()));
     return Ok();
 }
 
@@ -63,8 +65,9 @@ Result<std::optional<CatchUp::TCompleted>> CompletedDates::Read(const QString &s
     const QString path = FileFor(settingsFile);
     const Result<std::optional<QByteArray>> text = BoundedFile::Read(path, MaxStateBytes);
     if (!text)
-        return Fail(
-            QStringLiteral("the catch-up state %1 cannot be read (%2)").arg(path, text.error()));
+        return Fail(QCoreApplication::translate("CompletedDates",
+                                                "the catch-up state %1 cannot be read (%2)")
+                        .arg(path, text.error()));
     if (!*text)
         return std::optional<CatchUp::TCompleted>();
     const Result<CatchUp::TCompleted> state = CatchUpStateText::Parse(**text);
@@ -89,10 +92,12 @@ Result<FileLock> CompletedDates::Lock(const QString &settingsFile,
     const QString path = FileFor(settingsFile) + QStringLiteral(".lock");
     if (const Result<void> made = EnsurePrivateFolder(m_stateDir); !made)
         return Fail(
-            QStringLiteral("cannot create the state folder %1: %2").arg(m_stateDir, made.error()));
+            QCoreApplication::translate("CompletedDates", "cannot create the state folder %1: %2")
+                .arg(m_stateDir, made.error()));
     Result<FileLock> lock = FileLock::Take(path, patience);
     if (!lock)
-        return Fail(QStringLiteral("cannot lock %1: %2").arg(path, lock.error()));
+        return Fail(QCoreApplication::translate("CompletedDates", "cannot lock %1: %2")
+                        .arg(path, lock.error()));
     return lock;
 }
 
@@ -108,7 +113,8 @@ Result<void> CompletedDates::Remember(const QString &settingsFile,
         return Fail(QStringLiteral("no valid date to remember"));
     if (const Result<void> made = EnsurePrivateFolder(m_stateDir); !made)
         return Fail(
-            QStringLiteral("cannot create the state folder %1: %2").arg(m_stateDir, made.error()));
+            QCoreApplication::translate("CompletedDates", "cannot create the state folder %1: %2")
+                .arg(m_stateDir, made.error()));
     const QByteArray text = CatchUpStateText::Text(
         completed, OneLine(QFile::encodeName(CanonicalPath(settingsFile))), MaxStateBytes);
     return ReplaceFile(FileFor(settingsFile), text);

@@ -4,6 +4,7 @@
 #include "settings/PrivateFolder.h"
 #include "util/FileLock.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -30,12 +31,12 @@ Result<std::optional<qint64>> SizeAt(const QString &path)
 {
     const QFileInfo info(path);
     if (info.isSymLink())
-        return Fail(QStringLiteral("a symbolic link, not followed"));
+        return Fail(QCoreApplication::translate("RunHistory", "a symbolic link, not followed"));
     if (!info.exists())
         return std::optional<qint64>();
     // Not opened unless it is a regular file: opening a pipe would wait for its other end.
     if (!info.isFile())
-        return Fail(QStringLiteral("not a regular file"));
+        return Fail(QCoreApplication::translate("RunHistory", "not a regular file"));
     return std::optional<qint64>(info.size());
 }
 
@@ -116,7 +117,9 @@ Result<void> RunHistory::Append(const QString &settingsFile, const THistoryRun &
 {
     const QString path = FileFor(settingsFile);
     const auto cannot = [&](const QString &why) {
-        return Fail(QStringLiteral("the run was not added to the history %1: %2").arg(path, why));
+        return Fail(
+            QCoreApplication::translate("RunHistory", "the run was not added to the history %1: %2")
+                .arg(path, why));
     };
     if (const Result<void> made = EnsurePrivateFolder(m_stateDir); !made)
         return cannot(made.error());
@@ -124,10 +127,12 @@ Result<void> RunHistory::Append(const QString &settingsFile, const THistoryRun &
     lockPath.replace(lockPath.size() - 5, 5, QStringLiteral("lock"));
     const Result<FileLock> lock = FileLock::Take(lockPath, LockPatience);
     if (!lock)
-        return cannot(QStringLiteral("cannot lock %1: %2").arg(lockPath, lock.error()));
+        return cannot(QCoreApplication::translate("RunHistory", "cannot lock %1: %2")
+                          .arg(lockPath, lock.error()));
     if (!lock->Held())
-        return cannot(QStringLiteral("another program kept it locked for %1 s")
-                          .arg(LockPatience.count() / 1000));
+        return cannot(
+            QCoreApplication::translate("RunHistory", "another program kept it locked for %1 s")
+                .arg(LockPatience.count() / 1000));
 
     const Result<std::optional<qint64>> size = SizeAt(path);
     if (!size)
@@ -193,7 +198,8 @@ Result<THistory> RunHistory::Read(const QString &settingsFile) const
 {
     const QString path = FileFor(settingsFile);
     const auto cannot = [&](const QString &why) {
-        return Fail(QStringLiteral("the history %1 cannot be read (%2)").arg(path, why));
+        return Fail(QCoreApplication::translate("RunHistory", "the history %1 cannot be read (%2)")
+                        .arg(path, why));
     };
     const Result<std::optional<qint64>> size = SizeAt(path);
     if (!size)

@@ -3,6 +3,7 @@
 #include "util/NativeFile.h"
 #include "util/SjisCodec.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 Workspace::Workspace(TAppPaths paths) : m_paths(std::move(paths)), m_passwords(m_paths.KeyFile) {}
@@ -39,7 +40,7 @@ Result<void> Workspace::LoadRequired()
     m_settings = TSettings{};
     m_items.clear();
     m_loaded = false;
-    return Fail(QStringLiteral("cannot read the settings file %1: %2")
+    return Fail(QCoreApplication::translate("Workspace", "cannot read the settings file %1: %2")
                     .arg(QFileInfo(m_paths.SettingsFile).absoluteFilePath(), reason));
 }
 

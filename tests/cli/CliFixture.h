@@ -53,14 +53,26 @@ public:
     QProcessEnvironment Environment() const
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        // Nor a journal that a service running the tests would hand down.
-        for (const char *var : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "JOURNAL_STREAM"})
+        // Nor a journal that a service running the tests would hand down, nor the
+        // language of whoever runs them: English unless a test asks for another (Language).
+        for (const char *var : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "JOURNAL_STREAM",
+                                "LC_ALL", "LC_MESSAGES", "LANGUAGE"})
             env.remove(QString::fromLatin1(var));
+        env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
         env.insert(QStringLiteral("HOME"), m_dir.path() + QStringLiteral("/home"));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.path() + QStringLiteral("/config"));
         env.insert(QStringLiteral("XDG_STATE_HOME"), m_dir.path() + QStringLiteral("/state"));
         env.insert(QStringLiteral("TMPDIR"), m_dir.path() + QStringLiteral("/tmp"));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), RuntimeDir());
+        return env;
+    }
+
+    // This world's environment with the messages in the language of the locale `lang`
+    // ("ja_JP.UTF-8", "C.UTF-8").
+    QProcessEnvironment Environment(const QString &lang) const
+    {
+        QProcessEnvironment env = Environment();
+        env.insert(QStringLiteral("LANG"), lang);
         return env;
     }
 

@@ -3,6 +3,7 @@
 #include "ScriptedServer.h"
 
 #include "cli/HistoryCommand.h"
+#include "cli/MessageCatalogue.h"
 #include "settings/RunHistory.h"
 
 namespace {
@@ -72,14 +73,19 @@ private Q_SLOTS:
         server.AddReply(ServerScript().Send(HttpReply("HTTP/1.0 200 OK", "data")));
         server.AddReply(ServerScript().Send(HttpReply("HTTP/1.0 404 Not Found", "gone")));
         DailyItemWorld world(server.Url("/"));
-        // Two dates: the first file comes, the second is refused.
-        const TCliResult first = world.Run(
-            {QStringLiteral("fetch"), QStringLiteral("--from"), QStringLiteral("2000-05-16")});
+        // Two past dates: the first file comes, the second is refused (today's would only be
+        // not yet published).
+        const QDate today = DailyItemWorld::Today.addDays(1);
+        const TCliResult first = world.Run({QStringLiteral("fetch"), QStringLiteral("--from"),
+                                            QStringLiteral("2000-05-16"), QStringLiteral("--to"),
+                                            QStringLiteral("2000-05-17")},
+                                           today);
         QVERIFY(first.Finished);
         QCOMPARE(first.ExitCode, 1);
         // The file that is there now is already there for the next run.
         const TCliResult second = world.Run(
-            {QStringLiteral("fetch"), QStringLiteral("--date"), QStringLiteral("2000-05-16")});
+            {QStringLiteral("fetch"), QStringLiteral("--date"), QStringLiteral("2000-05-16")},
+            today);
         QCOMPARE(second.ExitCode, 0);
 
         const TCliResult r = world.Run(History);
@@ -212,6 +218,43 @@ private Q_SLOTS:
                  QStringLiteral("2000-05-16 07:00:00 to 07:00:05  command line  2000-05-16\n"
                                 "  fetched  2000-05-16  データ  データ.txt  4 bytes\n"
                                 "  failed   2000-05-16  B?[31m  データ.txt  404 Not Found\n"));
+    }
+
+    // The same in Japanese, with the catalogue the program finds beside itself.
+    void aTerminalGetsReadableLinesInJapanese()
+    {
+        MessageCatalogue japanese;
+        QVERIFY(japanese.Install(QStringLiteral("ja"),
+                                 QFileInfo(QString::fromUtf8(QUARVIN_EXE)).absolutePath()));
+        QTemporaryDir root;
+        const QString settings = root.filePath(QStringLiteral("quarvin.INI"));
+        const RunHistory history(root.filePath(QStringLiteral("state")));
+        {
+            CapturedConsole console(true);
+            QCOMPARE(HistoryCommand(history, settings, *console.console, QStringLiteral("quarvin"))
+                         .Run(),
+                     0);
+            QCOMPARE(QString::fromUtf8(console.Out()),
+                     QStringLiteral("取得履歴はまだありません。\n"));
+        }
+        THistoryRun run = SeededRun(
+            {2000, 5, 16}, QStringLiteral("データ"),
+            {THistoryOutcome::Fetched, THistoryOutcome::Failed, THistoryOutcome::GivenUp});
+        run.Dates.append(QDate(2000, 5, 17));
+        run.FrontEnd = THistoryRun::Window;
+        QVERIFY(history.Append(settings, run));
+        CapturedConsole console(true);
+        QCOMPARE(
+            HistoryCommand(history, settings, *console.console, QStringLiteral("quarvin")).Run(),
+            0);
+        QCOMPARE(QString::fromUtf8(console.Out()),
+                 QStringLiteral("2000-05-16 07:00:00 〜 07:00:05  ウィンドウ  2000-05-16 〜 "
+                                "2000-05-17（2 日分）\n"
+                                "  取得                        2000-05-16  データ  データ.txt  "
+                                "4 バイト\n"
+                                "  失敗                        2000-05-16  データ  データ.txt  "
+                                "404 Not Found\n"
+                                "  提供されていないとみなした  2000-05-16  データ  データ.txt\n"));
     }
 };
 

@@ -2,10 +2,6 @@
 #include "FakeNotifications.h"
 #include "ScriptedServer.h"
 
-namespace {
-
-} // namespace
-
 // fetch --notify, run as the real program against a scripted server, with a notification
 // service of the test's own on a private session bus (dbus-run-session, see CMakeLists.txt)
 // that the program inherits.
@@ -17,20 +13,28 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("second"); // the reply for the second file
         QTest::addColumn<bool>("notify");
+        QTest::addColumn<QString>("lang");
         QTest::addColumn<QStringList>("notifications");
-        QTest::newRow("a file failed") << HttpReply("HTTP/1.0 404 Not Found", "") << true
-                                       << QStringList{QStringLiteral("Quorvin: 1 file failed"),
-                                                      QStringLiteral("b/B20000514.txt: Not Found")};
+        const QString english = QStringLiteral("C.UTF-8");
+        QTest::newRow("a file failed: its data name and date")
+            << HttpReply("HTTP/1.0 404 Not Found", "") << true << english
+            << QStringList{QStringLiteral("Quorvin: 1 file failed"),
+                           QStringLiteral("株価 日足 (2000-05-14): Not Found")};
+        QTest::newRow("a file failed, in Japanese")
+            << HttpReply("HTTP/1.0 404 Not Found", "") << true << QStringLiteral("ja_JP.UTF-8")
+            << QStringList{QStringLiteral("Quorvin: 1 件のファイルを取得できませんでした"),
+                           QStringLiteral("株価 日足（2000年5月14日）: Not Found")};
         QTest::newRow("all went well")
-            << HttpReply("HTTP/1.0 200 OK", "b") << true << QStringList();
+            << HttpReply("HTTP/1.0 200 OK", "b") << true << english << QStringList();
         QTest::newRow("a failure without --notify")
-            << HttpReply("HTTP/1.0 404 Not Found", "") << false << QStringList();
+            << HttpReply("HTTP/1.0 404 Not Found", "") << false << english << QStringList();
     }
 
     void notifiesOnceWhenAFileFailedAndNeverOtherwise()
     {
         QFETCH(QByteArray, second);
         QFETCH(bool, notify);
+        QFETCH(QString, lang);
         QFETCH(QStringList, notifications);
         if (!QDBusConnection::sessionBus().isConnected())
             QSKIP("no session bus: run the test with dbus-run-session");
@@ -42,16 +46,18 @@ private Q_SLOTS:
         server.AddReply(ServerScript().Send(HttpReply("HTTP/1.0 200 OK", "a")));
         server.AddReply(ServerScript().Send(second));
         CliFixture fx;
-        QVERIFY(CliFixture::Write(fx.SettingsFile(),
-                                  fx.Settings(server.Url("/"), {{"A", "a/A%0D.txt", "1111111"},
-                                                                {"B", "b/B%0D.txt", "1111111"}})));
+        QVERIFY(CliFixture::Write(
+            fx.SettingsFile(), fx.Settings(server.Url("/"), {{"A", "a/A%0D.txt", "1111111"},
+                                                             {"\x8a\x94\x89\xbf \x93\xfa\x91\xab",
+                                                              "b/B%0D.txt", "1111111"}})));
         QStringList args{QStringLiteral("fetch"), QStringLiteral("--date"),
                          QStringLiteral("2000-05-14"), QStringLiteral("--settings"),
                          fx.SettingsFile()};
         if (notify)
             args.append(QStringLiteral("--notify"));
 
-        const TCliResult r = fx.Run(args);
+        const TCliResult r =
+            CliFixture::Wait(*fx.Start(args, QString::fromUtf8(QUARVIN_EXE), fx.Environment(lang)));
         QVERIFY(r.Finished);
         QCOMPARE(r.ExitCode, notifications.isEmpty() && notify ? 0 : 1);
         const QList<TNotification> calls = service.Calls();

@@ -80,6 +80,57 @@ private Q_SLOTS:
             QCOMPARE(*parsed, date);
     }
 
+    // Today is fixed at 2000-05-16 here; the real program's runs get theirs from
+    // QUARVIN_TEST_TODAY (CliDateFormsTest).
+    void datesAsPeopleWriteThem_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<QDate>("date"); // invalid: refused
+        const QDate leapMarch(2000, 3, 1);
+        QTest::newRow("YYYY-MM-DD") << QStringLiteral("2000-05-14") << Today << QDate(2000, 5, 14);
+        QTest::newRow("YYYYMMDD, as file names carry it")
+            << QStringLiteral("20000514") << Today << QDate(2000, 5, 14);
+        QTest::newRow("today") << QStringLiteral("today") << Today << Today;
+        QTest::newRow("yesterday") << QStringLiteral("yesterday") << Today << QDate(2000, 5, 15);
+        QTest::newRow("words in any letter case")
+            << QStringLiteral("YesterDay") << Today << QDate(2000, 5, 15);
+        QTest::newRow("-3: three days before today")
+            << QStringLiteral("-3") << Today << QDate(2000, 5, 13);
+        QTest::newRow("-0 is today") << QStringLiteral("-0") << Today << Today;
+        QTest::newRow("yesterday across a leap day")
+            << QStringLiteral("yesterday") << leapMarch << QDate(2000, 2, 29);
+        QTest::newRow("-366 across a year boundary")
+            << QStringLiteral("-366") << leapMarch << QDate(1999, 3, 1);
+        QTest::newRow("-N of five digits")
+            << QStringLiteral("-99999") << Today << Today.addDays(-99999);
+        QTest::newRow("-N of six digits is refused")
+            << QStringLiteral("-100000") << Today << QDate();
+        QTest::newRow("YYYYMMDD that names no day")
+            << QStringLiteral("20000230") << Today << QDate();
+        QTest::newRow("seven digits") << QStringLiteral("2000514") << Today << QDate();
+        QTest::newRow("nine digits") << QStringLiteral("200005140") << Today << QDate();
+        QTest::newRow("+N") << QStringLiteral("+1") << Today << QDate();
+        QTest::newRow("a lone minus") << QStringLiteral("-") << Today << QDate();
+        QTest::newRow("a space inside -N") << QStringLiteral("- 1") << Today << QDate();
+        QTest::newRow("tomorrow") << QStringLiteral("tomorrow") << Today << QDate();
+        QTest::newRow("today with a space") << QStringLiteral("today ") << Today << QDate();
+        QTest::newRow("digits of another script")
+            << QStringLiteral("２００００５１４") << Today << QDate();
+        QTest::newRow("empty") << QString() << Today << QDate();
+    }
+
+    void datesAsPeopleWriteThem()
+    {
+        QFETCH(QString, text);
+        QFETCH(QDate, today);
+        QFETCH(QDate, date);
+        const std::optional<QDate> parsed = CommandLine::ParseDateAsWritten(text, today);
+        QCOMPARE(parsed.has_value(), date.isValid());
+        if (parsed)
+            QCOMPARE(*parsed, date);
+    }
+
     void parsesCommands_data()
     {
         QTest::addColumn<QStringList>("args");
@@ -114,6 +165,10 @@ private Q_SLOTS:
             << QStringList{QStringLiteral("list"), QStringLiteral("--from"),
                            QStringLiteral("2000-05-14")}
             << int(C::List) << d14 << Today << QString() << false;
+        QTest::newRow("a range in the other forms")
+            << QStringList{QStringLiteral("list"), QStringLiteral("--from"), QStringLiteral("-2"),
+                           QStringLiteral("--to=yesterday")}
+            << int(C::List) << d14 << QDate(2000, 5, 15) << QString() << false;
         QTest::newRow("--help wins over everything else")
             << QStringList{QStringLiteral("fetch"), QStringLiteral("--bad"),
                            QStringLiteral("--help")}
@@ -253,7 +308,12 @@ private Q_SLOTS:
         QTest::newRow("a bad date for --since")
             << QStringList{QStringLiteral("history"), QStringLiteral("--since"),
                            QStringLiteral("2000-5-14")}
-            << QStringLiteral("bad date for --since: \"2000-5-14\" (expected YYYY-MM-DD)");
+            << QStringLiteral("bad date for --since: \"2000-5-14\" (expected YYYY-MM-DD, "
+                              "YYYYMMDD, today, yesterday or -N for N days before today)");
+        QTest::newRow("a range that runs backwards in the other forms")
+            << QStringList{QStringLiteral("fetch"), QStringLiteral("--from"),
+                           QStringLiteral("today"), QStringLiteral("--to"), QStringLiteral("-1")}
+            << QStringLiteral("--from 2000-05-16 is after --to 2000-05-15");
         QTest::newRow("--since is history's only")
             << QStringList{QStringLiteral("fetch"), QStringLiteral("--since"),
                            QStringLiteral("2000-05-14")}
@@ -358,15 +418,15 @@ private Q_SLOTS:
             CommandLine::Usage(QStringLiteral("quarvin")),
             QStringLiteral(
                 "usage: quarvin\n"
-                "       quarvin fetch [--date YYYY-MM-DD | --from YYYY-MM-DD [--to YYYY-MM-DD] |\n"
-                "              --catch-up] [--settings FILE] [-q | --quiet] [--notify]\n"
-                "              [--retries N]\n"
-                "       quarvin list [--date YYYY-MM-DD | --from YYYY-MM-DD [--to YYYY-MM-DD] |\n"
-                "              --catch-up] [--settings FILE]\n"
-                "       quarvin history [--failed] [--since YYYY-MM-DD] [--settings FILE]\n"
+                "       quarvin fetch [--date DATE | --from DATE [--to DATE] | --catch-up]\n"
+                "              [--settings FILE] [-q | --quiet] [--notify] [--retries N]\n"
+                "       quarvin list [--date DATE | --from DATE [--to DATE] | --catch-up]\n"
+                "              [--settings FILE]\n"
+                "       quarvin history [--failed] [--since DATE] [--settings FILE]\n"
                 "       quarvin -h | --help | -V | --version\n"
                 "\n"
                 "Without arguments the window opens. The commands need no display.\n"
+                "DATE: YYYY-MM-DD, YYYYMMDD, today, yesterday, or -N for N days before today.\n"
                 "\n"
                 "  fetch       fetch every file due on the date and not yet in the save folder;\n"
                 "              with --from/--to every date in turn (--to defaults to today)\n"
@@ -389,10 +449,9 @@ private Q_SLOTS:
                 "  --since     history: only the runs started on that date or later\n"
                 "\n"
                 "Exit status: 0 every due file is there or not (yet) published, 1 a file failed,\n"
-                "2 usage error, bad date,\n"
-                "unreadable settings or no display for the window, 75 another fetch with the\n"
-                "same settings file kept running for 5 s, 128 + n after signal n (130 Ctrl-C,\n"
-                "143 SIGTERM).\n"));
+                "2 usage error, bad date, no or unreadable settings file or no display for the\n"
+                "window, 75 another fetch with the same settings file kept running for 5 s,\n"
+                "128 + n after signal n (130 Ctrl-C, 143 SIGTERM).\n"));
     }
 };
 

@@ -39,12 +39,14 @@ public:
 
     // When 0 or more, a second of the program's retry waits lasts this many milliseconds.
     int RetrySecondMs = -1;
+    // The locale whose language the program's messages follow ("ja_JP.UTF-8").
+    QString Lang = QStringLiteral("C.UTF-8");
 
     // Starts the program with `args` and this world's settings file; the caller keeps the
     // event loop running until it ends.
     std::unique_ptr<QProcess> Start(const QStringList &args, QDate today = Today) const
     {
-        QProcessEnvironment env = Fx.Environment();
+        QProcessEnvironment env = Fx.Environment(Lang);
         env.insert(QStringLiteral("QUARVIN_TEST_TODAY"), today.toString(Qt::ISODate));
         if (RetrySecondMs >= 0)
             env.insert(QStringLiteral("QUARVIN_TEST_RETRY_SECOND_MS"),

@@ -17,6 +17,40 @@ private Q_SLOTS:
         QCOMPARE(DesktopNotifier::FailureSummary(31), QStringLiteral("Quorvin: 31 files failed"));
     }
 
+    // The body names what failed by its data name and provision date.
+    void bodies_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("expected");
+        const QDate date(2026, 12, 8);
+        QTest::newRow("a failed file by its data name and date")
+            << DesktopNotifier::FailedFile(date, QStringLiteral("株価 日足"),
+                                           QStringLiteral("d/K20261208.csv"),
+                                           QStringLiteral("Not Found"))
+            << QStringLiteral("株価 日足 (2026-12-08): Not Found");
+        QTest::newRow("an item without a data name by its expansion")
+            << DesktopNotifier::FailedFile(date, QString(), QStringLiteral("d/K20261208.csv"),
+                                           QStringLiteral("URL Error"))
+            << QStringLiteral("d/K20261208.csv (2026-12-08): URL Error");
+        QTest::newRow("a percent sign in the data name stays as it is")
+            << DesktopNotifier::FailedFile(date, QStringLiteral("100%2"), QString(),
+                                           QStringLiteral("%1"))
+            << QStringLiteral("100%2 (2026-12-08): %1");
+        QTest::newRow("one file given up")
+            << DesktopNotifier::GivenUpFiles(QStringLiteral("2026-10-12 D: d/D.txt"), 1)
+            << QStringLiteral("2026-10-12 D: d/D.txt (404 on 3 days)");
+        QTest::newRow("three files given up")
+            << DesktopNotifier::GivenUpFiles(QStringLiteral("2026-10-12 D: d/D.txt"), 3)
+            << QStringLiteral("2026-10-12 D: d/D.txt (404 on 3 days) and 2 more");
+    }
+
+    void bodies()
+    {
+        QFETCH(QString, body);
+        QFETCH(QString, expected);
+        QCOMPARE(body, expected);
+    }
+
     void theServiceIsCalledOnceWithTheTexts()
     {
         if (!HasSessionBus())

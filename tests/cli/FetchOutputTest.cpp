@@ -223,10 +223,10 @@ private Q_SLOTS:
         QCOMPARE(tally.Skipped, 0);
         QCOMPARE(tally.Failed, 3);
         QCOMPARE(tally.Stopped, 1);
-        QCOMPARE(tally.FirstFailure, QStringLiteral("b/B.txt: Bad?Gateway"));
-        TFetchTally nameless;
-        nameless.AddFinished(QStringLiteral("D"), QString(), QStringLiteral("URL Error"), false);
-        QCOMPARE(nameless.FirstFailure, QStringLiteral("D: URL Error"));
+        QCOMPARE(tally.FirstFailure.Date, Sunday);
+        QCOMPARE(tally.FirstFailure.Title, QStringLiteral("B"));
+        QCOMPARE(tally.FirstFailure.Expansion, QStringLiteral("b/B.txt"));
+        QCOMPARE(tally.FirstFailure.Result, QStringLiteral("Bad?Gateway"));
     }
 
     // Under systemd the journal files each line under its priority.

@@ -59,6 +59,7 @@ private Q_SLOTS:
     void initTestCase();
     void programStartsOffscreen();
     void installedProgramOpensItsHelpPage();
+    void installedCommandLineFindsItsMessages();
     void desktopEntryNamesTheProgramAndItsIcon();
     void iconsAreTheProgramsOwnIcon_data();
     void iconsAreTheProgramsOwnIcon();
@@ -143,6 +144,24 @@ void TestInstalledProgram::installedProgramOpensItsHelpPage()
     form.findChild<QAction *>(u"ActionContent"_s)->trigger();
     QDesktopServices::unsetUrlHandler(u"file"_s);
     QCOMPARE(m_openedUrls, QList<QUrl>{QUrl::fromLocalFile(paths.HelpFile)});
+}
+
+// The Japanese catalogue with the program's data, as an installed program finds it.
+void TestInstalledProgram::installedCommandLineFindsItsMessages()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString &var : {u"LC_ALL"_s, u"LC_MESSAGES"_s, u"DISPLAY"_s, u"WAYLAND_DISPLAY"_s})
+        env.remove(var);
+    env.insert(u"LANG"_s, u"ja_JP.UTF-8"_s);
+    env.insert(u"XDG_CONFIG_HOME"_s, m_home.filePath(u"no-settings"_s));
+    QProcess list;
+    list.setProcessEnvironment(env);
+    list.start(Installed(u"bin/quarvin"_s), {u"list"_s});
+    QVERIFY(list.waitForFinished(Patience));
+    QCOMPARE(list.exitCode(), 2);
+    QVERIFY2(QString::fromUtf8(list.readAllStandardError())
+                 .startsWith(u"quarvin: 設定ファイルがありません。"_s),
+             "the installed program speaks English under a Japanese locale");
 }
 
 void TestInstalledProgram::desktopEntryNamesTheProgramAndItsIcon()
