@@ -1,5 +1,7 @@
 #include "app/platform/TDupCheck.h"
 
+#include <QLockFile>
+
 #include <windows.h>
 
 // Windows: the named mutex of the executable's base name says that an instance runs; a

@@ -1,6 +1,7 @@
 // The program as `cmake --install` puts it under a scratch root (the fixture the
 // packaging_install test sets up): it starts, finds its help page with its data, and
 // the desktop entry and icons name the program and show its own icon.
+#include "../app/FakeOpener.h"
 #include "app/AppIdentity.h"
 #include "app/TFormMain.h"
 #include "app/platform/TDupCheck.h"
@@ -8,7 +9,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QImage>
 #include <QLockFile>
@@ -64,13 +64,8 @@ private Q_SLOTS:
     void iconsAreTheProgramsOwnIcon_data();
     void iconsAreTheProgramsOwnIcon();
 
-public Q_SLOTS:
-    // QDesktopServices hands file URLs here instead of to a browser.
-    void OpenUrl(const QUrl &url) { m_openedUrls.append(url); }
-
 private:
     QTemporaryDir m_home;
-    QList<QUrl> m_openedUrls;
 };
 
 void TestInstalledProgram::initTestCase()
@@ -139,11 +134,9 @@ void TestInstalledProgram::installedProgramOpensItsHelpPage()
              ReadFile(QStringLiteral(QUORVIN_SOURCE_DIR) + u"/app/help/quarvin.html"_s));
 
     TFormMain form(paths, QDate(2000, 5, 16));
-    m_openedUrls.clear();
-    QDesktopServices::setUrlHandler(u"file"_s, this, "OpenUrl");
+    FakeOpener opener;
     form.findChild<QAction *>(u"ActionContent"_s)->trigger();
-    QDesktopServices::unsetUrlHandler(u"file"_s);
-    QCOMPARE(m_openedUrls, QList<QUrl>{QUrl::fromLocalFile(paths.HelpFile)});
+    QTRY_COMPARE(opener.Opened(), QStringList{paths.HelpFile});
 }
 
 // The Japanese catalogue with the program's data, as an installed program finds it.
