@@ -1,5 +1,9 @@
 #include "util/StopSignals.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEvent>
 #include <QWinEventNotifier>
 
 #include <atomic>
@@ -55,6 +59,56 @@ BOOL WINAPI OnConsoleEvent(DWORD type)
     return TRUE;
 }
 
+// A program with windows hears of log-off and shutdown by messages to its windows, not
+// by the console: WM_ENDSESSION says the session ends, and the process may be ended as
+// soon as the message's answer is given. So the stop is asked for there, and the answer
+// waits while the event loop carries it out (saves, closes, quits), within the few seconds
+// the system gives a program before it says that the program is holding up the end.
+class SessionEndFilter : public QAbstractNativeEventFilter, public QObject
+{
+public:
+    explicit SessionEndFilter(StopSignals &stops) : QObject(&stops), m_stops(stops)
+    {
+        QCoreApplication::instance()->installNativeEventFilter(this);
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~SessionEndFilter() override
+    {
+        if (QCoreApplication *app = QCoreApplication::instance()) {
+            app->removeNativeEventFilter(this);
+            app->removeEventFilter(this);
+        }
+    }
+
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override
+    {
+        if (eventType != "windows_generic_MSG")
+            return false;
+        const MSG *msg = static_cast<const MSG *>(message);
+        if (msg->message != WM_ENDSESSION || msg->wParam == FALSE || m_ending)
+            return false;
+        m_ending = true;
+        m_stops.Request(StopSignals::Terminate);
+        const QDeadlineTimer deadline(4500);
+        while (!m_quit && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        *result = 0;
+        return true;
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == QCoreApplication::instance() && event->type() == QEvent::Quit)
+            m_quit = true;
+        return false;
+    }
+
+private:
+    StopSignals &m_stops;
+    bool m_ending = false;
+    bool m_quit = false;
+};
+
 } // namespace
 
 StopSignals::StopSignals(QObject *parent) : QObject(parent)
@@ -71,6 +125,8 @@ StopSignals::StopSignals(QObject *parent) : QObject(parent)
         g_pending = 0;
     }
     ::SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
+    if (QCoreApplication::instance() != nullptr)
+        new SessionEndFilter(*this); // owned by this object
 }
 
 StopSignals::~StopSignals()

@@ -145,6 +145,28 @@ int RunStopChild(int argc, char *argv[], const QByteArray &key)
     return app.exec();
 }
 
+// The visible top-level window of the process `pid`, or null.
+HWND WindowOf(qint64 pid)
+{
+    struct Search
+    {
+        DWORD pid;
+        HWND found;
+    } search{DWORD(pid), nullptr};
+    ::EnumWindows(
+        [](HWND window, LPARAM param) -> BOOL {
+            auto *s = reinterpret_cast<Search *>(param);
+            DWORD owner = 0;
+            ::GetWindowThreadProcessId(window, &owner);
+            if (owner != s->pid || !::IsWindowVisible(window))
+                return TRUE;
+            s->found = window;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 } // namespace
 
 class WindowsOnlyTest : public QObject
@@ -176,6 +198,7 @@ private Q_SLOTS:
     void outputElsewhereThanAConsoleIsUtf8WithLf();
 
     void foldersFollowTheSystemsRules();
+    void endOfSessionSavesAndCloses();
 
 private:
     QString Path(const QString &name) const { return m_dir->filePath(name); }
@@ -491,6 +514,37 @@ void WindowsOnlyTest::foldersFollowTheSystemsRules()
     QCOMPARE(portable.StateDir, Path(u"local/Quorvin/"_s));
     QCOMPARE(portable.KeyFile, QString());
     QCOMPARE(Entries(Path(u"bin"_s)), QStringList()); // the question left nothing behind
+}
+
+// Log-off and shutdown come to a program with windows as messages to its windows: it saves
+// and ends as after a close, before the system ends the process.
+void WindowsOnlyTest::endOfSessionSavesAndCloses()
+{
+    // A copy of the program in a folder of its own, where it keeps its settings file.
+    const QString exe = Path(u"quarvin.exe"_s);
+    QVERIFY(QFile::copy(QStringLiteral(QUARVIN_EXE), exe));
+    QProcess window;
+    window.start(exe, {});
+    QVERIFY(window.waitForStarted());
+    HWND handle = nullptr;
+    for (int waited = 0; waited < 60000 && !handle && window.state() == QProcess::Running;
+         waited += 100) {
+        QTest::qWait(100);
+        handle = WindowOf(window.processId());
+    }
+    QVERIFY2(handle, "the window never showed");
+    QVERIFY(!QFile::exists(Path(u"quarvin.INI"_s)));
+
+    DWORD_PTR answer = 0;
+    QVERIFY(::SendMessageTimeoutW(handle, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF,
+                                  SMTO_NORMAL, 10000, &answer));
+    QCOMPARE(answer, DWORD_PTR(TRUE));
+    QVERIFY(::SendMessageTimeoutW(handle, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_NORMAL,
+                                  10000, &answer));
+    // By the time the message is answered the settings are written; the process then ends.
+    QVERIFY(QFile::exists(Path(u"quarvin.INI"_s)));
+    QVERIFY(window.waitForFinished(10000));
+    QCOMPARE(window.exitStatus(), QProcess::NormalExit);
 }
 
 int main(int argc, char *argv[])
