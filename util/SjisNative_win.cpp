@@ -25,6 +25,22 @@ bool DecodeOne(const char *in, int size, QString &out)
     return true;
 }
 
+// Single bytes that Windows' code page 932 maps (0x80 to U+0080, 0xA0 and 0xFD-0xFF to
+// private-use characters) and CP932 as the rest of the world has it does not: they read
+// as unmapped here too, so that a file reads the same on every system.
+bool IsWindowsOnlySingle(unsigned char byte)
+{
+    return byte == 0x80 || byte == 0xA0 || byte >= 0xFD;
+}
+
+bool HasWindowsOnlySingle(const char *in, qsizetype size)
+{
+    for (qsizetype i = 0; i < size; ++i)
+        if (IsWindowsOnlySingle(static_cast<unsigned char>(in[i])))
+            return true;
+    return false;
+}
+
 } // namespace
 
 namespace SjisNative {
@@ -32,7 +48,7 @@ namespace SjisNative {
 qsizetype Decode(const char *in, qsizetype size, QString &out)
 {
     // The whole text at once when it is all mapped, which is the usual case.
-    if (size > 0 && size <= 0x7fffffff) {
+    if (size > 0 && size <= 0x7fffffff && !HasWindowsOnlySingle(in, size)) {
         const int wide =
             ::MultiByteToWideChar(Cp932, MB_ERR_INVALID_CHARS, in, int(size), nullptr, 0);
         if (wide > 0) {
@@ -51,6 +67,8 @@ qsizetype Decode(const char *in, qsizetype size, QString &out)
             if (at + 1 >= size || !IsTrailByte(static_cast<unsigned char>(in[at + 1])))
                 break;
             length = 2;
+        } else if (IsWindowsOnlySingle(lead)) {
+            break;
         }
         if (!DecodeOne(in + at, length, out))
             break;
@@ -63,6 +81,10 @@ std::optional<QByteArray> Encode(const QString &text)
 {
     if (text.isEmpty())
         return QByteArray();
+    // The characters of the single bytes above, which have no CP932 form elsewhere.
+    for (const QChar c : text)
+        if (c.unicode() == 0x80 || (c.unicode() >= 0xF8F0 && c.unicode() <= 0xF8F3))
+            return std::nullopt;
     const std::wstring wide = text.toStdWString();
     BOOL usedDefault = FALSE;
     const int n = ::WideCharToMultiByte(Cp932, WC_NO_BEST_FIT_CHARS, wide.data(), int(wide.size()),

@@ -390,21 +390,23 @@ void TestFormCfg::passwordLength_data()
     QTest::addColumn<QString>("password");
     QTest::addColumn<bool>("accepted");
 
+    // The longest password this system's store keeps (an odd number of bytes).
+    const int max = int(PasswordStore::MaxPasswordBytes);
+    static_assert(PasswordStore::MaxPasswordBytes % 2 == 1);
     const QString a = QStringLiteral("a");
     const QString wide = QStringLiteral("あ"); // two bytes in Shift-JIS
-    QTest::newRow("1,489 bytes are kept") << a.repeated(1489) << true;
-    QTest::newRow("1,490 bytes are refused") << a.repeated(1490) << false;
-    QTest::newRow("744 double-byte characters and one more byte are kept")
-        << wide.repeated(744) + a << true;
-    QTest::newRow("745 double-byte characters are 1,490 bytes and refused")
-        << wide.repeated(745) << false;
+    QTest::newRow("the longest is kept") << a.repeated(max) << true;
+    QTest::newRow("one byte more is refused") << a.repeated(max + 1) << false;
+    QTest::newRow("double-byte characters and one more byte to the longest are kept")
+        << wide.repeated(max / 2) + a << true;
+    QTest::newRow("double-byte characters one byte over the longest are refused")
+        << wide.repeated(max / 2 + 1) << false;
 }
 
 void TestFormCfg::passwordLength()
 {
     QFETCH(QString, password);
     QFETCH(bool, accepted);
-    static_assert(PasswordStore::MaxPasswordBytes == 1489);
 
     FormFixture fx;
     {

@@ -127,9 +127,11 @@ void HtmlPageTest::readsTheTitleAsPlainText_data()
            "<title>" +
                maintenanceSjis + "</title>"
         << QByteArray() << maintenance;
+#ifndef Q_OS_WIN // Qt without ICU (the Windows build) decodes no EUC-JP
     QTest::newRow("EUC-JP, which Qt decodes")
         << QByteArray("<title>\xa5\xe1\xa5\xf3\xa5\xc6\xa5\xca\xa5\xf3\xa5\xb9\xc3\xe6</title>")
         << QByteArray("EUC-JP") << maintenance;
+#endif
     QTest::newRow("the header's charset before the page's")
         << "<meta charset=\"utf-8\"><title>" + maintenanceSjis + "</title>"
         << QByteArray("shift_jis") << maintenance;

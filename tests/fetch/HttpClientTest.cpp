@@ -1,6 +1,7 @@
 #include "fetch/HttpClient.h"
 #include "ClientFetch.h"
 #include "ScriptedServer.h"
+#include "TestSystem.h"
 #include "fetch/HtmlPage.h"
 #include "util/SjisCodec.h"
 
@@ -13,6 +14,15 @@ Q_DECLARE_METATYPE(ServerScript)
 Q_DECLARE_METATYPE(TTransferOutcome::Next)
 
 namespace {
+
+// The system's error numbers in the messages: errno on Linux, Winsock's codes on Windows.
+#ifdef Q_OS_WIN
+const QByteArray ResetMessage = "Connection reset by peer (Error #10054)";
+const QByteArray RefusedMessage = "Connection refused (Error #10061)";
+#else
+const QByteArray ResetMessage = "Connection reset by peer (Error #104)";
+const QByteArray RefusedMessage = "Connection refused (Error #111)";
+#endif
 
 using Next = TTransferOutcome::Next;
 
@@ -190,11 +200,10 @@ void HttpClientTest::endsAsTheReplySays_data()
         << QByteArray("abcd") << qint64(5000000000);
     QTest::newRow("a reset in the middle of the body")
         << ServerScript().Send(Ok200 + "Content-Length: 100\r\n\r\npart").Pause(100).Reset()
-        << noLimit << Next::RowFailed << 404 << QByteArray("Connection reset by peer (Error #104)")
-        << QByteArray("part") << qint64(100);
+        << noLimit << Next::RowFailed << 404 << ResetMessage << QByteArray("part") << qint64(100);
     QTest::newRow("a reset before any reply")
-        << ServerScript().Reset() << noLimit << Next::RowFailed << 404
-        << QByteArray("Connection reset by peer (Error #104)") << QByteArray() << qint64(-1);
+        << ServerScript().Reset() << noLimit << Next::RowFailed << 404 << ResetMessage
+        << QByteArray() << qint64(-1);
     QTest::newRow("a close before the header has ended")
         << ServerScript().Send(Ok200 + "Content-Le") << noLimit << Next::RowFailed << 404
         << QByteArray("Connection closed before the end of the response header") << QByteArray()
@@ -245,6 +254,8 @@ void HttpClientTest::endsAsTheReplySays()
     QFETCH(QByteArray, message);
     QFETCH(QByteArray, body);
     QFETCH(qint64, contentLength);
+    if (message == ResetMessage && TestSystem::UnderWine())
+        QSKIP("Wine reports a connection reset by the peer as an orderly close");
 
     ScriptedServer server;
     QVERIFY(server.Listen());
@@ -659,8 +670,8 @@ void HttpClientTest::reportsConnectionFailures_data()
     probe.listen(QHostAddress::LocalHost, 0);
     const QByteArray closedPort = QByteArray::number(probe.serverPort());
     probe.close();
-    QTest::newRow("a refused connection") << "http://127.0.0.1:" + closedPort + "/a.lzh"
-                                          << QByteArray("Connection refused (Error #111)");
+    QTest::newRow("a refused connection")
+        << "http://127.0.0.1:" + closedPort + "/a.lzh" << RefusedMessage;
     // Empty labels make the name invalid before any resolver is asked.
     QTest::newRow("a host name that cannot be resolved")
         << QByteArray("http://no..such..host/a.lzh")

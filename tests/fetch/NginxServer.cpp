@@ -9,8 +9,8 @@
 #include <QProcess>
 #include <QThread>
 
+#include "TestSystem.h"
 #include <cstring>
-#include <unistd.h>
 
 namespace {
 
@@ -137,7 +137,7 @@ bool NginxServer::WriteConfig()
     const QByteArray tmp = Quoted(dir.filePath(QStringLiteral("tmp")));
     QByteArray conf;
     // Without this nginx would switch to "nobody", who cannot read the private temp dir.
-    if (::geteuid() == 0)
+    if (TestSystem::PermissionsDoNotStop())
         conf += "user root root;\n";
     conf += "daemon off;\n"
             "master_process off;\n"

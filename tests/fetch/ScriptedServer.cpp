@@ -10,7 +10,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 
-#include <sys/socket.h>
+#include "TestSystem.h"
 
 #include <utility>
 
@@ -214,7 +214,7 @@ void ScriptedServer::CloseWithoutTlsShutdown(Connection *c)
     // The FIN goes out before Qt could send close_notify; the abort then only frees the
     // socket.
     c->done = true;
-    ::shutdown(int(c->socket->socketDescriptor()), SHUT_RDWR);
+    TestSystem::ShutDown(c->socket->socketDescriptor());
     c->socket->abort();
 }
 
@@ -224,8 +224,7 @@ void ScriptedServer::Finish(Connection *c, bool reset)
     if (reset) {
         // A zero linger time makes close() send RST instead of FIN.
         c->socket->flush();
-        const linger hard{1, 0};
-        ::setsockopt(int(c->socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+        TestSystem::ResetOnClose(c->socket->socketDescriptor());
         c->socket->abort();
     } else {
         c->socket->disconnectFromHost();

@@ -9,3 +9,4 @@ add_library(quorvin_fetch_testsupport STATIC
     ${support}/LoopbackProcess.h ${support}/LoopbackProcess.cpp)
 target_link_libraries(quorvin_fetch_testsupport PUBLIC quorvin_options Qt6::Core Qt6::Network)
 target_include_directories(quorvin_fetch_testsupport PUBLIC ${support})
+target_include_directories(quorvin_fetch_testsupport PRIVATE ${support}/..)

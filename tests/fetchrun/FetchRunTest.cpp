@@ -1,13 +1,11 @@
 #include "FetchRunFixture.h"
 #include "ScriptedServer.h"
+#include "TestSystem.h"
 #include "util/SjisCodec.h"
 
 #include <QElapsedTimer>
 
 #include <numeric>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 Q_DECLARE_METATYPE(ServerScript)
 
@@ -40,11 +38,23 @@ struct ScriptedRun
 
 } // namespace
 
+// A row's result for a failure the system reports: on Linux in the words of errno;
+// Windows has words of its own.
+void SystemErrorIs(const QByteArray &result, const char *linuxWords)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(linuxWords);
+    QVERIFY2(result.startsWith("System Error: ") && result.size() > 14, result.constData());
+#else
+    QCOMPARE(result, "System Error: " + QByteArray(linuxWords));
+#endif
+}
+
 class FetchRunTest : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { ::umask(022); }
+    void initTestCase() { TestSystem::UsualFileMask(); }
 
     void runWithoutTickedRowsRequestsNothing()
     {
@@ -352,9 +362,11 @@ private Q_SLOTS:
 
         QVERIFY(f.RunToEnd());
         QCOMPARE(FetchRunFixture::ReadFile(f.SavePath(QStringLiteral("A.txt"))), QByteArray("new"));
+#ifndef Q_OS_WIN // no permission bits there
         // The stored file is the user's data: ordinary permissions, not the work file's 0600.
         QCOMPARE(QFileInfo(f.SavePath(QStringLiteral("A.txt"))).permissions() & 0x0777,
                  QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther);
+#endif
     }
 
     void failedTransfersKeepTheOldFile_data()
@@ -460,7 +472,9 @@ private Q_SLOTS:
         // Hidden in the save folder itself, so that putting it in place is one rename.
         QVERIFY(workFile.startsWith(f.SavePath(QStringLiteral(".Quorvin-"))));
         QVERIFY(workFile.endsWith(QStringLiteral(".$$$")));
+#ifndef Q_OS_WIN // there it is private by being held open without sharing
         QCOMPARE(permissions & 0x0777, QFile::ReadUser | QFile::WriteUser);
+#endif
         QVERIFY(f.NoWorkFileLeft());
         QCOMPARE(FetchRunFixture::ReadFile(f.SavePath(QStringLiteral("A.txt"))),
                  QByteArray("partrest"));
@@ -634,7 +648,7 @@ private Q_SLOTS:
         f.settings.SaveDir = (f.root.path() + QStringLiteral("/nowhere/")).toUtf8();
         f.rows = {FetchRunFixture::Ticked("A.txt")};
         QVERIFY(f.RunToEnd());
-        QCOMPARE(f.ResultOf(0), QByteArray("System Error: No such file or directory"));
+        SystemErrorIs(f.ResultOf(0), "No such file or directory");
         QCOMPARE(f.failures.size(), 1);
 
         f.failures.clear();
@@ -676,7 +690,7 @@ private Q_SLOTS:
         QObject::connect(&f.run, &FetchRun::BytesReceived,
                          [&] { QDir(f.root.path()).mkpath(QStringLiteral("save/A.txt/inner")); });
         QVERIFY(f.RunToEnd());
-        QCOMPARE(f.ResultOf(0), QByteArray("System Error: Is a directory"));
+        SystemErrorIs(f.ResultOf(0), "Is a directory");
         QCOMPARE(f.failures.size(), 1);
         QCOMPARE(f.ResultOf(1), QByteArray());
         QVERIFY(QFileInfo(f.SavePath(QStringLiteral("A.txt/inner"))).isDir());
@@ -688,11 +702,15 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("expansion");
         QTest::addColumn<QString>("reason"); // empty: the name is fine
 
-        const int nameMax =
-            int(::pathconf(QFile::encodeName(QDir::tempPath()).constData(), _PC_NAME_MAX));
+        const int nameMax = TestSystem::NameMax(QDir::tempPath());
         QVERIFY(nameMax > 0);
+#ifdef Q_OS_WIN // names on disk are counted in UTF-16 units there
+        const QString tooLong = QStringLiteral("the name takes %1 characters on disk; the save "
+                                               "folder allows %2");
+#else
         const QString tooLong = QStringLiteral("the name takes %1 bytes on disk; the save "
                                                "folder allows %2");
+#endif
         QTest::newRow("an expansion ending with a slash")
             << QByteArray("dir/") << QStringLiteral("the URL ends with \"/\" and names no file");
         QTest::newRow("the parent folder")
@@ -705,10 +723,12 @@ private Q_SLOTS:
             << QByteArray("a/x\0y.txt", 9) << QStringLiteral("the name holds a NUL byte");
         QTest::newRow("one byte longer than the file system allows")
             << "a/" + QByteArray(nameMax + 1, 'n') << tooLong.arg(nameMax + 1).arg(nameMax);
+#ifndef Q_OS_WIN
         // 表 takes two bytes in Shift-JIS and three in UTF-8 on disk.
         const int kanji = nameMax / 2;
         QTest::newRow("short in Shift-JIS, too long on disk")
             << "a/" + QByteArray("\x95\x5c").repeated(kanji) << tooLong.arg(3 * kanji).arg(nameMax);
+#endif
         QTest::newRow("a folder of that name in the save folder")
             << QByteArray("a/sub") << QStringLiteral("a folder of that name is in the save folder");
         QTest::newRow("as long as the file system allows is fine")

@@ -71,7 +71,9 @@ void SaveDirProbeTest::agreesWithTheSingleTest_data()
     row("a stray lead byte before the extension", m_root, "\x95.txt", false);
     row("a name with a NUL byte", m_root, QByteArray("A.txt\0x", 7), false);
     row("a link to a file", m_root, "link.txt", true);
+#ifndef Q_OS_WIN // QFile::link makes a shortcut file there, which is a file like any other
     row("a dangling link", m_root, "dangling.txt", false);
+#endif
     row("a folder that does not exist", m_root + "nowhere/", "A.txt", false);
     row("a file used as the folder", m_root + "A.txt/", "A.txt", false);
     row("a folder without its trailing slash joins as bytes", m_root + "pre", "A.txt", true);

@@ -12,6 +12,13 @@ using namespace ExeFixture;
 
 namespace {
 
+// The program's OriginalFilename: with its extension on Windows, as the system shows it.
+#ifdef Q_OS_WIN
+#define QUARVIN_ORIGINAL_NAME "quarvin.exe"
+#else
+#define QUARVIN_ORIGINAL_NAME "quarvin"
+#endif
+
 constexpr quint32 UsUnicode = 0x04B00409;    // language 0x0409, code page 0x04B0
 constexpr quint32 JapaneseSjis = 0x03A40411; // language 0x0411, code page 0x03A4
 
@@ -127,7 +134,7 @@ void TVerInfTest::fields_data()
                        QStringLiteral("1.0.0.27"), QStringLiteral("Quarvin"),
                        QStringLiteral("Copyright (C) 2026 ZEL"),
                        // "LegalTrademarks" in the block: keys are compared without case
-                       QStringLiteral("Quorvin"), QStringLiteral("quarvin"),
+                       QStringLiteral("Quorvin"), QStringLiteral(QUARVIN_ORIGINAL_NAME),
                        QStringLiteral("Quorvin"), QStringLiteral("1.0"), QString()};
 
     {

@@ -11,6 +11,8 @@
 #include "util/SjisCodec.h"
 #include "util/StopSignals.h"
 
+#include "TestSystem.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -464,6 +466,8 @@ void WindowsOnlyTest::stopKeysEndTheRunWithTheirExitCode()
 {
     QFETCH(QString, key);
     QFETCH(int, exitCode);
+    if (key == u"break"_s && TestSystem::UnderWine())
+        QSKIP("Wine delivers no Ctrl+Break made by GenerateConsoleCtrlEvent");
     QProcess child;
     // A console of its own, hidden, so that the key reaches nobody else.
     child.setCreateProcessArgumentsModifier([](QProcess::CreateProcessArguments *args) {
@@ -536,8 +540,8 @@ void WindowsOnlyTest::endOfSessionSavesAndCloses()
     QVERIFY(!QFile::exists(Path(u"quarvin.INI"_s)));
 
     DWORD_PTR answer = 0;
-    QVERIFY(::SendMessageTimeoutW(handle, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF,
-                                  SMTO_NORMAL, 10000, &answer));
+    QVERIFY(::SendMessageTimeoutW(handle, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_NORMAL,
+                                  10000, &answer));
     QCOMPARE(answer, DWORD_PTR(TRUE));
     QVERIFY(::SendMessageTimeoutW(handle, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_NORMAL,
                                   10000, &answer));

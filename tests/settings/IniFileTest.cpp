@@ -8,7 +8,7 @@
 
 #include "util/SjisCodec.h"
 
-#include <unistd.h>
+#include "TestSystem.h"
 
 using Op = QByteArrayList; // {"write", section, key, value} or {"erase", section}
 
@@ -344,7 +344,7 @@ void IniFileTest::saveFailsOnReadOnlyFileOrFolder_data()
 
 void IniFileTest::saveFailsOnReadOnlyFileOrFolder()
 {
-    if (geteuid() == 0)
+    if (TestSystem::PermissionsDoNotStop())
         QSKIP("file permissions do not stop root");
     QFETCH(bool, lockFolder);
     QTemporaryDir dir;

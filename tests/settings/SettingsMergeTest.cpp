@@ -363,6 +363,9 @@ void SettingsMergeTest::unchangedPasswordKeepsTheFilesTextWhenResealed()
 
 void SettingsMergeTest::passwordThatCannotBeStoredIsTriedAgain()
 {
+#ifdef Q_OS_WIN
+    QSKIP("the Windows store has no key file whose making could fail");
+#endif
     WriteFile("[User]\r\nName=M1\r\n");
     const TSettingsState base = Load();
     // The key's folder is a regular file: no key can be made.
