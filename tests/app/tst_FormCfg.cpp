@@ -1,6 +1,7 @@
 #include "FormFixture.h"
 #include "ModalAnswerer.h"
 #include "ScriptedServer.h"
+#include "TestSystem.h"
 #include "WindowsFixture.h"
 
 #include "app/AppIdentity.h"
@@ -213,6 +214,8 @@ void TestFormCfg::answers()
 {
     QFETCH(QString, answer);
     QFETCH(bool, taken);
+    if (answer == QLatin1String("enter") && TestSystem::UnderWine())
+        QSKIP("under Wine the Enter key sent to the field does not press the default button");
 
     FormFixture fx;
     fx.WriteSettings({});
@@ -355,6 +358,8 @@ void TestFormCfg::chooserStart()
 
 void TestFormCfg::platformFolderDialog()
 {
+    if (TestSystem::UnderWine())
+        QSKIP("Wine's folder dialog does not take a selection made through its widgets");
     QTemporaryDir root;
     QVERIFY(QDir(root.path()).mkpath(QStringLiteral("start/sub")));
     const QString start = root.path() + QStringLiteral("/start/");
@@ -437,7 +442,8 @@ void TestFormCfg::passwordLength()
         QCOMPARE(answer.Pending(), 0);
         QCOMPARE(answer.Unexpected, 0);
         if (!accepted)
-            QVERIFY2(message.contains(QStringLiteral("1489")), qPrintable(message));
+            QVERIFY2(message.contains(QString::number(PasswordStore::MaxPasswordBytes)),
+                     qPrintable(message));
         QVERIFY(w.Main->close());
     }
 
@@ -652,6 +658,8 @@ void TestFormCfg::closeWarnsWhenANewPasswordCannotBeStored()
         QVERIFY(file.open(QIODevice::Append));
         file.write("[User]\nName=M1\nPass=" + older + "\n");
     }
+    if (fx.Paths.KeyFile.isEmpty())
+        QSKIP("this system's password store has no key file that could fail");
     // A folder where the key file goes: the key can be neither read nor made.
     QVERIFY(QDir().mkpath(fx.Paths.KeyFile));
 
