@@ -2,7 +2,7 @@
 
 #include <QAction>
 #include <QKeyEvent>
-#include <QWidget>
+#include <QLineEdit>
 
 CommandKeysFilter::CommandKeysFilter(QList<QAction *> commands, QObject *parent)
     : QObject(parent), m_commands(std::move(commands))
@@ -12,9 +12,9 @@ CommandKeysFilter::CommandKeysFilter(QList<QAction *> commands, QObject *parent)
 void CommandKeysFilter::Watch(QWidget &widget)
 {
     widget.installEventFilter(this);
-    const QList<QWidget *> inside = widget.findChildren<QWidget *>();
-    for (QWidget *child : inside)
-        child->installEventFilter(this);
+    const QList<QLineEdit *> editors = widget.findChildren<QLineEdit *>(Qt::FindDirectChildrenOnly);
+    for (QLineEdit *editor : editors)
+        editor->installEventFilter(this);
 }
 
 bool CommandKeysFilter::eventFilter(QObject *watched, QEvent *event)

@@ -15,8 +15,8 @@ class CommandKeysFilter : public QObject
 public:
     CommandKeysFilter(QList<QAction *> commands, QObject *parent);
 
-    // Filters `widget` and the widgets inside it (a spin box hands the key to its line
-    // edit, and each claims it in turn).
+    // Filters `widget` and its line edit: the key goes to the line edit first, then to the
+    // spin box around it, and each would claim it.
     void Watch(QWidget &widget);
 
 protected:

@@ -138,7 +138,7 @@ void TestInstalledProgram::installedProgramOpensItsHelpPage()
     QCOMPARE(ReadFile(paths.HelpFile),
              ReadFile(QStringLiteral(QUORVIN_SOURCE_DIR) + u"/app/help/quarvin.html"_s));
 
-    TFormMain form(paths, QDate(2000, 5, 16));
+    TFormMain form(paths, [] { return QDate(2000, 5, 16); });
     m_openedUrls.clear();
     QDesktopServices::setUrlHandler(u"file"_s, this, "OpenUrl");
     form.findChild<QAction *>(u"ActionContent"_s)->trigger();
