@@ -6,11 +6,10 @@
 #include "app/TFormProper.h"
 #include "util/AppPaths.h"
 
-AppWindows::AppWindows(const TAppPaths &paths, QDate today)
-    : Main(std::make_unique<TFormMain>(paths, today)),
+AppWindows::AppWindows(const TAppPaths &paths, std::function<QDate()> today)
+    : Main(std::make_unique<TFormMain>(paths, std::move(today))),
       Ver(std::make_unique<TFormVer>(paths.ExePath, Main.get())),
-      Cfg(std::make_unique<TFormCfg>(Main.get())),
-      Proper(std::make_unique<TFormProper>(Main.get()))
+      Cfg(std::make_unique<TFormCfg>(Main.get())), Proper(std::make_unique<TFormProper>(Main.get()))
 {
     Main->SetFormVer(Ver.get());
     Main->UseFormCfg(*Cfg);

@@ -2,6 +2,7 @@
 
 #include <QDate>
 
+#include <functional>
 #include <memory>
 
 class TFormCfg;
@@ -17,8 +18,8 @@ struct TAppPaths;
 class AppWindows
 {
 public:
-    // `today` becomes the provision date at start-up.
-    AppWindows(const TAppPaths &paths, QDate today);
+    // `today` gives today's date: the provision date at start-up, and again for 今日.
+    AppWindows(const TAppPaths &paths, std::function<QDate()> today);
     ~AppWindows();
 
     AppWindows(const AppWindows &) = delete;

@@ -47,7 +47,7 @@ int main(int argc, char *argv[])
     const TAppPaths paths =
         TAppPaths::Resolve(QCoreApplication::applicationDirPath() + QStringLiteral("/quarvin"),
                            QProcessEnvironment::systemEnvironment());
-    AppWindows windows(paths, date);
+    AppWindows windows(paths, [date] { return date; });
     TFormMain &form = *windows.Main;
     form.show();
     QCoreApplication::processEvents();

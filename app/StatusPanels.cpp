@@ -59,13 +59,29 @@ void StatusPanels::ShowHint(const QString &hint)
     // A hint longer than the panel shows cut short, whole in the panel's tool tip: a wider
     // panel would widen the window, and with it its smallest width and the rectangle it
     // stores.
-    m_hint->setText(hint);
+    m_hint->setText(hint.isEmpty() ? m_runLine : hint);
+}
+
+void StatusPanels::Cancelling()
+{
+    m_cancelled = true;
+    Clear();
+}
+
+void StatusPanels::ForgetRun()
+{
+    // A hint or a message shown over the line stays.
+    if (m_hint->text() == m_runLine)
+        m_hint->clear();
+    m_runLine.clear();
 }
 
 void StatusPanels::RunStarted()
 {
     m_fetched = 0;
     m_failed = 0;
+    m_cancelled = false;
+    ForgetRun();
 }
 
 void StatusPanels::RowStarted(int row, const QString &title)
@@ -102,7 +118,10 @@ void StatusPanels::RunEnded(bool failed)
         Clear();
     }
     m_fetchingRow = -1;
-    ShowHint(QStringLiteral("取得 %1 件、失敗 %2 件").arg(m_fetched).arg(m_failed));
+    m_runLine = m_cancelled ? QStringLiteral("中止しました（取得 %1 件）").arg(m_fetched)
+                            : QStringLiteral("取得 %1 件、失敗 %2 件").arg(m_fetched).arg(m_failed);
+    m_cancelled = false;
+    ShowHint(QString());
 }
 
 void StatusPanels::Clear()

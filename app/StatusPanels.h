@@ -16,7 +16,9 @@ class QStatusBar;
 // The three panels of the main window's status bar: 0 the hint, 1 the data name of the
 // row being fetched, 2 the owner-drawn progress of its transfer (its text is the byte
 // count). Texts show as plain text: data names come from the settings file. When a run
-// ends, panel 0 sums it up ("取得 3 件、失敗 1 件") until the next hint.
+// ends, panel 0 sums it up ("取得 3 件、失敗 1 件", after a cancel "中止しました（取得 2 件）")
+// until the next run or until the rows change (ForgetRun); a hint shows over that line, and
+// the line comes back when the hint goes.
 class StatusPanels
 {
 public:
@@ -28,8 +30,16 @@ public:
     void Follow(FetchRun &run, std::function<QString(int row)> titleOf);
 
     // Panel 0 keeps its width of 200 pixels: a longer `hint` shows cut short with "…",
-    // and whole in the panel's tool tip.
+    // and whole in the panel's tool tip. An empty hint (the pointer left the command)
+    // brings back the last run's line, if any.
     void ShowHint(const QString &hint);
+    // The user cancels the run under way: panels 1 and 2 empty at once, and the run's end
+    // reads "中止しました（取得 2 件）" with the files fetched before the cancel: a cancel
+    // is no failure.
+    void Cancelling();
+    // The rows no longer are those the last run worked on (another date, a changed item,
+    // a tick by hand): its line goes.
+    void ForgetRun();
     // What a fetch run reports. Panels 1 and 2 show the transfer of row `row`, whose data
     // name is `title`, from its start until that row is finished or the run ends; a row
     // that never started (nothing to fetch) leaves them alone.
@@ -60,4 +70,8 @@ private:
     // The rows of the run so far: files stored, and rows that ended without one.
     int m_fetched = 0;
     int m_failed = 0;
+    // The run under way was cancelled by the user.
+    bool m_cancelled = false;
+    // What panel 0 says of the last run, shown whenever no hint is.
+    QString m_runLine;
 };

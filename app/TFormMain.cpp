@@ -2,6 +2,7 @@
 
 #include "about/TFormVer.h"
 #include "app/AppIdentity.h"
+#include "app/CommandKeysFilter.h"
 #include "app/DatePickerCalendar.h"
 #include "app/DesignFont.h"
 #include "app/DesktopOpener.h"
@@ -47,8 +48,8 @@
 #include <cstdio>
 #include <stdexcept>
 
-TFormMain::TFormMain(const TAppPaths &paths, QDate today, QWidget *parent)
-    : QMainWindow(parent), m_ui(std::make_unique<Ui::TFormMain>()), m_today(today),
+TFormMain::TFormMain(const TAppPaths &paths, std::function<QDate()> today, QWidget *parent)
+    : QMainWindow(parent), m_ui(std::make_unique<Ui::TFormMain>()), m_today(std::move(today)),
       m_workspace(paths)
 {
     m_ui->setupUi(this);
@@ -189,6 +190,14 @@ void TFormMain::SetUpActions()
         {Qt::ALT | Qt::Key_Return, Qt::ALT | Qt::Key_Enter, Qt::Key_F2});
     addAction(m_ui->ActionRefresh);
     BindAction(m_ui->ActionRefresh, &TFormMain::DateTimePicker1Change);
+    // The day before, the day after and today, from the list as from the picker, whose
+    // editor would otherwise keep Ctrl+←, Ctrl+→ and Ctrl+Home for itself.
+    BindAction(m_ui->ActionPrevDay, &TFormMain::ActionPrevDayExecute);
+    BindAction(m_ui->ActionNextDay, &TFormMain::ActionNextDayExecute);
+    BindAction(m_ui->ActionToday, &TFormMain::ActionTodayExecute);
+    auto *dateKeys =
+        new CommandKeysFilter({m_ui->ActionPrevDay, m_ui->ActionNextDay, m_ui->ActionToday}, this);
+    dateKeys->Watch(*m_ui->DateTimePicker1);
     BindAction(m_ui->ActionHistory, &TFormMain::ActionHistoryExecute);
     BindAction(m_ui->ActionOpenSaveDir, &TFormMain::ActionOpenSaveDirExecute);
     BindAction(m_ui->ActionOpenFile, &TFormMain::ActionOpenFileExecute);
@@ -220,6 +229,13 @@ void TFormMain::SetUpActions()
     connect(m_rows, &QAbstractItemModel::modelReset, this, update);
     connect(m_rows, &QAbstractItemModel::rowsInserted, this, update);
     connect(m_rows, &QAbstractItemModel::rowsRemoved, this, update);
+    // A tick by hand changes what a run would fetch: the last run's line no longer tells.
+    // The run's own unticks come while it runs.
+    connect(m_rows, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &, const QModelIndex &, const QList<int> &roles) {
+                if (roles.contains(Qt::CheckStateRole) && !m_fetch->Running())
+                    m_status->ForgetRun();
+            });
 
     m_status->Follow(*m_fetch,
                      [this](int row) { return SjisCodec::ToUnicode(m_rows->Row(row).Title); });
@@ -268,7 +284,7 @@ void TFormMain::FormCreate()
     {
         // Setting the date is no user change; the rows are built just below.
         const QSignalBlocker blocker(m_ui->DateTimePicker1);
-        m_ui->DateTimePicker1->setDate(m_today);
+        m_ui->DateTimePicker1->setDate(m_today());
     }
     DateTimePicker1Change();
 }
@@ -452,8 +468,16 @@ void TFormMain::DateTimePicker1Change()
     RebuildList();
 }
 
+void TFormMain::SetProvisionDate(QDate date)
+{
+    // The picker's own change signal rebuilds the rows, as for a date picked by hand.
+    m_ui->DateTimePicker1->setDate(date);
+}
+
 void TFormMain::RebuildList()
 {
+    // Another date or changed items: the last run's line spoke of other rows.
+    m_status->ForgetRun();
     if (!m_workspace.IsLoaded()) {
         m_rows->SetRows({});
         return;
@@ -470,6 +494,8 @@ void TFormMain::SetFetchCommands(bool execGet, bool cancel)
     // A new provision date would rebuild the rows under the run.
     m_ui->DateTimePicker1->setEnabled(!m_fetch->Running());
     m_ui->ActionRefresh->setEnabled(!m_fetch->Running());
+    for (QAction *step : {m_ui->ActionPrevDay, m_ui->ActionNextDay, m_ui->ActionToday})
+        step->setEnabled(!m_fetch->Running());
     ActionList1Update();
 }
 
@@ -592,7 +618,7 @@ void TFormMain::ActionCancelExecute()
     // The commands and the panels show the cancel at once, whether or not the transfer
     // under way has ended yet.
     SetFetchCommands(true, false);
-    m_status->Clear();
+    m_status->Cancelling();
     m_recorder->Stopping();
     m_notification->Cancelled();
     m_fetch->Cancel();
@@ -628,6 +654,21 @@ void TFormMain::ActionHistoryExecute()
 }
 
 void TFormMain::ActionDateExecute() {}
+
+void TFormMain::ActionPrevDayExecute()
+{
+    SetProvisionDate(m_ui->DateTimePicker1->date().addDays(-1));
+}
+
+void TFormMain::ActionNextDayExecute()
+{
+    SetProvisionDate(m_ui->DateTimePicker1->date().addDays(1));
+}
+
+void TFormMain::ActionTodayExecute()
+{
+    SetProvisionDate(m_today());
+}
 
 int TFormMain::SelectedRow() const
 {

@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
 namespace Ui {
@@ -35,8 +36,8 @@ class TFormMain : public QMainWindow
 {
     Q_OBJECT
 public:
-    // `today` becomes the provision date at start-up.
-    TFormMain(const TAppPaths &paths, QDate today, QWidget *parent = nullptr);
+    // `today` gives today's date: the provision date at start-up, and again for 今日.
+    TFormMain(const TAppPaths &paths, std::function<QDate()> today, QWidget *parent = nullptr);
     ~TFormMain() override;
 
     // The dialogs are created once after the window and handed over here; the
@@ -85,6 +86,8 @@ private:
     void ListView1DblClick();
     void ListView1ContextMenu(const QPoint &pos);
     void DateTimePicker1Change();
+    // Sets the provision date as the user does in the picker, which then rebuilds the rows.
+    void SetProvisionDate(QDate date);
     void RebuildList();
     // Gives row r the focus mark and the selection, and the list the keyboard focus.
     void FocusRow(int r);
@@ -119,6 +122,9 @@ private:
     // Opens `path` with the desktop's program; a failure is said in the error box.
     void OpenWithDesktop(const QString &path);
     void ActionDateExecute();
+    void ActionPrevDayExecute();
+    void ActionNextDayExecute();
+    void ActionTodayExecute();
     void ActionItemAddExecute();
     void ActionItemDelExecute();
     void ActionItemUpExecute();
@@ -133,7 +139,7 @@ private:
     template <class F> void Guarded(F &&handler);
 
     std::unique_ptr<Ui::TFormMain> m_ui;
-    const QDate m_today;
+    const std::function<QDate()> m_today;
 
     QString m_helpFile;
     bool m_hintAssigned = false;

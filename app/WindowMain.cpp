@@ -41,7 +41,7 @@ int RunWindow(int &argc, char *argv[], const std::function<void(TFormMain &)> &s
     GuardedCall(nullptr, [&] {
         const TAppPaths paths = TAppPaths::Resolve(QCoreApplication::applicationFilePath(),
                                                    QProcessEnvironment::systemEnvironment());
-        const AppWindows windows(paths, QDate::currentDate());
+        const AppWindows windows(paths, [] { return QDate::currentDate(); });
         TFormMain &formMain = *windows.Main;
         QObject::disconnect(beforeWindow);
         QObject::connect(&stopSignals, &StopSignals::Stop, &formMain, &TFormMain::EndOnStop);

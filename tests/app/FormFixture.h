@@ -134,9 +134,10 @@ public:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
+    // A window whose today is `today`, however long it stays open.
     std::unique_ptr<TFormMain> Open(QDate today) const
     {
-        return std::make_unique<TFormMain>(Paths, today);
+        return std::make_unique<TFormMain>(Paths, [today] { return today; });
     }
 
     TAppPaths Paths;

@@ -22,7 +22,7 @@ using TWindows = AppWindows;
 
 inline TWindows OpenWindows(const FormFixture &fx, QDate today)
 {
-    return AppWindows(fx.Paths, today);
+    return AppWindows(fx.Paths, [today] { return today; });
 }
 
 inline QLineEdit *Edit(QObject *dialog, const char *name)

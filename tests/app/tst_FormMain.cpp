@@ -299,7 +299,8 @@ void TestFormMain::commandsFollowTheLayout_data()
         << "ファイル(&F)" << Names({"ActionOpenSaveDir", "ActionHistory", "-", "ActionExit"});
     QTest::newRow("the run menu") << "MExec"
                                   << "実行(&X)"
-                                  << Names({"ActionExecGet", "ActionCancel", "-", "ActionRefresh"});
+                                  << Names({"ActionExecGet", "ActionCancel", "-", "ActionPrevDay",
+                                            "ActionNextDay", "ActionToday", "ActionRefresh"});
     QTest::newRow("the item menu") << "MItem"
                                    << "アイテム(&I)"
                                    << Names({"ActionItemAdd", "ActionItemDel", "-", "ActionItemUp",

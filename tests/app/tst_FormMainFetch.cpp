@@ -21,12 +21,14 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStatusTipEvent>
 #include <QTcpServer>
 #include <QTest>
+#include <QToolBar>
 #include <QToolTip>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -60,6 +62,10 @@ private Q_SLOTS:
     void keysStartAndCancelARun();
     void failedRowsExplainThemselves_data();
     void failedRowsExplainThemselves();
+    void theRunsLineStaysUntilTheRowsChange_data();
+    void theRunsLineStaysUntilTheRowsChange();
+    void aCancelIsNoFailure_data();
+    void aCancelIsNoFailure();
 
 private:
     QTemporaryDir m_home;
@@ -102,6 +108,14 @@ void TestFormMainFetch::runLocksTheListAndShowsProgressUntilCancelled()
     QVERIFY(!Action(form.get(), "ActionExecGet")->isEnabled());
     QVERIFY(Action(form.get(), "ActionCancel")->isEnabled());
     QVERIFY(!picker->isEnabled());
+    const QStringList dateCommands = {
+        QStringLiteral("ActionPrevDay"), QStringLiteral("ActionNextDay"),
+        QStringLiteral("ActionToday"), QStringLiteral("ActionRefresh")};
+    for (const QString &name : dateCommands)
+        QVERIFY2(!Action(form.get(), qPrintable(name))->isEnabled(), qPrintable(name));
+    // Nor does the key step the date under the run.
+    QTest::keyClick(list, Qt::Key_Right, Qt::ControlModifier);
+    QCOMPARE(picker->date(), Sunday);
     QCOMPARE(ItemCommands(form.get()), QStringLiteral("00000"));
     QVERIFY(list->isEnabled()); // ticks can still be changed by hand
 
@@ -139,14 +153,16 @@ void TestFormMainFetch::runLocksTheListAndShowsProgressUntilCancelled()
     QVERIFY(Action(form.get(), "ActionExecGet")->isEnabled());
     QVERIFY(!Action(form.get(), "ActionCancel")->isEnabled());
     QTRY_VERIFY(picker->isEnabled());
+    for (const QString &name : dateCommands)
+        QVERIFY2(Action(form.get(), qPrintable(name))->isEnabled(), qPrintable(name));
     QVERIFY(panel1->text().isEmpty());
     QVERIFY(panel2->Text().isEmpty());
     QCOMPARE(rows->Row(0).Result, QByteArray("Connection aborted on request"));
     QVERIFY(rows->Row(0).Checked);
     QVERIFY(rows->Row(1).Result.isEmpty());
     QCOMPARE(ItemCommands(form.get()), QStringLiteral("11101"));
-    // The cancelled row counts as failed; the row never reached counts as neither.
-    QTRY_COMPARE(panel0->text(), QStringLiteral("取得 0 件、失敗 1 件"));
+    // A cancel is no failure: panel 0 says the run was cancelled.
+    QTRY_COMPARE(panel0->text(), QStringLiteral("中止しました（取得 0 件）"));
     // The history has the cancelled row as stopped, the row never reached as skipped.
     const THistory history =
         RunHistory(fx.Paths.StateDir).Read(fx.Paths.SettingsFile).value_or(THistory());
@@ -732,6 +748,185 @@ void TestFormMainFetch::failedRowsExplainThemselves()
     rows->ClearResults();
     QCOMPARE(rows->Row(0).Failure, TFailureKind::None);
     QVERIFY(form->close());
+}
+
+void TestFormMainFetch::theRunsLineStaysUntilTheRowsChange_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("stays");
+    for (const char *kept :
+         {"a hint over it", "a row selected", "the access settings accepted unchanged"})
+        QTest::newRow(kept) << QString::fromUtf8(kept) << true;
+    for (const char *gone :
+         {"another date picked", "the day after by its key", "F5", "an item added",
+          "an item deleted", "an item moved", "an item's properties accepted", "a tick by hand",
+          "items changed in the file come in", "the next run"})
+        QTest::newRow(gone) << QString::fromUtf8(gone) << false;
+}
+
+// What the last run did stays in panel 0 while the rows are those it worked on: a hint shows
+// over it, and it comes back when the pointer leaves. Another date, a changed item or a tick
+// by hand make other rows, and the line goes.
+void TestFormMainFetch::theRunsLineStaysUntilTheRowsChange()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, stays);
+    ScriptedServer server;
+    QVERIFY(server.Listen());
+    for (int run = 0; run < 2; ++run) {
+        server.AddReply(ServerScript().Send("HTTP/1.0 200 OK\r\n\r\na"));
+        server.AddReply(ServerScript().Send("HTTP/1.0 404 Not Found\r\n\r\n"));
+    }
+    FormFixture fx;
+    fx.WriteSettings({{"A", "a/A%0D.txt", "1111111"},
+                      {"B", "b/B%0D.txt", "1111111"},
+                      {"C", "c/C%0D.txt", "0000000"}},
+                     server.Url("/"));
+    TWindows w = OpenWindows(fx, Sunday);
+    TFormMain *form = w.Main.get();
+    QVERIFY(Activate(form));
+    auto *panel0 = Child<QLabel>(form, "StatusPanel0");
+    auto *list = Child<QTreeView>(form, "ListView1");
+    RowsModel *rows = Rows(form);
+    Action(form, "ActionExecGet")->trigger();
+    QTRY_VERIFY(Action(form, "ActionExecGet")->isEnabled());
+    const QString line = QStringLiteral("取得 1 件、失敗 1 件");
+    QCOMPARE(panel0->text(), line);
+
+    // Runs `command` with its dialog answered by `step`.
+    const auto answered = [form](const char *command, const ModalAnswerer::Step &step) {
+        ModalAnswerer answer;
+        answer.Then(step);
+        Action(form, command)->trigger();
+        QCOMPARE(answer.Pending(), 0);
+        QCOMPARE(answer.Unexpected, 0);
+    };
+    const auto ok = [](QDialog &d) { QTest::mouseClick(Button(&d, "Button1"), Qt::LeftButton); };
+    if (change == QLatin1String("a hint over it")) {
+        // Pointing at a tool button, then leaving it; a menu command, then no command.
+        QWidget *button =
+            Child<QToolBar>(form, "ToolBar1")->widgetForAction(Action(form, "ActionItemAdd"));
+        QTest::mouseMove(button);
+        QTRY_COMPARE(panel0->text(), QStringLiteral("アイテムを追加します"));
+        QTest::mouseMove(list->viewport());
+        QTRY_COMPARE(panel0->text(), line);
+        Action(form, "ActionToday")->showStatusText(Child<QMenuBar>(form, "MenuBar1"));
+        QCOMPARE(panel0->text(), QStringLiteral("提供日を今日の日付にします"));
+        QStatusTipEvent none{QString()};
+        QApplication::sendEvent(form, &none);
+    } else if (change == QLatin1String("a row selected")) {
+        SelectRow(form, 1);
+    } else if (change == QLatin1String("the access settings accepted unchanged")) {
+        answered("ActionCfg", ok);
+    } else if (change == QLatin1String("another date picked")) {
+        Child<QDateEdit>(form, "DateTimePicker1")->setDate(Sunday.addDays(7));
+    } else if (change == QLatin1String("the day after by its key")) {
+        QTest::keyClick(list, Qt::Key_Right, Qt::ControlModifier);
+    } else if (change == QLatin1String("F5")) {
+        QTest::keyClick(list, Qt::Key_F5);
+    } else if (change == QLatin1String("an item added")) {
+        SelectRow(form, 1);
+        AddItemThroughTheDialog(form, QStringLiteral("D"));
+    } else if (change == QLatin1String("an item deleted")) {
+        SelectRow(form, 1);
+        answered("ActionItemDel", [](QDialog &box) { QTest::keyClick(&box, Qt::Key_Return); });
+    } else if (change == QLatin1String("an item moved")) {
+        SelectRow(form, 1);
+        Action(form, "ActionItemUp")->trigger();
+    } else if (change == QLatin1String("an item's properties accepted")) {
+        SelectRow(form, 1);
+        answered("ActionItemProperty", ok);
+    } else if (change == QLatin1String("a tick by hand")) {
+        // As the list view's check box does.
+        rows->setData(rows->index(1, 0), Qt::Unchecked, Qt::CheckStateRole);
+    } else if (change == QLatin1String("items changed in the file come in")) {
+        QFile file(fx.Paths.SettingsFile);
+        QVERIFY(file.open(QIODevice::Append));
+        file.write("[URL3]\nTITLE=E\nURL=e/E%0D.txt\nSTAT=1111111\n");
+        file.close();
+        answered("ActionCfg", ok);
+        QCOMPARE(Titles(form).size(), 4);
+    } else if (change == QLatin1String("the next run")) {
+        auto *fetch = form->findChild<FetchRun *>(QStringLiteral("FetchRun1"));
+        QStringList during;
+        connect(fetch, &FetchRun::RowStarted, this, [&] { during << panel0->text(); });
+        Action(form, "ActionExecGet")->trigger();
+        QTRY_VERIFY(Action(form, "ActionExecGet")->isEnabled());
+        // Only B was left ticked: the server's 200 fetches it.
+        QCOMPARE(during, QStringList{QString()});
+        QCOMPARE(panel0->text(), QStringLiteral("取得 1 件、失敗 0 件"));
+        QVERIFY(form->close());
+        return;
+    } else {
+        QFAIL("unknown change");
+    }
+    QCOMPARE(panel0->text(), stays ? line : QString());
+
+    // A hint that comes and goes later leaves what is there now.
+    QStatusTipEvent hint(QStringLiteral("ヒント"));
+    QApplication::sendEvent(form, &hint);
+    QCOMPARE(panel0->text(), QStringLiteral("ヒント"));
+    QStatusTipEvent none{QString()};
+    QApplication::sendEvent(form, &none);
+    QCOMPARE(panel0->text(), stays ? line : QString());
+    QVERIFY(form->close());
+}
+
+void TestFormMainFetch::aCancelIsNoFailure_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("中止") << QStringLiteral("中止");
+    QTest::newRow("Esc") << QStringLiteral("Esc");
+    QTest::newRow("closing the window with はい") << QStringLiteral("はい");
+}
+
+// A cancelled run says so with what it fetched before the cancel, whichever way it was
+// cancelled; the file cut short is said to be cancelled, and nothing counts as failed.
+void TestFormMainFetch::aCancelIsNoFailure()
+{
+    QFETCH(QString, how);
+    ScriptedServer server;
+    QVERIFY(server.Listen());
+    server.AddReply(ServerScript().Send("HTTP/1.0 200 OK\r\n\r\na"));
+    server.AddReply(
+        ServerScript()
+            .Send("HTTP/1.0 200 OK\r\nContent-Length: 2048\r\n\r\n" + QByteArray(1024, 'x'))
+            .Stall());
+    FormFixture fx;
+    fx.WriteSettings({{"A", "a/A%0D.txt", "1111111"},
+                      {"B", "b/B%0D.txt", "1111111"},
+                      {"C", "c/C%0D.txt", "1111111"}},
+                     server.Url("/"));
+    auto form = fx.Open(Sunday);
+    QVERIFY(Activate(form.get()));
+    SelectRow(form.get(), 0);
+    auto *panel0 = Child<QLabel>(form.get(), "StatusPanel0");
+    Action(form.get(), "ActionExecGet")->trigger();
+    // B has come halfway.
+    QTRY_COMPARE(Child<ProgressPanel>(form.get(), "StatusPanel2")->Text(), QStringLiteral("1024"));
+
+    if (how == QLatin1String("中止")) {
+        Action(form.get(), "ActionCancel")->trigger();
+    } else if (how == QLatin1String("Esc")) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    } else {
+        MessageBoxAnswerer boxes(QStringLiteral("はい"));
+        QVERIFY(form->close());
+        QCOMPARE(boxes.Texts, QStringList{QStringLiteral("取得中です。中止して終了しますか？")});
+    }
+    QVERIFY(!form->findChild<FetchRun *>(QStringLiteral("FetchRun1"))->Running());
+    QCOMPARE(panel0->text(), QStringLiteral("中止しました（取得 1 件）"));
+
+    RowsModel *rows = Rows(form.get());
+    QCOMPARE(rows->Row(0).Result, QByteArray("OK"));
+    QCOMPARE(rows->Row(1).Failure, TFailureKind::Aborted);
+    const QString tip = rows->data(rows->index(1, 3), Qt::ToolTipRole).toString();
+    QVERIFY2(tip.contains(QStringLiteral("取得を中止しました")), qPrintable(tip));
+    QVERIFY(rows->Row(1).Checked); // still to be fetched
+    QVERIFY(rows->Row(2).Result.isEmpty());
+    QCOMPARE(rows->Row(2).Failure, TFailureKind::None);
+    if (form->isVisible())
+        QVERIFY(form->close());
 }
 
 QTEST_MAIN(TestFormMainFetch)

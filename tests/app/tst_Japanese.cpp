@@ -284,7 +284,7 @@ void TestJapanese::dropDownCalendarIsJapanese()
     auto form = fx.Open(Sunday);
     QVERIFY(Activate(form.get()));
     auto *picker = Child<QDateEdit>(form.get(), "DateTimePicker1");
-    QCOMPARE(picker->text(), QStringLiteral("2000年5月14日"));
+    QCOMPARE(picker->text(), QStringLiteral("2000年5月14日(日)"));
     // The drop-down opens on the arrow.
     QTest::mouseClick(picker, Qt::LeftButton, {},
                       QPoint(picker->width() - 5, picker->height() / 2));

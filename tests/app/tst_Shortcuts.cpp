@@ -64,6 +64,8 @@ void TestShortcuts::keys_data()
         {"F1 help", Qt::Key_F1, 0, "|I0,I1,I2|0|1|1"},
         {"Ctrl+Q exit", Qt::Key_Q, Qt::ControlModifier, "|I0,I1,I2|1|0|1"},
         {"F5 rebuild", Qt::Key_F5, 0, "|I0,I1,I2|0|0|0"},
+        {"Ctrl+Left the day before", Qt::Key_Left, Qt::ControlModifier, "|I0,I1,I2|0|0|0"},
+        {"Ctrl+Right the day after", Qt::Key_Right, Qt::ControlModifier, "|I0,I1,I2|0|0|0"},
         {"Insert add", Qt::Key_Insert, 0, "FormProper|I0,I1,I2|0|0|1"},
         {"Delete delete", Qt::Key_Delete, 0, "QMessageBox|I0,I1,I2|0|0|1"},
         {"Alt+Enter properties", Qt::Key_Return, Qt::AltModifier, "FormProper|I0,I1,I2|0|0|1"},
@@ -100,7 +102,8 @@ void TestShortcuts::keys()
     if (!enabled) {
         // With no row selected, the item commands are disabled; the others by hand.
         Child<QTreeView>(form, "ListView1")->selectionModel()->clearSelection();
-        for (const char *name : {"ActionContent", "ActionExit", "ActionRefresh"})
+        for (const char *name :
+             {"ActionContent", "ActionExit", "ActionRefresh", "ActionPrevDay", "ActionNextDay"})
             Action(form, name)->setEnabled(false);
     }
     Rows(form)->SetResult(0, "mark");

@@ -133,7 +133,7 @@ void TestInstalledProgram::installedProgramOpensItsHelpPage()
     QCOMPARE(ReadFile(paths.HelpFile),
              ReadFile(QStringLiteral(QUORVIN_SOURCE_DIR) + u"/app/help/quarvin.html"_s));
 
-    TFormMain form(paths, QDate(2000, 5, 16));
+    TFormMain form(paths, [] { return QDate(2000, 5, 16); });
     FakeOpener opener;
     form.findChild<QAction *>(u"ActionContent"_s)->trigger();
     QTRY_COMPARE(opener.Opened(), QStringList{paths.HelpFile});
