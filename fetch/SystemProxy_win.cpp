@@ -20,10 +20,11 @@ std::optional<DWORD> ReadDword(const wchar_t *name)
     return value;
 }
 
-// A REG_SZ value (REG_EXPAND_SZ expanded); empty when it is not there or not a string.
+// A REG_SZ value (a REG_EXPAND_SZ one expanded, which RRF_RT_REG_SZ lets through);
+// empty when it is not there or not a string.
 QString ReadString(const wchar_t *name)
 {
-    const DWORD flags = RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ;
+    const DWORD flags = RRF_RT_REG_SZ;
     DWORD size = 0;
     if (::RegGetValueW(HKEY_CURRENT_USER, InternetSettings, name, flags, nullptr, nullptr, &size) !=
         ERROR_SUCCESS)
