@@ -117,7 +117,8 @@ void HttpClient::Private::Start(const THttpTarget &to)
     pageStart.clear();
     // Chosen for each request: a redirect may lead to a host that is reached directly.
     const Result<std::optional<TProxy>> route =
-        ProxyRoute::For(to, q->ProxySetting, q->ProxyEnvironment);
+        ProxyRoute::For(to, q->ProxySetting, q->ProxyEnvironment,
+                        q->ReadSystemProxy ? q->ReadSystemProxy() : TSystemProxy());
     if (!route) {
         Finish(TTransferOutcome::Failed(TFailureKind::ProxySetting,
                                         SjisCodec::FromUnicodeLossy(route.error())));

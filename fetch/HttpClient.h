@@ -32,12 +32,12 @@ class QIODevice;
 // connection ends is whole only when the server sent close_notify.
 //
 // Each request, redirects included, goes through the proxy that ProxyRoute::For chooses
-// for its URL from ProxySetting and ProxyEnvironment, or directly. Qt's own proxy handling
-// stays off. Plain HTTP is sent to the proxy with the URL in absolute form; https goes
-// through a CONNECT tunnel, inside which TLS is checked against the site's name exactly
-// as without a proxy, so the member's credentials are only ever sent encrypted to the
-// site. The proxy's own credentials (from its URL) go only to the proxy. Messages name
-// the proxy by host and port only, never with its password.
+// for its URL from ProxySetting, ProxyEnvironment and ReadSystemProxy, or directly. Qt's
+// own proxy handling stays off. Plain HTTP is sent to the proxy with the URL in absolute
+// form; https goes through a CONNECT tunnel, inside which TLS is checked against the
+// site's name exactly as without a proxy, so the member's credentials are only ever sent
+// encrypted to the site. The proxy's own credentials (from its URL) go only to the proxy.
+// Messages name the proxy by host and port only, never with its password.
 //
 // RowFailed outcomes say whether the failure is a passing one (Temporary); a caller may
 // then try again, the client never does so itself. A 401 to a request that carried the
@@ -131,6 +131,10 @@ public:
     QByteArray ProxySetting;
     // The proxy variables the proxy is chosen from; this process's unless replaced.
     TProxyEnvironment ProxyEnvironment = ProxyRoute::ProcessEnvironment();
+    // The system's proxy setting, taken when neither the setting nor the environment names
+    // a proxy: the user's own (Windows), read at each request, since the user may change
+    // it while the program runs, unless replaced; none when empty.
+    std::function<TSystemProxy()> ReadSystemProxy = &SystemProxy::Read;
     // Seconds since 1970 UTC, against which a Retry-After date is read; this machine's
     // clock unless replaced (tests).
     std::function<qint64()> UtcNow;

@@ -12,6 +12,10 @@
 
 namespace {
 
+// The variables that name a proxy.
+constexpr std::initializer_list<const char *> ProxyVariables = {
+    "http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"};
+
 // The first of `names` set to a non-empty value, with that value; an empty name when none is.
 std::pair<QByteArray, QByteArray> FirstSet(const TProxyEnvironment &environment,
                                            std::initializer_list<const char *> names)
@@ -137,25 +141,38 @@ QByteArray TProxy::Shown() const
 }
 
 Result<std::optional<TProxy>> ProxyRoute::For(const THttpTarget &target, const QByteArray &setting,
-                                              const TProxyEnvironment &environment)
+                                              const TProxyEnvironment &environment,
+                                              const TSystemProxy &system)
 {
     if (setting == NoProxySetting)
         return std::optional<TProxy>();
     std::pair<QByteArray, QByteArray> named{"[Proxy] URL", setting};
+    // The setting is the settings file's Shift-JIS, the environment UTF-8, and so is the
+    // system's setting as it comes here.
+    HostName::TEncoding encoding = HostName::TEncoding::ShiftJis;
+    quint16 defaultPort = 1080;
+    const bool tls = HttpRequest::UsesTls(target);
     if (setting.isEmpty()) {
+        encoding = HostName::TEncoding::Utf8;
         named =
-            HttpRequest::UsesTls(target)
-                ? FirstSet(environment, {"https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+            tls ? FirstSet(environment, {"https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
                 : FirstSet(environment, {"http_proxy", "all_proxy", "ALL_PROXY"});
+        // The system's setting only when the environment names no proxy at all, so that
+        // one source decides for every scheme.
+        if (FirstSet(environment, ProxyVariables).first.isEmpty()) {
+            const QString server = SystemProxy::ServerFor(system, tls);
+            if (!server.isEmpty() && SystemProxy::Bypasses(system.Override, target.Host))
+                return std::optional<TProxy>();
+            named = {SystemProxy::SourceName, server.toUtf8()};
+            // As the system's own clients read it.
+            defaultPort = 80;
+        }
     }
     if (named.second.isEmpty())
         return std::optional<TProxy>();
     if (Bypasses(FirstSet(environment, {"no_proxy", "NO_PROXY"}).second, target.Host))
         return std::optional<TProxy>();
-    // The setting is the settings file's Shift-JIS, the environment UTF-8.
-    Result<TProxy> proxy =
-        ParseProxyUrl(named.second, setting.isEmpty() ? HostName::TEncoding::Utf8
-                                                      : HostName::TEncoding::ShiftJis);
+    Result<TProxy> proxy = ParseProxyUrl(named.second, encoding, defaultPort);
     if (!proxy)
         return Fail(QStringLiteral("Proxy URL in ") + QString::fromLatin1(named.first) +
                     QStringLiteral(": ") + proxy.error());
@@ -167,7 +184,8 @@ Result<TProxy> ProxyRoute::ParseProxyUrl(const QByteArray &url)
     return ParseProxyUrl(url, HostName::TEncoding::ShiftJis);
 }
 
-Result<TProxy> ProxyRoute::ParseProxyUrl(const QByteArray &url, HostName::TEncoding encoding)
+Result<TProxy> ProxyRoute::ParseProxyUrl(const QByteArray &url, HostName::TEncoding encoding,
+                                         quint16 defaultPort)
 {
     QByteArray rest = url;
     // "://" ends a scheme only before the first "/".
@@ -212,7 +230,7 @@ Result<TProxy> ProxyRoute::ParseProxyUrl(const QByteArray &url, HostName::TEncod
     proxy.Host = target->Host;
     const qsizetype colon = authority.indexOf(':', authority.lastIndexOf(']') + 1);
     const bool namesPort = colon >= 0 && colon + 1 < authority.size();
-    proxy.Port = namesPort ? target->Port : 1080;
+    proxy.Port = namesPort ? target->Port : defaultPort;
     return proxy;
 }
 

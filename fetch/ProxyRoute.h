@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fetch/HttpRequest.h"
+#include "fetch/SystemProxy.h"
 #include "util/Result.h"
 
 #include <QByteArray>
@@ -39,13 +40,19 @@ public:
     //    "http_proxy" for http (never "HTTP_PROXY", which a web server's CGI sets from a
     //    request header), then "all_proxy" (then "ALL_PROXY"). An empty variable counts
     //    as unset.
+    //  - When neither names a proxy (no proxy variable of the environment is set, for any
+    //    scheme), the system's setting `system` (see SystemProxy): its server for the
+    //    request's scheme, port 80 when none is named, unless its "ProxyOverride" names
+    //    the host.
     //  - "no_proxy" (then "NO_PROXY") lists the hosts reached directly whichever proxy
     //    was named (see Bypasses).
     // The error names the setting or variable whose URL cannot be used, never the URL
     // itself, which may hold a password: "Proxy URL in https_proxy: unsupported scheme
-    // "socks5" (only http:// proxies are supported)".
+    // "socks5" (only http:// proxies are supported)", "Proxy URL in Windows proxy
+    // setting: bad port number".
     static Result<std::optional<TProxy>> For(const THttpTarget &target, const QByteArray &setting,
-                                             const TProxyEnvironment &environment);
+                                             const TProxyEnvironment &environment,
+                                             const TSystemProxy &system = {});
 
     // "[http://][user[:password]@]host[:port][/...]": port 1080 when none is named, user
     // and password percent-decoded, any path ignored. Any scheme but http is refused:
@@ -54,8 +61,10 @@ public:
     // A host that is not ASCII is read as Shift-JIS (the settings file) and converted as
     // HttpRequest::ParseUrl converts it.
     static Result<TProxy> ParseProxyUrl(const QByteArray &url);
-    // The same for a URL whose bytes are text in `encoding` (UTF-8: the environment).
-    static Result<TProxy> ParseProxyUrl(const QByteArray &url, HostName::TEncoding encoding);
+    // The same for a URL whose bytes are text in `encoding` (UTF-8: the environment), with
+    // `defaultPort` when it names none.
+    static Result<TProxy> ParseProxyUrl(const QByteArray &url, HostName::TEncoding encoding,
+                                        quint16 defaultPort = 1080);
 
     // True when `noProxy` says that `host` (as THttpTarget::Host, ASCII, without a port)
     // is reached directly. A name in the list written in Japanese (UTF-8) is compared in

@@ -14,7 +14,7 @@ enum class TFailureKind : quint8
     TooManyRedirects, // redirects without end
     ProxyRefused,     // the proxy refused to open the tunnel to the site (its code is kept too)
     ProxyUnreachable, // the proxy could not be reached, did not answer or closed the connection
-    ProxySetting,     // the proxy URL of the settings or the environment cannot be used
+    ProxySetting,     // the proxy URL of the settings, environment or system is unusable
     NotResolved,      // the host name was not found
     ConnectionRefused,
     Unreachable,     // no route to the host, or no network

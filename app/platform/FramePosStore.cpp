@@ -3,8 +3,6 @@
 #include "settings/FileMessage.h"
 #include "settings/IniFile.h"
 
-#include <QDir>
-
 namespace {
 
 const QByteArray Section = "Pos";
@@ -13,29 +11,26 @@ const QByteArray Section = "Pos";
 
 TFramePosStore::TFramePosStore(bool useIni, const QString &keyName, const QString &settingsFile,
                                const QString &configHome, const QString &exeBaseName)
-    : m_useIni(useIni), m_keyName(keyName), m_settingsFile(settingsFile), m_configHome(configHome),
-      m_exeBaseName(exeBaseName)
+    : m_useIni(useIni), m_keyName(keyName), m_settingsFile(settingsFile),
+      m_user(keyName, exeBaseName, configHome)
 {
 }
 
 QString TFramePosStore::KeyPath() const
 {
-    if (m_keyName.isEmpty())
-        return QStringLiteral("ZEL/") + m_exeBaseName;
-    QString path = m_keyName;
-    return path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return m_user.KeyPath();
 }
 
-QString TFramePosStore::FilePath() const
+QString TFramePosStore::Where() const
 {
-    if (m_useIni)
-        return m_settingsFile;
-    return QDir::cleanPath(m_configHome + QLatin1Char('/') + KeyPath()) + QStringLiteral(".ini");
+    return m_useIni ? m_settingsFile : m_user.Where();
 }
 
 QByteArray TFramePosStore::ReadPos(const QByteArray &name) const
 {
-    const Result<IniFile> ini = IniFile::Load(FilePath());
+    if (!m_useIni)
+        return m_user.Read(name);
+    const Result<IniFile> ini = IniFile::Load(m_settingsFile);
     if (!ini)
         return {};
     return ini->Value(Section, name).value_or(QByteArray());
@@ -43,11 +38,12 @@ QByteArray TFramePosStore::ReadPos(const QByteArray &name) const
 
 Result<void> TFramePosStore::WritePos(const QByteArray &name, const QByteArray &value) const
 {
-    const QString path = FilePath();
+    if (!m_useIni)
+        return m_user.Write(name, value);
     // The write keeps what it does not write, so a file it cannot read is not replaced.
-    Result<IniFile> ini = IniFile::Load(path);
+    Result<IniFile> ini = IniFile::Load(m_settingsFile);
     if (!ini)
-        return Fail(FileMessage::CannotWrite(path));
+        return Fail(FileMessage::CannotWrite(m_settingsFile));
     ini->Write(Section, name, value);
-    return ini->Save(path);
+    return ini->Save(m_settingsFile);
 }

@@ -75,10 +75,13 @@ void FramePosStoreTest::keyPaths()
     QFETCH(QString, keyName);
     QFETCH(QString, keyPath);
     QFETCH(QString, file);
+#ifdef Q_OS_WIN
+    QSKIP("Windows keeps these values in the registry (FramePosRegistryTest)");
+#endif
 
     const TFramePosStore store = Store(false, keyName);
     QCOMPARE(store.KeyPath(), keyPath);
-    QCOMPARE(store.FilePath(), m_dir->path() + file);
+    QCOMPARE(store.Where(), m_dir->path() + file);
 
     const Result<void> written = store.WritePos("FormMain", "10,20,610,420,-1,-1,-1,-1,0");
     QVERIFY2(written, qPrintable(written.error()));
@@ -117,7 +120,7 @@ void FramePosStoreTest::iniModeWritesOnlyItsKey()
     const Result<void> written = Store(true).WritePos("FormMain.ToolBar1", "new");
     QVERIFY2(written, qPrintable(written.error()));
     QCOMPARE(ReadFile(SettingsFile()), after);
-    QVERIFY(!QFile::exists(Store(false).FilePath()));
+    QVERIFY(!QFile::exists(Store(false).Where()));
 }
 
 void FramePosStoreTest::readsWhatItWrote()
@@ -143,7 +146,7 @@ void FramePosStoreTest::missingStoreReadsEmptyAndCreatesNothing()
     QFETCH(bool, useIni);
     const TFramePosStore store = Store(useIni);
     QCOMPARE(store.ReadPos("FormMain"), QByteArray());
-    QVERIFY(!QFile::exists(store.FilePath()));
+    QVERIFY(!QFile::exists(store.Where()));
     QVERIFY(!QDir(ConfigHome()).exists());
 }
 
