@@ -4,6 +4,7 @@
 #include "app/TFormCfg.h"
 #include "app/TFormMain.h"
 #include "app/TFormProper.h"
+#include "app/platform/DailyTask.h"
 #include "util/AppPaths.h"
 
 AppWindows::AppWindows(const TAppPaths &paths, std::function<QDate()> today)
@@ -12,6 +13,7 @@ AppWindows::AppWindows(const TAppPaths &paths, std::function<QDate()> today)
       Cfg(std::make_unique<TFormCfg>(Main.get())), Proper(std::make_unique<TFormProper>(Main.get()))
 {
     Main->SetFormVer(Ver.get());
+    Cfg->UseDailyTask(std::make_unique<DailyTask>(paths.AppDir));
     Main->UseFormCfg(*Cfg);
     Main->UseFormProper(*Proper);
 }

@@ -4,6 +4,7 @@
 #include "app/GuardedCall.h"
 #include "app/PasswordCharStyle.h"
 #include "app/TakeField.h"
+#include "app/platform/DailyTask.h"
 #include "fetch/HttpRequest.h"
 #include "settings/PasswordStore.h"
 #include "settings/SaveDirChoice.h"
@@ -63,6 +64,8 @@ TFormCfg::TFormCfg(QWidget *parent)
     connect(m_ui->Button2, &QPushButton::clicked, this, &TFormCfg::reject);
     connect(m_ui->BitBtn1, &QPushButton::clicked, this, &TFormCfg::BitBtn1Click);
     connect(m_ui->Edit4, &QLineEdit::textChanged, this, &TFormCfg::ShowPlainHttpWarning);
+    m_dailyTaskTip = m_ui->CheckDailyTask->toolTip();
+    m_ui->CheckDailyTask->hide();
 }
 
 TFormCfg::~TFormCfg() = default;
@@ -70,6 +73,24 @@ TFormCfg::~TFormCfg() = default;
 void TFormCfg::SetFolderChooser(FolderChooser chooser)
 {
     m_chooseFolder = std::move(chooser);
+}
+
+void TFormCfg::UseDailyTask(std::unique_ptr<DailyTask> task)
+{
+    m_dailyTask = std::move(task);
+    m_ui->CheckDailyTask->setVisible(m_dailyTask != nullptr);
+}
+
+void TFormCfg::ShowDailyTask()
+{
+    if (!m_dailyTask)
+        return;
+    QCheckBox &box = *m_ui->CheckDailyTask;
+    const Result<bool> on = m_dailyTask->IsOn();
+    m_dailyTaskOn = on && *on;
+    box.setChecked(m_dailyTaskOn);
+    box.setEnabled(on.has_value());
+    box.setToolTip(on ? m_dailyTaskTip : on.error());
 }
 
 void TFormCfg::Fill(const QByteArray &userName, const QByteArray &password,
@@ -87,6 +108,7 @@ void TFormCfg::Fill(const QByteArray &userName, const QByteArray &password,
     m_ui->Edit3->setText(SjisCodec::ToUnicode(saveDir));
     m_ui->Edit5->setText(SjisCodec::ToUnicode(proxyUrl));
     ShowPlainHttpWarning();
+    ShowDailyTask();
     m_ui->Edit4->setFocus();
 }
 
@@ -179,6 +201,22 @@ void TFormCfg::accept()
                   QStringLiteral("パスワードに全角文字が含まれています。このまま保存しますか？"))) {
         m_ui->Edit2->setFocus();
         return;
+    }
+    // The system's schedule changes at once, whatever the caller then does with the values.
+    QCheckBox &daily = *m_ui->CheckDailyTask;
+    if (m_dailyTask && daily.isEnabled() && daily.isChecked() != m_dailyTaskOn) {
+        const Result<void> changed =
+            daily.isChecked() ? m_dailyTask->TurnOn() : m_dailyTask->TurnOff();
+        if (!changed) {
+            ShowWarningBox(this,
+                           (daily.isChecked()
+                                ? QStringLiteral("毎日の自動取得を始められませんでした。\n")
+                                : QStringLiteral("毎日の自動取得を止められませんでした。\n")) +
+                               changed.error());
+            daily.setFocus();
+            return;
+        }
+        m_dailyTaskOn = daily.isChecked();
     }
     m_closed = closed;
     m_userName = *userName;

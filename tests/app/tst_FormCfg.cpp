@@ -1,3 +1,4 @@
+#include "FakeSystemctl.h"
 #include "FormFixture.h"
 #include "ModalAnswerer.h"
 #include "ScriptedServer.h"
@@ -6,12 +7,14 @@
 
 #include "app/AppIdentity.h"
 #include "app/ApplicationSetUp.h"
+#include "app/platform/DailyTask.h"
 #include "list/ListRows.h"
 #include "list/RowsModel.h"
 #include "settings/PasswordStore.h"
 #include "util/SjisCodec.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDateEdit>
 #include <QFileDialog>
@@ -101,6 +104,11 @@ private Q_SLOTS:
     void fullWidthConversionIsSaidOnce();
     void fullWidthPasswordIsKeptOnlyWhenConfirmed_data();
     void fullWidthPasswordIsKeptOnlyWhenConfirmed();
+    void dailyTaskBoxShowsTheTimer_data();
+    void dailyTaskBoxShowsTheTimer();
+    void dailyTaskFollowsTheBoxAtOk_data();
+    void dailyTaskFollowsTheBoxAtOk();
+    void dailyTaskRefusalKeepsTheDialogOpen();
 
 private:
     QTemporaryDir m_home;
@@ -138,11 +146,14 @@ void TestFormCfg::accessDialogLayout()
             chain << widget->objectName();
         widget = widget->nextInFocusChain();
     } while (widget != Edit(&d, "Edit4"));
-    QCOMPARE(chain, QStringList({QStringLiteral("Edit4"), QStringLiteral("Edit1"),
-                                 QStringLiteral("Edit2"), QStringLiteral("Button1"),
-                                 QStringLiteral("Button2"), QStringLiteral("Edit3"),
-                                 QStringLiteral("BitBtn1"), QStringLiteral("Edit5"),
-                                 QStringLiteral("CheckHolidays"), QStringLiteral("Edit6")}));
+    QCOMPARE(chain,
+             QStringList({QStringLiteral("Edit4"), QStringLiteral("Edit1"), QStringLiteral("Edit2"),
+                          QStringLiteral("Button1"), QStringLiteral("Button2"),
+                          QStringLiteral("Edit3"), QStringLiteral("BitBtn1"),
+                          QStringLiteral("Edit5"), QStringLiteral("CheckHolidays"),
+                          QStringLiteral("Edit6"), QStringLiteral("CheckDailyTask")}));
+    // With no daily fetch to show, its box is hidden.
+    QVERIFY(Child<QCheckBox>(&d, "CheckDailyTask")->isHidden());
 
     // The site root row sits above the member fields, which keep their sizes.
     QCOMPARE(Child<QLabel>(&d, "Label4")->text(), QStringLiteral("接続先 URL"));
@@ -1118,6 +1129,157 @@ void TestFormCfg::fullWidthPasswordIsKeptOnlyWhenConfirmed()
                  QStringLiteral("パスワードに全角文字が含まれています。このまま保存しますか？"));
     if (accepted)
         QCOMPARE(d.Password(), typed.isEmpty() ? filled : Sjis(typed));
+}
+
+Q_DECLARE_METATYPE(FakeSystemctl::TState)
+
+// The box 「毎日自動で取得する」 shows what the system says of the daily fetch each time the
+// dialog is filled; when that cannot be told, it is disabled and its tool tip says why.
+void TestFormCfg::dailyTaskBoxShowsTheTimer_data()
+{
+    QTest::addColumn<FakeSystemctl::TState>("state");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<bool>("checked");
+    QTest::addColumn<QString>("tip");
+
+    using S = FakeSystemctl::TState;
+    QTest::newRow("an enabled timer ticks the box")
+        << S::Enabled << true << true << QStringLiteral("自動で取得します");
+    QTest::newRow("a disabled one leaves it unticked")
+        << S::Disabled << true << false << QStringLiteral("自動で取得します");
+    QTest::newRow("a timer that is not installed disables the box and says so")
+        << S::NotInstalled << false << false
+        << QStringLiteral("quarvin-fetch.timer が入っていないため");
+    QTest::newRow("a masked timer disables it with systemd's word")
+        << S::Masked << false << false << QStringLiteral("masked");
+    QTest::newRow("without systemctl the box is disabled and says why")
+        << S::Absent << false << false << QStringLiteral("systemctl がないため");
+}
+
+void TestFormCfg::dailyTaskBoxShowsTheTimer()
+{
+#ifdef Q_OS_WIN
+    QSKIP("the systemd timer is Linux's; the scheduled task is tested in platform_daily_task");
+#endif
+    QFETCH(FakeSystemctl::TState, state);
+    QFETCH(bool, enabled);
+    QFETCH(bool, checked);
+    QFETCH(QString, tip);
+
+    FakeSystemctl systemctl(state);
+    TFormCfg d;
+    d.UseDailyTask(std::make_unique<DailyTask>(QString()));
+    d.Fill("", "", "/tmp/", "");
+    QCheckBox *box = Child<QCheckBox>(&d, "CheckDailyTask");
+    QVERIFY(!box->isHidden());
+    QCOMPARE(box->text(), QStringLiteral("毎日自動で取得する"));
+    QCOMPARE(box->isEnabled(), enabled);
+    QCOMPARE(box->isChecked(), checked);
+    QVERIFY2(box->toolTip().contains(tip), qPrintable(box->toolTip()));
+    if (state != FakeSystemctl::TState::Absent)
+        QCOMPARE(systemctl.Calls(),
+                 QStringList{QStringLiteral("--user is-enabled quarvin-fetch.timer")});
+}
+
+// OK turns the daily fetch on or off when the box was changed, and only then.
+void TestFormCfg::dailyTaskFollowsTheBoxAtOk_data()
+{
+    QTest::addColumn<FakeSystemctl::TState>("state");
+    QTest::addColumn<bool>("tick");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QByteArray>("after");
+
+    using S = FakeSystemctl::TState;
+    QTest::newRow("ticking it enables the timer at OK")
+        << S::Disabled << true << true << QStringLiteral("--user enable --now quarvin-fetch.timer")
+        << QByteArray("enabled");
+    QTest::newRow("unticking it disables the timer at OK")
+        << S::Enabled << false << true << QStringLiteral("--user disable --now quarvin-fetch.timer")
+        << QByteArray("disabled");
+    QTest::newRow("Cancel leaves the timer as it was")
+        << S::Disabled << true << false << QString() << QByteArray("disabled");
+    QTest::newRow("a box left as it was only asks")
+        << S::Enabled << true << true << QString() << QByteArray("enabled");
+}
+
+void TestFormCfg::dailyTaskFollowsTheBoxAtOk()
+{
+#ifdef Q_OS_WIN
+    QSKIP("the systemd timer is Linux's; the scheduled task is tested in platform_daily_task");
+#endif
+    QFETCH(FakeSystemctl::TState, state);
+    QFETCH(bool, tick);
+    QFETCH(bool, ok);
+    QFETCH(QString, change);
+    QFETCH(QByteArray, after);
+
+    FakeSystemctl systemctl(state);
+    TFormCfg d;
+    d.UseDailyTask(std::make_unique<DailyTask>(QString()));
+    d.Fill("", "", "/tmp/", "");
+    ModalAnswerer answer;
+    answer.Then([&](QDialog &dialog) {
+        QCheckBox *box = Child<QCheckBox>(&dialog, "CheckDailyTask");
+        if (box->isChecked() != tick)
+            QTest::keyClick(box, Qt::Key_Space);
+        QCOMPARE(box->isChecked(), tick);
+        QTest::mouseClick(Button(&dialog, ok ? "Button1" : "Button2"), Qt::LeftButton);
+    });
+    QCOMPARE(d.exec(), int(ok ? QDialog::Accepted : QDialog::Rejected));
+    QCOMPARE(answer.Unexpected, 0);
+
+    QStringList calls{QStringLiteral("--user is-enabled quarvin-fetch.timer")};
+    if (!change.isEmpty())
+        calls << change;
+    QCOMPARE(systemctl.Calls(), calls);
+    QCOMPARE(systemctl.State(), after);
+    // The next showing asks again.
+    d.Fill("", "", "/tmp/", "");
+    QCOMPARE(Child<QCheckBox>(&d, "CheckDailyTask")->isChecked(), after == "enabled");
+}
+
+// From the main window: the settings dialog has the daily fetch, and when systemd refuses
+// the change, a box says why and the dialog stays open with the box as the user left it.
+void TestFormCfg::dailyTaskRefusalKeepsTheDialogOpen()
+{
+#ifdef Q_OS_WIN
+    QSKIP("the systemd timer is Linux's; the scheduled task is tested in platform_daily_task");
+#endif
+    FakeSystemctl systemctl(FakeSystemctl::TState::Disabled);
+    systemctl.Refuse("Failed to enable unit: Access denied");
+    FormFixture fx;
+    fx.WriteSettings({});
+    TWindows w = OpenWindows(fx, Sunday);
+    QVERIFY(Activate(w.Main.get()));
+    QString message;
+    ModalAnswerer answer;
+    answer.Then([&](QDialog &d) {
+        QCheckBox *box = Child<QCheckBox>(&d, "CheckDailyTask");
+        QVERIFY(box->isEnabled());
+        QVERIFY(!box->isChecked());
+        QTest::keyClick(box, Qt::Key_Space);
+        QTest::mouseClick(Button(&d, "Button1"), Qt::LeftButton);
+        QVERIFY(d.isVisible());
+        QVERIFY(box->isChecked());
+        QCOMPARE(d.focusWidget(), box);
+        // Left unticked again, OK closes it.
+        QTest::keyClick(box, Qt::Key_Space);
+        QTest::mouseClick(Button(&d, "Button1"), Qt::LeftButton);
+        QVERIFY(!d.isVisible());
+    });
+    answer.Then([&](QDialog &box) {
+        message = qobject_cast<QMessageBox *>(&box)->text();
+        box.accept();
+    });
+    Action(w.Main.get(), "ActionCfg")->trigger();
+    QCOMPARE(answer.Pending(), 0);
+    QCOMPARE(answer.Unexpected, 0);
+    QVERIFY2(message.startsWith(QStringLiteral("毎日の自動取得を始められませんでした。")),
+             qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("Access denied")), qPrintable(message));
+    QCOMPARE(systemctl.State(), QByteArray("disabled"));
+    QVERIFY(w.Main->close());
 }
 
 QTEST_MAIN(TestFormCfg)

@@ -1,6 +1,7 @@
 // What only Windows does, on Windows (or Wine): the password sealed by the data-protection
 // service, work files beside junctions and links, names in code page 932, the console's
-// stop keys and its output, the folders of the program.
+// stop keys and its output, the folders of the program, the console program run hidden
+// by the window program for the daily task.
 #include "cli/Console.h"
 #include "fetch/SaveFolderFile.h"
 #include "list/ListRows.h"
@@ -18,6 +19,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -201,6 +204,11 @@ private Q_SLOTS:
 
     void foldersFollowTheSystemsRules();
     void endOfSessionSavesAndCloses();
+
+    void hiddenRunEndsWithTheConsoleProgramsExitCode_data();
+    void hiddenRunEndsWithTheConsoleProgramsExitCode();
+    void hiddenRunWithoutTheConsoleProgram();
+    void hiddenRunEndsTheConsoleProgramWithIt();
 
 private:
     QString Path(const QString &name) const { return m_dir->filePath(name); }
@@ -549,6 +557,84 @@ void WindowsOnlyTest::endOfSessionSavesAndCloses()
     QVERIFY(QFile::exists(Path(u"quarvin.INI"_s)));
     QVERIFY(window.waitForFinished(10000));
     QCOMPARE(window.exitStatus(), QProcess::NormalExit);
+}
+
+// "quarvin.exe --hidden quarvinc.exe <command>": the arguments reach the console program as
+// given, its exit code comes back, and nothing else is started.
+void WindowsOnlyTest::hiddenRunEndsWithTheConsoleProgramsExitCode_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("the console program's answer")
+        << QStringList{u"--hidden"_s, u"quarvinc.exe"_s, u"--version"_s} << 0;
+    QTest::newRow("its refusal of the command")
+        << QStringList{u"--hidden"_s, u"quarvinc.exe"_s, u"fetch"_s, u"--no-such-option"_s} << 2;
+    QTest::newRow("its name without .exe, in capitals")
+        << QStringList{u"--hidden"_s, u"QUARVINC"_s, u"--version"_s} << 0;
+    QTest::newRow("a settings file in a folder with a space and kanji")
+        << QStringList{u"--hidden"_s,   u"quarvinc.exe"_s, u"list"_s,      u"--settings"_s,
+                       u"{settings}"_s, u"--date"_s,       u"2026-12-17"_s}
+        << 0;
+    QTest::newRow("another program is never started")
+        << QStringList{u"--hidden"_s, u"cmd.exe"_s, u"/c"_s, u"exit 5"_s} << 2;
+    QTest::newRow("no command") << QStringList{u"--hidden"_s, u"quarvinc.exe"_s} << 2;
+}
+
+void WindowsOnlyTest::hiddenRunEndsWithTheConsoleProgramsExitCode()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    const QString settings = Path(u"設定 フォルダー/quarvin.INI"_s);
+    QVERIFY(QDir().mkpath(QFileInfo(settings).path()));
+    QVERIFY(Write(settings, "[HP]\r\nURL=https://www.example.jp/\r\nSaveDir=" +
+                                QFile::encodeName(Path(u"save/"_s)) +
+                                "\r\n[URL0]\r\nTITLE=A\r\nURL=a/A%0D.txt\r\nSTAT=1111111\r\n"));
+    args.replaceInStrings(u"{settings}"_s, QDir::toNativeSeparators(settings));
+
+    QProcess window;
+    window.start(QStringLiteral(QUARVIN_EXE), args);
+    QVERIFY(window.waitForFinished(60000));
+    QCOMPARE(window.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(window.exitCode(), exitCode);
+    // No window of its own, no output of its own.
+    QCOMPARE(window.readAll(), QByteArray());
+}
+
+void WindowsOnlyTest::hiddenRunWithoutTheConsoleProgram()
+{
+    const QString alone = Path(u"quarvin.exe"_s);
+    QVERIFY(QFile::copy(QStringLiteral(QUARVIN_EXE), alone));
+    QProcess window;
+    window.start(alone, {u"--hidden"_s, u"quarvinc.exe"_s, u"--version"_s});
+    QVERIFY(window.waitForFinished(60000));
+    QCOMPARE(window.exitCode(), 127);
+}
+
+// The task scheduler ends the task's process when the task is stopped: the console program
+// goes with it, rather than fetching on and holding the fetch lock. Its transfer would wait
+// a minute for a server that sends nothing.
+void WindowsOnlyTest::hiddenRunEndsTheConsoleProgramWithIt()
+{
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    const QString settings = Path(u"quarvin.INI"_s);
+    QVERIFY(
+        Write(settings, "[HP]\r\nURL=http://127.0.0.1:" + QByteArray::number(silent.serverPort()) +
+                            "/\r\nSaveDir=" + QFile::encodeName(Path(u"save/"_s)) +
+                            "\r\n[URL0]\r\nTITLE=A\r\nURL=a/A%0D.txt\r\nSTAT=1111111\r\n"));
+    QVERIFY(QDir().mkpath(Path(u"save"_s)));
+
+    QProcess window;
+    window.start(QStringLiteral(QUARVIN_EXE),
+                 {u"--hidden"_s, u"quarvinc.exe"_s, u"fetch"_s, u"--settings"_s,
+                  QDir::toNativeSeparators(settings), u"--date"_s, u"2026-12-17"_s});
+    QVERIFY(silent.waitForNewConnection(60000));
+    QTcpSocket *fetch = silent.nextPendingConnection();
+    QVERIFY(fetch);
+    window.kill();
+    QVERIFY(window.waitForFinished(10000));
+    QVERIFY(fetch->state() == QAbstractSocket::UnconnectedState ||
+            fetch->waitForDisconnected(20000));
 }
 
 int main(int argc, char *argv[])
