@@ -794,12 +794,14 @@ private Q_SLOTS:
 
     void reportsRowsAndBlocksInOrder()
     {
+        // Pauses long enough that the client reads each block on its own, also on a busy
+        // machine or under Wine.
         const auto twoBlocks = [](const QByteArray &headers) {
             return ServerScript()
                 .Send(Reply("HTTP/1.0 200 OK", "", headers))
-                .Pause(30)
+                .Pause(150)
                 .Send("abc")
-                .Pause(30)
+                .Pause(150)
                 .Send("def");
         };
         ScriptedRun r({twoBlocks("Content-Length: 6\r\n"), twoBlocks({}),
