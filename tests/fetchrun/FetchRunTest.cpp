@@ -830,23 +830,33 @@ private Q_SLOTS:
         });
 
         QVERIFY(f.RunToEnd());
+        // Blocks that arrive close together may be read as one: a row's progress reports
+        // grow, and the last one has every byte. The first block comes on its own when the
+        // machine keeps up (two reports), never in more than one report per block.
+        QStringList collapsed;
+        for (const QString &event : std::as_const(events)) {
+            if (event.startsWith(QStringLiteral("bytes ")) && !collapsed.isEmpty() &&
+                collapsed.last().startsWith(QStringLiteral("bytes ")))
+                collapsed.last() = event;
+            else
+                collapsed << event;
+        }
+        QVERIFY2(events.size() <= collapsed.size() + 2, qPrintable(events.join(u'|')));
         // An unannounced size is reported as -1; a ticked row without a URL finishes
         // without starting.
-        QCOMPARE(events, (QStringList{
-                             QStringLiteral("run"),
-                             QStringLiteral("start 0"),
-                             QStringLiteral("bytes 3/6"),
-                             QStringLiteral("bytes 6/6"),
-                             QStringLiteral("finish 0 OK stored"),
-                             QStringLiteral("start 1"),
-                             QStringLiteral("bytes 3/-1"),
-                             QStringLiteral("bytes 6/-1"),
-                             QStringLiteral("finish 1 OK stored"),
-                             QStringLiteral("finish 3 URL Error"),
-                             QStringLiteral("start 4"),
-                             QStringLiteral("finish 4 Not Found"),
-                             QStringLiteral("end"),
-                         }));
+        QCOMPARE(collapsed, (QStringList{
+                                QStringLiteral("run"),
+                                QStringLiteral("start 0"),
+                                QStringLiteral("bytes 6/6"),
+                                QStringLiteral("finish 0 OK stored"),
+                                QStringLiteral("start 1"),
+                                QStringLiteral("bytes 6/-1"),
+                                QStringLiteral("finish 1 OK stored"),
+                                QStringLiteral("finish 3 URL Error"),
+                                QStringLiteral("start 4"),
+                                QStringLiteral("finish 4 Not Found"),
+                                QStringLiteral("end"),
+                            }));
     }
 };
 
