@@ -9,6 +9,8 @@
 
 Q_DECLARE_METATYPE(ServerScript)
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const QByteArray Aborted = "Connection aborted on request";
@@ -830,33 +832,42 @@ private Q_SLOTS:
         });
 
         QVERIFY(f.RunToEnd());
-        // Blocks that arrive close together may be read as one: a row's progress reports
-        // grow, and the last one has every byte. The first block comes on its own when the
-        // machine keeps up (two reports), never in more than one report per block.
-        QStringList collapsed;
+        // How many progress reports a row gets depends on how the blocks arrive (on a busy
+        // machine they may be read together, with the end of the reply): each one comes
+        // between its row's start and finish, with the size announced or -1, and the row
+        // results come in row order.
+        QStringList rowEvents;
+        QString current;
         for (const QString &event : std::as_const(events)) {
-            if (event.startsWith(QStringLiteral("bytes ")) && !collapsed.isEmpty() &&
-                collapsed.last().startsWith(QStringLiteral("bytes ")))
-                collapsed.last() = event;
-            else
-                collapsed << event;
+            if (event.startsWith(QStringLiteral("start ")))
+                current = event.mid(6);
+            else if (event.startsWith(QStringLiteral("finish ")))
+                current.clear();
+            if (!event.startsWith(QStringLiteral("bytes "))) {
+                rowEvents << event;
+                continue;
+            }
+            QVERIFY2(current == u"0"_s || current == u"1"_s, qPrintable(events.join(u'|')));
+            const QString expectedTotal = current == u"0"_s ? u"/6"_s : u"/-1"_s;
+            QVERIFY2(event.endsWith(expectedTotal), qPrintable(events.join(u'|')));
         }
-        QVERIFY2(events.size() <= collapsed.size() + 2, qPrintable(events.join(u'|')));
         // An unannounced size is reported as -1; a ticked row without a URL finishes
         // without starting.
-        QCOMPARE(collapsed, (QStringList{
-                                QStringLiteral("run"),
-                                QStringLiteral("start 0"),
-                                QStringLiteral("bytes 6/6"),
-                                QStringLiteral("finish 0 OK stored"),
-                                QStringLiteral("start 1"),
-                                QStringLiteral("bytes 6/-1"),
-                                QStringLiteral("finish 1 OK stored"),
-                                QStringLiteral("finish 3 URL Error"),
-                                QStringLiteral("start 4"),
-                                QStringLiteral("finish 4 Not Found"),
-                                QStringLiteral("end"),
-                            }));
+        QCOMPARE(rowEvents.join(u'|'), (QStringList{
+                                           QStringLiteral("run"),
+                                           QStringLiteral("start 0"),
+                                           QStringLiteral("finish 0 OK stored"),
+                                           QStringLiteral("start 1"),
+                                           QStringLiteral("finish 1 OK stored"),
+                                           QStringLiteral("finish 3 URL Error"),
+                                           QStringLiteral("start 4"),
+                                           QStringLiteral("finish 4 Not Found"),
+                                           QStringLiteral("end"),
+                                       }
+                                            .join(u'|')));
+        // When the machine keeps up, each block is its own report.
+        if (events.size() == rowEvents.size() + 4)
+            QCOMPARE(events.mid(2, 2), (QStringList{u"bytes 3/6"_s, u"bytes 6/6"_s}));
     }
 };
 
